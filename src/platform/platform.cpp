@@ -1,0 +1,234 @@
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <cfenv>
+#include <cstdlib>
+#include <ctime>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace platform {
+
+void init_console() {
+#ifdef _WIN32
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+}
+
+bool stdin_is_terminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stdin)) != 0;
+#else
+  return isatty(STDIN_FILENO) != 0;
+#endif
+}
+
+bool stdout_is_terminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stdout)) != 0;
+#else
+  return isatty(STDOUT_FILENO) != 0;
+#endif
+}
+
+static bool write_stream(std::FILE* f, std::string_view bytes) {
+  if (bytes.empty()) return true;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fflush(f) == 0 && ok;
+}
+
+bool write_stdout(std::string_view bytes) { return write_stream(stdout, bytes); }
+bool write_stderr(std::string_view bytes) { return write_stream(stderr, bytes); }
+
+LineRead read_stdin_line(std::string& line, std::size_t max_chars, bool& too_long) {
+  line.clear();
+  too_long = false;
+  bool any = false;
+  for (;;) {
+    int c = std::getc(stdin);
+    if (c == EOF) {
+      if (std::ferror(stdin)) return LineRead::error;
+      if (!any) return LineRead::end_of_file;
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (line.size() < max_chars) {
+      line.push_back(static_cast<char>(c));
+    } else {
+      too_long = true;
+    }
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return LineRead::ok;
+}
+
+std::string native_path(std::string_view name) {
+  std::string path(name);
+#ifndef _WIN32
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+#endif
+  return path;
+}
+
+static OpenStatus status_from_errno(int e) {
+  switch (e) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return OpenStatus::not_found;
+    case EMFILE:
+    case ENFILE:
+      return OpenStatus::too_many_open;
+    default:
+      return OpenStatus::access_denied;
+  }
+}
+
+InFile::~InFile() { close(); }
+
+InFile::InFile(InFile&& other) noexcept : file_(other.file_) { other.file_ = nullptr; }
+
+InFile& InFile::operator=(InFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    file_ = other.file_;
+    other.file_ = nullptr;
+  }
+  return *this;
+}
+
+OpenStatus InFile::open(std::string_view name) {
+  close();
+  std::string path = native_path(name);
+  errno = 0;
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) return status_from_errno(errno);
+  return OpenStatus::ok;
+}
+
+IoStatus InFile::read(void* buffer, std::size_t n, std::size_t& got) {
+  got = file_ ? std::fread(buffer, 1, n, file_) : 0;
+  if (got == n) return IoStatus::ok;
+  if (file_ && std::ferror(file_)) return IoStatus::error;
+  return IoStatus::end_of_file;
+}
+
+IoStatus InFile::read_all(std::string& out) {
+  out.clear();
+  char chunk[4096];
+  for (;;) {
+    std::size_t got = 0;
+    IoStatus s = read(chunk, sizeof chunk, got);
+    out.append(chunk, got);
+    if (s == IoStatus::error) return s;
+    if (s == IoStatus::end_of_file) return IoStatus::ok;
+  }
+}
+
+void InFile::close() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+}
+
+OutFile::~OutFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+OpenStatus OutFile::create(std::string_view name) {
+  std::string path = native_path(name);
+  errno = 0;
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) return status_from_errno(errno);
+  return OpenStatus::ok;
+}
+
+static IoStatus write_status_from_errno(int e) {
+  return e == ENOSPC ? IoStatus::disk_full : IoStatus::refused;
+}
+
+IoStatus OutFile::write(const void* data, std::size_t n) {
+  errno = 0;
+  if (std::fwrite(data, 1, n, file_) != n) return write_status_from_errno(errno);
+  return IoStatus::ok;
+}
+
+IoStatus OutFile::close() {
+  if (file_ == nullptr) return IoStatus::ok;
+  errno = 0;
+  int rc = std::fclose(file_);
+  file_ = nullptr;
+  return rc == 0 ? IoStatus::ok : write_status_from_errno(errno);
+}
+
+LocalTime local_time() {
+  std::time_t now = std::time(nullptr);
+  std::tm parts{};
+#ifdef _WIN32
+  localtime_s(&parts, &now);
+#else
+  localtime_r(&now, &parts);
+#endif
+  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min};
+}
+
+#ifdef _WIN32
+void run_command_line(const std::string& command) {
+  std::fflush(nullptr);
+  const char* comspec = std::getenv("COMSPEC");
+  if (comspec != nullptr && *comspec != '\0') {
+    if (_spawnl(_P_WAIT, comspec, comspec, "/c", command.c_str(), nullptr) != -1) return;
+  }
+  _spawnlp(_P_WAIT, "cmd.exe", "cmd.exe", "/c", command.c_str(), nullptr);
+}
+#else
+static bool spawn_and_wait(const char* program, const char* option, const std::string& command) {
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    execl(program, program, option, command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  // 127 from the child means the interpreter could not be started.
+  return !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+}
+
+void run_command_line(const std::string& command) {
+  std::fflush(nullptr);
+  const char* comspec = std::getenv("COMSPEC");
+  if (comspec != nullptr && *comspec != '\0' && access(comspec, X_OK) == 0) {
+    if (spawn_and_wait(comspec, "/c", command)) return;
+  }
+  spawn_and_wait("/bin/sh", "-c", command);
+}
+#endif
+
+void fp_clear() { std::feclearexcept(FE_ALL_EXCEPT); }
+
+FpFlags fp_test() {
+  int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+  FpFlags f;
+  f.invalid = (raised & FE_INVALID) != 0;
+  f.divide_by_zero = (raised & FE_DIVBYZERO) != 0;
+  f.overflow = (raised & FE_OVERFLOW) != 0;
+  return f;
+}
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+// The operating-system layer: everything that differs between Windows and
+// POSIX systems goes through here (console streams, terminal detection, file
+// opening, path separators, local time, the command interpreter, the
+// floating-point status flags).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Puts the standard streams into binary mode, so that the CR LF line ends
+// written by the console layer reach the console unchanged.
+void init_console();
+
+bool stdin_is_terminal();
+bool stdout_is_terminal();
+
+// Writes bytes to standard output or standard error at once (no buffering
+// is held back). Returns false when the write failed.
+bool write_stdout(std::string_view bytes);
+bool write_stderr(std::string_view bytes);
+
+enum class LineRead { ok, end_of_file, error };
+// Reads one line from standard input without its line end (LF, or CR LF).
+// At most max_chars characters are kept; the rest of the line is consumed.
+// `too_long` is set when the line held more than max_chars characters.
+LineRead read_stdin_line(std::string& line, std::size_t max_chars, bool& too_long);
+
+// Turns a name as written (backslashes as directory separators) into the
+// name handed to the operating system.
+std::string native_path(std::string_view name);
+
+enum class OpenStatus { ok, not_found, access_denied, too_many_open };
+enum class IoStatus { ok, end_of_file, error, disk_full, refused };
+
+// A file opened for reading as a byte stream.
+class InFile {
+ public:
+  InFile() = default;
+  ~InFile();
+  InFile(const InFile&) = delete;
+  InFile& operator=(const InFile&) = delete;
+  InFile(InFile&& other) noexcept;
+  InFile& operator=(InFile&& other) noexcept;
+
+  OpenStatus open(std::string_view name);
+  // Reads exactly n bytes; end_of_file when the file ends before all n were
+  // read (`got` tells how many arrived).
+  IoStatus read(void* buffer, std::size_t n, std::size_t& got);
+  // Reads the whole rest of the file into `out`.
+  IoStatus read_all(std::string& out);
+  void close();
+  bool is_open() const { return file_ != nullptr; }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+// A file created (or emptied, if it exists) for writing as a byte stream.
+class OutFile {
+ public:
+  OutFile() = default;
+  ~OutFile();
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+
+  OpenStatus create(std::string_view name);
+  IoStatus write(const void* data, std::size_t n);
+  IoStatus close();
+  bool is_open() const { return file_ != nullptr; }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+struct LocalTime {
+  int year, month, day, hour, minute;
+};
+LocalTime local_time();
+
+// Runs `command` through the command interpreter named by COMSPEC with the
+// option "/c"; when COMSPEC is unset or cannot be started, through the
+// platform's standard interpreter. Waits for it and ignores its result.
+void run_command_line(const std::string& command);
+
+// Floating-point status flags of the current thread.
+struct FpFlags {
+  bool invalid = false;
+  bool divide_by_zero = false;
+  bool overflow = false;
+  bool any() const { return invalid || divide_by_zero || overflow; }
+};
+void fp_clear();
+FpFlags fp_test();
+
+}  // namespace platform
