@@ -10,6 +10,7 @@
 #include <io.h>
 #include <process.h>
 #else
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -21,6 +22,9 @@ void init_console() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+#else
+  // A closed output pipe is reported as a failed write, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
 #endif
 }
 
