@@ -1,0 +1,29 @@
+// Runs the built tool as a separate process in a working directory, with
+// given arguments and standard input, and collects its outputs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status; -1 when the process did not exit normally
+};
+
+// The tool under test: FTSD_BINARY from the environment, else the build's
+// own binary. FTSD_LAUNCHER (e.g. an emulator) is put in front when set.
+std::vector<std::string> tool_command();
+
+RunResult run_tool(const std::string& workdir, const std::vector<std::string>& args,
+                   const std::string& stdin_bytes);
+
+// A fresh, empty temporary directory.
+std::string make_temp_dir(const std::string& tag);
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+}  // namespace e2e
