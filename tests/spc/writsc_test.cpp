@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "spc/writsc.h"
+#include "spc_files.h"
+#include "support/capture.h"
+#include "textio/fpguard.h"
+#include "textio/stops.h"
+
+namespace {
+
+using spctest::Bytes;
+using testsupport::run_captured;
+
+class Writsc : public ::testing::Test {
+ protected:
+  void SetUp() override { textio::fpclear(); }
+
+  // Writes y at abscissae 1, 2, ... and returns the file's bytes.
+  Bytes write(const std::vector<double>& y, const std::string& comment = "") {
+    std::vector<double> x(y.size());
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>(i + 1);
+    const std::string path = dir.path("out.bpd");
+    spc::WRITSC(path, 33, comment, 1, 2, 4.0, static_cast<std::int32_t>(y.size()), 0.0, x, y);
+    return spctest::read_file(path);
+  }
+
+  spctest::TempDir dir;
+};
+
+int exponent_of(const Bytes& b) { return static_cast<std::int16_t>(b[2] | (b[3] << 8)); }
+
+TEST_F(Writsc, HeaderHoldsEveryFieldAtItsOffset) {
+  const std::vector<double> x{400.0, 400.5, 401.0};
+  const std::vector<double> y{0.5, -0.25, 1.0};
+  const std::string path = dir.path("head.bpd");
+  const platform::LocalTime before = platform::local_time();
+  spc::WRITSC("  " + path + " ", 33, "Sample comment", 0x101, -2, 4.0, 3, 2.5, x, y);
+  const platform::LocalTime after = platform::local_time();
+  const Bytes b = spctest::read_file(path);
+  ASSERT_EQ(b.size(), 256u + 3 * 4);
+
+  // Date and time of writing: those just before or just after the call.
+  auto stamped = [&](const platform::LocalTime& t) {
+    return (b[18] | (b[19] << 8)) == t.year && b[20] == t.month && b[21] == t.day &&
+           b[22] == t.hour && b[23] == t.minute;
+  };
+  EXPECT_TRUE(stamped(before) || stamped(after));
+
+  Bytes want(256, 0x00);
+  auto set = [&want](std::size_t at, std::initializer_list<unsigned char> bytes) {
+    std::copy(bytes.begin(), bytes.end(), want.begin() + static_cast<std::ptrdiff_t>(at));
+  };
+  set(0, {0x00, 0x4D, 0x02, 0x00});            // flags, version, exponent 2
+  set(4, {0x00, 0x00, 0x40, 0x40});            // 3.0f points
+  set(8, {0x00, 0x00, 0xC8, 0x43});            // 400.0f
+  set(12, {0x00, 0x80, 0xC8, 0x43});           // 401.0f
+  set(16, {0x01, 0xFE});                       // low bytes of the type codes
+  std::copy(b.begin() + 18, b.begin() + 24, want.begin() + 18);
+  set(24, {' ', ' ', '4', '.', '0', '0', '0', 0x00});
+  set(36, {0x00, 0x00, 0x20, 0x40});           // spare 2.5f
+  const std::string comment = "Sample comment";
+  std::copy(comment.begin(), comment.end(), want.begin() + 64);
+  set(224, {0x81, 0xFE});
+  // 0.5, -0.25 and 1.0 in steps of 2^-30, high half first.
+  for (unsigned char v : {0x00, 0x20, 0x00, 0x00, 0x00, 0xF0, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00}) {
+    want.push_back(v);
+  }
+  EXPECT_EQ(b, want);
+}
+
+TEST_F(Writsc, ExponentComesFromTheLargestMagnitudeAndOrdinatesAreTruncated) {
+  const double step30 = std::ldexp(1.0, -30);
+  const struct {
+    std::vector<double> y;
+    int exponent;
+    std::size_t index;
+    std::array<unsigned char, 4> stored;
+  } cases[] = {
+      {{3.0, 1.0}, 3, 0, {0x00, 0x60, 0x00, 0x00}},
+      {{1.0, -1.0}, 2, 1, {0x00, 0xC0, 0x00, 0x00}},
+      {{0.25, 0.1}, 0, 0, {0x00, 0x40, 0x00, 0x00}},
+      {{0.3, 0.0}, 1, 0, {0x66, 0x26, 0x66, 0x66}},
+      {{-3.0, 2.0}, 3, 0, {0x00, 0xA0, 0x00, 0x00}},
+      {{1.0, 1.5 * step30}, 2, 1, {0x00, 0x00, 0x01, 0x00}},
+      {{1.0, -1.5 * step30}, 2, 1, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {{0.0, 0.0}, 0, 1, {0x00, 0x00, 0x00, 0x00}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.y[0] << ", " << c.y[1]);
+    Bytes b;
+    auto o = run_captured([&] { b = write(c.y); });
+    ASSERT_EQ(o.status, -1) << o.err;
+    ASSERT_EQ(b.size(), 256u + 8);
+    EXPECT_EQ(exponent_of(b), c.exponent);
+    const std::size_t at = 256 + 4 * c.index;
+    const std::array<unsigned char, 4> stored{b[at], b[at + 1], b[at + 2], b[at + 3]};
+    EXPECT_EQ(stored, c.stored);
+  }
+}
+
+TEST_F(Writsc, NoPointsGiveAHeaderAlone) {
+  Bytes b;
+  auto o = run_captured([&] { b = write({}); });
+  ASSERT_EQ(o.status, -1) << o.err;
+  ASSERT_EQ(b.size(), 256u);
+  EXPECT_EQ(exponent_of(b), 0);
+  EXPECT_EQ(Bytes(b.begin() + 4, b.begin() + 16), Bytes(12, 0x00));  // count, first, last
+}
+
+TEST_F(Writsc, ReplacesALongerFile) {
+  const std::string path = dir.write("out.bpd", Bytes(5000, 0xAA));
+  EXPECT_EQ(write({1.0, 2.0}).size(), 256u + 8);
+  EXPECT_EQ(std::filesystem::file_size(path), 256u + 8);
+}
+
+TEST_F(Writsc, CommentIsCopiedByteForByteAndFilledWithNuls) {
+  std::string full(129, 'c');
+  full += 'Z';
+  const std::string with_nul("ab\0cd", 5);
+  for (const std::string& comment : {full, with_nul}) {
+    const Bytes b = write({1.0, 2.0}, comment);
+    EXPECT_EQ(std::string(b.begin() + 64, b.begin() + 64 + static_cast<std::ptrdiff_t>(comment.size())),
+              comment);
+    EXPECT_EQ(Bytes(b.begin() + 64 + static_cast<std::ptrdiff_t>(comment.size()), b.begin() + 194),
+              Bytes(130 - comment.size(), 0x00));
+  }
+}
+
+TEST_F(Writsc, WrittenSpectrumReadsBack) {
+  std::string comment(130, ' ');
+  comment.replace(0, 16, "Round trip test.");
+  for (bool descending : {false, true}) {
+    SCOPED_TRACE(descending ? "descending" : "ascending");
+    const std::size_t n = 1000;
+    std::vector<double> x(n), y(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double di = static_cast<double>(i);
+      x[i] = descending ? 3000.0 - 0.25 * di : 1000.0 + 0.25 * di;
+      y[i] = 2.5 * std::sin(0.05 * di) + 0.3;
+    }
+    const std::string path = dir.path("trip.bpd");
+    spc::WRITSC(path, 33, comment, 1, 2, 4.0, static_cast<std::int32_t>(n), 1.75, x, y);
+    const double step = std::ldexp(1.0, exponent_of(spctest::read_file(path)) - 32);
+
+    spctest::Read r;
+    spctest::read_spc(path, r);
+    ASSERT_EQ(r.npts, static_cast<std::int32_t>(n));
+    EXPECT_EQ(r.spacing, descending ? -0.25 : 0.25);
+    EXPECT_EQ(r.spare1, 1.75);
+    EXPECT_EQ(r.xtype, 1);
+    EXPECT_EQ(r.ytype, 2);
+    EXPECT_EQ(std::string(r.comment.data(), 130), comment);
+    for (std::size_t i = 0; i < n; ++i) {
+      EXPECT_EQ(r.x[i], static_cast<double>(static_cast<float>(x[i]))) << i;
+      // One integer step from the truncation, plus the reader's rounding of
+      // the value to single precision.
+      const float magnitude = static_cast<float>(std::fabs(y[i]));
+      const double half_ulp =
+          0.5 * (std::nextafter(magnitude, std::numeric_limits<float>::infinity()) - magnitude);
+      EXPECT_LE(std::fabs(r.y[i] - y[i]), step + half_ulp) << i;
+    }
+  }
+}
+
+TEST_F(Writsc, FailuresEndTheRunWithTheirReport) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* what;
+    std::string name;
+    std::vector<double> y;
+    std::string report;
+  } cases[] = {
+      {"missing directory", dir.path("no-such-dir/out.bpd"), {1.0, 2.0},
+       "F6416: OPEN(" + dir.path("no-such-dir/out.bpd") + ")\r\n- " +
+           std::string(textio::report_message('F', 6416))},
+      {"scale beyond single precision", dir.path("big.bpd"), {1e300, 1.0},
+       "M6104: MATH\r\n- " + std::string(textio::report_message('M', 6104))},
+      {"NaN ordinate", dir.path("nan.bpd"), {1.0, nan},
+       "M6101: MATH\r\n- " + std::string(textio::report_message('M', 6101))},
+      {"scale below single precision", dir.path("tiny.bpd"), {1e-40, 0.0},
+       "M6103: MATH\r\n- " + std::string(textio::report_message('M', 6103))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<double> x{1.0, 2.0};
+    auto o = run_captured(
+        [&] { spc::WRITSC(c.name, 33, "", 1, 2, 4.0, 2, 0.0, x, c.y); });
+    EXPECT_EQ(o.err, "\r\nrun-time error " + c.report + "\r\n");
+    EXPECT_EQ(o.status, 1);
+    // Nothing is written when the header values fail.
+    EXPECT_FALSE(std::filesystem::exists(c.name));
+  }
+}
+
+}  // namespace
