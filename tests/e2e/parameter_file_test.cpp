@@ -46,7 +46,7 @@ TEST(ParameterFile, NumberSyntaxFailuresAreReportedAgainstTheFile) {
     auto r = run_with(params_with(c.record, c.value), "syntax");
     EXPECT_EQ(r.status, 1) << c.value;
     EXPECT_EQ(r.out, "") << c.value;
-    EXPECT_EQ(r.err.substr(0, 41), std::string("\r\nrun-time error ") + c.report + ": READ(varnetto.dat)")
+    EXPECT_EQ(r.err.substr(0, 44), std::string("\r\nrun-time error ") + c.report + ": READ(varnetto.dat)\r\n")
         << c.value;
   }
 }
