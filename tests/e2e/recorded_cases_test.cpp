@@ -47,15 +47,33 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-// Output SPC files are equal but for the date and time bytes 18 to 23.
-void expect_same_output_file(const std::string& rel, std::string expected, std::string got) {
+// Old-format header fields, so that a difference is reported by name.
+struct Field {
+  std::size_t begin, end;
+  const char* name;
+};
+constexpr Field header_fields[] = {
+    {0, 1, "ftflgs"},    {1, 2, "fversn"},   {2, 4, "oexp"},      {4, 8, "onpts"},
+    {8, 12, "ofirst"},   {12, 16, "olast"},  {16, 17, "oxtype"},  {17, 18, "oytype"},
+    {24, 32, "ores"},    {32, 34, "opeakpt"}, {34, 36, "onscans"}, {36, 64, "ospare"},
+    {64, 194, "ocmnt"},  {194, 224, "ocatxt"}, {224, 256, "osubh1"}};
+
+// Output SPC files are equal field by field, but for the date and time of
+// writing (bytes 18 to 23), and ordinate by ordinate.
+void expect_same_output_file(const std::string& rel, const std::string& expected,
+                             const std::string& got) {
   ASSERT_EQ(got.size(), expected.size()) << rel;
-  if (expected.size() >= 24 && expected[1] == 'M') {
-    for (std::size_t i = 18; i < 24; ++i) expected[i] = got[i] = 0;
+  ASSERT_GE(expected.size(), 256u) << rel;
+  for (const Field& f : header_fields) {
+    EXPECT_EQ(got.substr(f.begin, f.end - f.begin), expected.substr(f.begin, f.end - f.begin))
+        << rel << ": header field " << f.name;
   }
-  std::size_t first = 0;
-  while (first < got.size() && got[first] == expected[first]) ++first;
-  EXPECT_EQ(first, got.size()) << rel << " differs first at byte " << first;
+  for (std::size_t at = 256; at + 4 <= got.size(); at += 4) {
+    if (got.compare(at, 4, expected, at, 4) != 0) {
+      ADD_FAILURE() << rel << ": ordinate " << (at - 256) / 4 + 1 << " differs";
+      break;
+    }
+  }
 }
 
 class RecordedCase : public testing::TestWithParam<std::string> {};

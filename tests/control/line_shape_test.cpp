@@ -1,0 +1,143 @@
+// What a user of the tool can check on its output: a narrow line takes the
+// shape of the chosen apodization's instrument line shape, a flat spectrum
+// stays flat, and a shift moves lines by that many wavenumbers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "control/laser.h"
+#include "control/numeric_steps.h"
+#include "support/capture.h"
+#include "transform/convolve.h"
+#include "transform/windows.h"
+
+namespace {
+
+struct Shape {
+  double first_zero;  // distance from the centre to the first zero crossing
+  double fwhm;
+  double deepest_lobe;  // most negative value relative to the peak
+};
+
+// Reduces an impulse in transmittance loss with a transform that samples the
+// output 16 times finer than the input, and measures the resulting line.
+Shape line_shape(transform::Window window, double L, double dfin) {
+  const int nfwd = 256, nbwd = 4096, centre = 128;
+  transform::TransformPlan plan;
+  plan.ns = 2 * nfwd;
+  plan.lns = 9;
+  plan.ne = 2 * nbwd;
+  plan.lne = 13;
+  plan.f1u = 0.0;
+  plan.dfinu = dfin;
+  plan.dfoutu = dfin * nfwd / nbwd;
+  plan.f2u = nfwd * dfin;
+  std::vector<double> yu(nfwd, 1.0), xout(nbwd), yout(nbwd);
+  yu[centre] = 0.0;  // all light absorbed in one sample
+  transform::convolve(L, 0.0, window, yu, plan, xout, yout);
+  const int peak = centre * nbwd / nfwd;
+  std::vector<double> loss(nbwd);
+  for (int i = 0; i < nbwd; ++i) loss[static_cast<std::size_t>(i)] = 1.0 - yout[static_cast<std::size_t>(i)];
+  const double top = loss[static_cast<std::size_t>(peak)];
+  Shape s{0.0, 0.0, 0.0};
+  int half = peak;
+  while (loss[static_cast<std::size_t>(half)] > top / 2) ++half;
+  s.fwhm = 2 * (xout[static_cast<std::size_t>(half)] - xout[static_cast<std::size_t>(peak)]);
+  int zero = peak;
+  while (zero < nbwd - 1 && loss[static_cast<std::size_t>(zero)] > 0 &&
+         loss[static_cast<std::size_t>(zero + 1)] <= loss[static_cast<std::size_t>(zero)]) {
+    ++zero;
+  }
+  s.first_zero = xout[static_cast<std::size_t>(zero)] - xout[static_cast<std::size_t>(peak)];
+  for (int i = peak; i < peak + nbwd / 8; ++i) {
+    s.deepest_lobe = std::min(s.deepest_lobe, loss[static_cast<std::size_t>(i)] / top);
+  }
+  return s;
+}
+
+TEST(LineShape, BoxcarGivesASincWithItsZerosAndSidelobe) {
+  const double dfin = 0.125, L = 64 / (256 * dfin);  // window ends halfway
+  Shape box = line_shape(transform::boxcar, L, dfin);
+  const double step = dfin / 16;
+  EXPECT_NEAR(box.first_zero, 1 / (2 * L), 1.5 * step);
+  EXPECT_NEAR(box.deepest_lobe, -0.217, 0.01);
+  EXPECT_NEAR(box.fwhm, 1.207 / (2 * L), 2 * step);  // sinc: FWHM 1.207 / (2L)
+}
+
+TEST(LineShape, SmoothWindowsWidenTheLineAndDampTheSidelobes) {
+  const double dfin = 0.125, L = 64 / (256 * dfin);
+  Shape box = line_shape(transform::boxcar, L, dfin);
+  for (int code = 1; code <= 6; ++code) {
+    Shape s = line_shape(transform::window_for(code), L, dfin);
+    EXPECT_GT(s.fwhm, 1.05 * box.fwhm) << code;
+    EXPECT_GT(s.deepest_lobe, 0.6 * box.deepest_lobe) << code;
+  }
+  // The triangle's line shape is a squared sinc: no negative lobe at all.
+  EXPECT_GT(line_shape(transform::triangle, L, dfin).deepest_lobe, -1e-9);
+  // The Norton-Beer functions widen the line in order weak, medium, strong.
+  double weak = line_shape(transform::nb_weak, L, dfin).fwhm;
+  double medium = line_shape(transform::nb_medium, L, dfin).fwhm;
+  double strong = line_shape(transform::nb_strong, L, dfin).fwhm;
+  EXPECT_LT(weak, medium);
+  EXPECT_LT(medium, strong);
+}
+
+// A whole reduction, as the run performs it, of a spectrum made in memory.
+struct Reduced {
+  std::vector<double> x, a;
+};
+
+Reduced reduce(const std::vector<double>& absorbance, double first, double dfin, double wshift) {
+  control::SpectrumStorage& s = control::storage();
+  s.npts = static_cast<std::int32_t>(absorbance.size());
+  s.dfin = dfin;
+  for (std::size_t i = 0; i < absorbance.size(); ++i) {
+    s.xin[i] = first + static_cast<double>(i) * dfin;
+    s.yin[i] = absorbance[i];
+  }
+  control::RunParameters p;
+  p.res = 1.0;
+  p.wshift = wshift;
+  p.iapod = 4;
+  // The transformed band around this window lies inside the input, so no
+  // padding reaches the selected points.
+  p.wlow = 2050.0;
+  p.whigh = 2150.0;
+  auto o = testsupport::run_captured(
+      [&] { control::reduce_spectrum(p, s, control::laser_wavelength(), "mem.spc"); });
+  EXPECT_EQ(o.status, -1) << o.out << o.err;
+  Reduced r;
+  for (std::int32_t k = 0; k < s.num; ++k) {
+    r.x.push_back(s.xout[static_cast<std::size_t>(k)]);
+    r.a.push_back(s.yout[static_cast<std::size_t>(k)]);
+  }
+  return r;
+}
+
+TEST(WholeReduction, ConstantAbsorbanceStaysConstant) {
+  Reduced r = reduce(std::vector<double>(6634, 0.37), 1900.0, 0.0603, 0.0);
+  ASSERT_GT(r.a.size(), 100u);
+  for (double a : r.a) EXPECT_NEAR(a, 0.37, 1e-12);
+}
+
+TEST(WholeReduction, ShiftMovesALineByThatManyWavenumbers) {
+  std::vector<double> line(6634);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    double d = (1900.0 + static_cast<double>(i) * 0.0603 - 2100.0) / 1.5;
+    line[i] = 0.2 * std::exp(-d * d);
+  }
+  auto centroid = [](const Reduced& r) {
+    double m = 0, w = 0;
+    for (std::size_t k = 0; k < r.a.size(); ++k) {
+      m += r.x[k] * r.a[k];
+      w += r.a[k];
+    }
+    return m / w;
+  };
+  double still = centroid(reduce(line, 1900.0, 0.0603, 0.0));
+  double moved = centroid(reduce(line, 1900.0, 0.0603, 0.7));
+  EXPECT_NEAR(moved - still, 0.7, 0.01);
+}
+
+}  // namespace

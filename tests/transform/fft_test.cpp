@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "transform/fft.h"
+#include "transform/fft_reference.h"
+
+namespace {
+
+using Complex = std::complex<double>;
+using LongComplex = std::complex<long double>;
+
+constexpr long double long_pi = 3.141592653589793238462643383279502884L;
+
+std::vector<Complex> random_sequence(std::size_t n, std::uint32_t seed) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  std::vector<Complex> v(n);
+  for (Complex& c : v) c = {dist(gen), dist(gen)};
+  return v;
+}
+
+// The direct sum for output element k (from 0), in long double; the angle
+// index j*k is reduced modulo n so that every root comes from one table.
+class DirectSum {
+ public:
+  DirectSum(std::size_t n, std::int32_t isign) : roots_(n) {
+    for (std::size_t r = 0; r < n; ++r) {
+      const long double angle = 2.0L * long_pi * static_cast<long double>(r) / static_cast<long double>(n);
+      roots_[r] = {std::cos(angle), -static_cast<long double>(isign) * std::sin(angle)};
+    }
+  }
+  LongComplex operator()(const std::vector<Complex>& a, std::size_t k) const {
+    const std::size_t n = roots_.size();
+    LongComplex sum = 0.0L;
+    for (std::size_t j = 0; j < n; ++j) {
+      sum += LongComplex(a[j].real(), a[j].imag()) * roots_[(j * k) % n];
+    }
+    return sum;
+  }
+
+ private:
+  std::vector<LongComplex> roots_;
+};
+
+// Rounding bound for a transform of length n of values below 1 in modulus:
+// the twiddle recurrence of a stage drifts by up to about n/2 roundings, on
+// output values of about sqrt(n). Observed errors stay near a quarter of it.
+double tolerance(std::size_t n) {
+  const double size = static_cast<double>(n);
+  return 2e-16 * size * std::sqrt(size) + 1e-15;
+}
+
+double distance(const Complex& a, const LongComplex& b) {
+  return static_cast<double>(std::abs(LongComplex(a.real(), a.imag()) - b));
+}
+
+TEST(Fft, AgreesWithDirectSumForEveryLengthUpTo1024) {
+  for (std::int32_t m = 0; m <= 10; ++m) {
+    const std::size_t n = std::size_t{1} << m;
+    for (std::int32_t isign : {+1, -1}) {
+      const std::vector<Complex> input = random_sequence(n, 100 + static_cast<std::uint32_t>(m));
+      std::vector<Complex> a = input;
+      transform::fft(a.data(), m, static_cast<std::int32_t>(n), isign);
+      const DirectSum direct(n, isign);
+      double worst = 0.0;
+      for (std::size_t k = 0; k < n; ++k) worst = std::max(worst, distance(a[k], direct(input, k)));
+      EXPECT_LE(worst, tolerance(n)) << "n=" << n << " isign=" << isign;
+    }
+  }
+}
+
+TEST(Fft, AgreesWithDirectSumAtSampledElementsOfTheLongestLength) {
+  constexpr std::int32_t m = 17;
+  constexpr std::size_t n = std::size_t{1} << m;
+  const std::vector<Complex> input = random_sequence(n, 7);
+  for (std::int32_t isign : {+1, -1}) {
+    std::vector<Complex> a = input;
+    transform::fft(a.data(), m, static_cast<std::int32_t>(n), isign);
+    const DirectSum direct(n, isign);
+    for (std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1000},
+                          n / 4 - 1, n / 2 - 1, n / 2, n / 2 + 1, n - 2, n - 1, std::size_t{98765}}) {
+      EXPECT_LE(distance(a[k], direct(input, k)), tolerance(n)) << "k=" << k << " isign=" << isign;
+    }
+  }
+}
+
+TEST(Fft, LengthOneAndTwo) {
+  for (std::int32_t isign : {+1, -1}) {
+    Complex one[1] = {{3.25, -1.5}};
+    transform::fft(one, 0, 1, isign);
+    EXPECT_EQ(one[0], Complex(3.25, -1.5));
+
+    Complex two[2] = {{1.5, -2.0}, {0.25, 4.0}};
+    transform::fft(two, 1, 2, isign);
+    EXPECT_EQ(two[0], Complex(1.75, 2.0));
+    EXPECT_EQ(two[1], Complex(1.25, -6.0));
+  }
+}
+
+TEST(Fft, ImpulsesAndConstants) {
+  for (std::int32_t m = 0; m <= 17; ++m) {
+    const std::int32_t n = std::int32_t{1} << m;
+    const auto size = static_cast<std::size_t>(n);
+    for (std::int32_t isign : {+1, -1}) {
+      // Unit impulse at element 1: all ones, exactly.
+      std::vector<Complex> a(size, 0.0);
+      a[0] = 1.0;
+      transform::fft(a.data(), m, n, isign);
+      for (std::size_t k = 0; k < size; ++k) ASSERT_EQ(a[k], Complex(1.0, 0.0)) << "n=" << n << " k=" << k;
+
+      // All ones: n at element 1, exactly, and zeros elsewhere.
+      std::fill(a.begin(), a.end(), Complex(1.0, 0.0));
+      transform::fft(a.data(), m, n, isign);
+      EXPECT_EQ(a[0], Complex(static_cast<double>(n), 0.0));
+      double worst = 0.0;
+      for (std::size_t k = 1; k < size; ++k) worst = std::max(worst, std::abs(a[k]));
+      EXPECT_LE(worst, tolerance(size)) << "n=" << n;
+
+      // Impulse at element 2: exp(-isign 2 pi i k / n) at element k + 1.
+      if (n < 2) continue;
+      std::fill(a.begin(), a.end(), Complex(0.0, 0.0));
+      a[1] = 1.0;
+      transform::fft(a.data(), m, n, isign);
+      worst = 0.0;
+      for (std::size_t k = 0; k < size; ++k) {
+        const long double angle = 2.0L * long_pi * static_cast<long double>(k) / static_cast<long double>(n);
+        const LongComplex expected(std::cos(angle), -static_cast<long double>(isign) * std::sin(angle));
+        worst = std::max(worst, distance(a[k], expected));
+      }
+      EXPECT_LE(worst, tolerance(size)) << "n=" << n << " isign=" << isign;
+    }
+  }
+}
+
+TEST(Fft, ForwardThenBackwardMultipliesByLength) {
+  for (std::int32_t m : {1, 2, 6, 11, 17}) {
+    const std::int32_t n = std::int32_t{1} << m;
+    const std::vector<Complex> input = random_sequence(static_cast<std::size_t>(n), 31);
+    std::vector<Complex> a = input;
+    transform::fft(a.data(), m, n, +1);
+    transform::fft(a.data(), m, n, -1);
+    double worst = 0.0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      worst = std::max(worst, std::abs(a[k] / static_cast<double>(n) - input[k]));
+    }
+    EXPECT_LE(worst, 2e-16 * n + 1e-15) << "n=" << n;
+  }
+}
+
+// The transform must reproduce the plain loop bit for bit, signed zeros
+// included, for every length and both signs; 2^18 also runs a stage too long
+// for the twiddle list.
+TEST(Fft, BitIdenticalToTheReferenceLoop) {
+  std::vector<Complex> input = random_sequence(std::size_t{1} << 18, 5);
+  for (std::size_t i = 0; i < input.size(); i += 3) input[i] = {(i % 2 != 0) ? -0.0 : 0.0, input[i].imag()};
+  for (std::size_t i = 0; i < input.size(); i += 7) input[i] = {input[i].real(), -0.0};
+  for (std::int32_t isign : {+1, -1}) {
+    for (std::int32_t m = 0; m <= 18; ++m) {
+      const std::int32_t n = std::int32_t{1} << m;
+      std::vector<Complex> mine(input.begin(), input.begin() + n);
+      std::vector<Complex> reference = mine;
+      transform::fft(mine.data(), m, n, isign);
+      transform::fft_reference(reference.data(), m, n, isign);
+      EXPECT_EQ(std::memcmp(mine.data(), reference.data(), sizeof(Complex) * mine.size()), 0)
+          << "n=" << n << " isign=" << isign;
+    }
+  }
+}
+
+TEST(Fft, InconsistentLengthLeavesTheArrayAlone) {
+  const std::vector<Complex> input = random_sequence(64, 9);
+  struct Bad {
+    std::int32_t m;
+    std::int32_t n;
+  };
+  for (const Bad& bad : {Bad{3, 6}, Bad{2, 8}, Bad{-1, 1}, Bad{31, 64}, Bad{0, 0}, Bad{4, -16}}) {
+    std::vector<Complex> a = input;
+    transform::fft(a.data(), bad.m, bad.n, +1);
+    EXPECT_EQ(a, input) << "m=" << bad.m << " n=" << bad.n;
+  }
+}
+
+}  // namespace

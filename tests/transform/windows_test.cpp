@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "transform/windows.h"
+
+namespace {
+
+using transform::Window;
+
+struct Named {
+  const char* name;
+  Window window;
+};
+
+constexpr Named boxcar{"boxcar", transform::boxcar};
+constexpr Named triangle{"triangle", transform::triangle};
+constexpr Named hamming{"hamming", transform::hamming};
+constexpr Named blackman_harris3{"blackman_harris3", transform::blackman_harris3};
+constexpr Named nb_weak{"nb_weak", transform::nb_weak};
+constexpr Named nb_medium{"nb_medium", transform::nb_medium};
+constexpr Named nb_strong{"nb_strong", transform::nb_strong};
+
+constexpr double L = 2.5;  // cm; not a power of two, so x/L rounds
+const double below_L = std::nextafter(L, 0.0);
+const double above_L = std::nextafter(L, 10.0);
+
+struct Case {
+  Named window;
+  double x;
+  double expected;
+  double tolerance;  // 0: exact
+};
+
+TEST(Windows, WeightsAtTheEdges) {
+  const Case cases[] = {
+      // Weight 1 at zero path difference (the coefficient sums round).
+      {boxcar, 0.0, 1.0, 0.0},
+      {triangle, 0.0, 1.0, 0.0},
+      {hamming, 0.0, 1.0, 2e-16},
+      {blackman_harris3, 0.0, 1.0, 2e-16},
+      {nb_weak, 0.0, 1.0, 2e-16},
+      {nb_medium, 0.0, 1.0, 2e-16},
+      {nb_strong, 0.0, 1.0, 2e-16},
+      // Halfway: u = 0.5, q = 0.75.
+      {boxcar, L / 2, 1.0, 0.0},
+      {triangle, L / 2, 0.5, 0.0},
+      {hamming, L / 2, 0.53856, 1e-15},
+      {blackman_harris3, L / 2, 0.34401, 1e-15},
+      {nb_weak, L / 2, 0.78663125, 1e-15},
+      {nb_medium, L / 2, 0.26 - 0.154838 * 0.75 + 0.894838 * 0.5625, 1e-15},
+      {nb_strong, L / 2, 0.09 + 0.5875 * 0.5625 + 0.3225 * 0.31640625, 1e-15},
+      // Just below L.
+      {boxcar, below_L, 1.0, 0.0},
+      {triangle, below_L, 0.0, 1e-15},
+      {hamming, below_L, 0.07712, 1e-12},
+      {blackman_harris3, below_L, 0.0049, 1e-12},
+      {nb_weak, below_L, 0.548, 1e-12},
+      {nb_medium, below_L, 0.26, 1e-12},
+      {nb_strong, below_L, 0.09, 1e-12},
+      // At L: only boxcar and Blackman-Harris keep a weight; Norton-Beer
+      // drops its constant term where q is exactly 0.
+      {boxcar, L, 1.0, 0.0},
+      {triangle, L, 0.0, 0.0},
+      {hamming, L, 0.0, 0.0},
+      {blackman_harris3, L, 0.0049, 1e-15},
+      {nb_weak, L, 0.0, 0.0},
+      {nb_medium, L, 0.0, 0.0},
+      {nb_strong, L, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    const double w = c.window.window(c.x, L);
+    if (c.tolerance == 0.0) {
+      EXPECT_EQ(w, c.expected) << c.window.name << " at x=" << c.x;
+    } else {
+      EXPECT_NEAR(w, c.expected, c.tolerance) << c.window.name << " at x=" << c.x;
+    }
+  }
+}
+
+TEST(Windows, ZeroBeyondTheApodizationLength) {
+  for (const Named& w : {boxcar, triangle, hamming, blackman_harris3, nb_weak, nb_medium, nb_strong}) {
+    for (double x : {above_L, 1.5 * L, 2.0 * L, 1e300}) {
+      EXPECT_EQ(w.window(x, L), 0.0) << w.name << " at x=" << x;
+    }
+  }
+}
+
+TEST(Windows, ChosenByApodizationCode) {
+  const Window expected[] = {transform::boxcar,           transform::triangle, transform::hamming,
+                             transform::blackman_harris3, transform::nb_weak,  transform::nb_medium,
+                             transform::nb_strong};
+  for (std::int32_t code = 0; code <= 6; ++code) {
+    EXPECT_EQ(transform::window_for(code), expected[code]) << "code " << code;
+    EXPECT_EQ(static_cast<std::int32_t>(static_cast<transform::ApodizationKind>(code)), code);
+  }
+  EXPECT_EQ(transform::window_for(static_cast<std::int32_t>(transform::ApodizationKind::nb_strong)),
+            transform::nb_strong);
+  for (std::int32_t code : {-1, 7, 8, 100, std::numeric_limits<std::int32_t>::min(),
+                            std::numeric_limits<std::int32_t>::max()}) {
+    EXPECT_EQ(transform::window_for(code), nullptr) << "code " << code;
+  }
+}
+
+}  // namespace
