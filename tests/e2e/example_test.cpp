@@ -1,0 +1,30 @@
+// The shipped example, run the way the README tells a new user to.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "binary_run.h"
+
+namespace fs = std::filesystem;
+
+TEST(Example, GeneratorAndRunProduceTheReducedSpectra) {
+  const fs::path root = e2e::make_temp_dir("example");
+  const fs::path dir = root / "work";
+  const std::string generate = std::string(FTSD_MAKE_EXAMPLE) + " '" + dir.string() + "' > /dev/null";
+  ASSERT_EQ(std::system(generate.c_str()), 0);
+  auto r = e2e::run_tool(dir.string(), {}, "");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("Output file name: out\\co_band.bpd"), std::string::npos);
+  EXPECT_NE(r.out.find("Output file name: out\\bend_band.bpd"), std::string::npos);
+  EXPECT_TRUE(r.out.ends_with("Stop - Program terminated.\r\n\r\n"));
+  for (const char* name : {"co_band.bpd", "bend_band.bpd"}) {
+    const std::string bytes = e2e::read_file((dir / "out" / name).string());
+    ASSERT_GT(bytes.size(), 256u) << name;
+    EXPECT_EQ((bytes.size() - 256) % 4, 0u) << name;
+    EXPECT_EQ(bytes[1], 'M') << name;
+  }
+  fs::remove_all(root);
+}
