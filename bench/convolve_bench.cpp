@@ -1,0 +1,40 @@
+// The whole pipeline at the largest plan the arrays accept: 131072 points
+// forward and backward.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+
+#include "transform/convolve.h"
+#include "transform/windows.h"
+
+namespace {
+
+constexpr std::int32_t points = 131072;
+std::array<double, transform::cwork_capacity> yu;
+std::array<double, transform::cwork_capacity> xout;
+std::array<double, transform::cwork_capacity> yout;
+
+void convolve_largest_plan(benchmark::State& state) {
+  transform::TransformPlan plan;
+  plan.dfinu = 0.0625;
+  plan.dfoutu = 0.0625;
+  plan.f1u = 1000.0;
+  plan.f2u = plan.f1u + points * plan.dfoutu;
+  plan.ns = 2 * points;
+  plan.ne = 2 * points;
+  plan.lns = 18;
+  plan.lne = 18;
+  for (std::int32_t i = 0; i < points; ++i) {
+    const double d = (i % 4096 - 2048) * 0.01;
+    yu[static_cast<std::size_t>(i)] = 1.0 - 0.5 / (1.0 + d * d);
+  }
+  for (auto _ : state) {
+    transform::convolve(2.0, 0.1, transform::nb_medium, yu, plan, xout, yout);
+    benchmark::DoNotOptimize(yout.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(convolve_largest_plan)->Unit(benchmark::kMillisecond);
+
+}  // namespace

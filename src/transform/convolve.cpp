@@ -1,0 +1,125 @@
+#include "transform/convolve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+
+#include "transform/fft.h"
+
+namespace transform {
+
+namespace {
+
+// 2 pi as the pipeline holds it.
+constexpr double two_pi = 6.283185307179586;
+
+// The interferogram of the current spectrum; element k (counted from 1) is
+// cwork[k - 1].
+std::complex<double> cwork[cwork_capacity];
+
+// True when n = 2^(log_n - 1) lies within 1 .. limit.
+bool half_length_fits(std::int32_t n, std::int32_t log_n, std::size_t limit) {
+  if (log_n < 1 || log_n > 31) return false;
+  if (n < 1 || static_cast<std::size_t>(n) > limit) return false;
+  return n == (std::int32_t{1} << (log_n - 1));
+}
+
+// Element k (counted from 1).
+std::complex<double>& element(std::int32_t k) { return cwork[static_cast<std::size_t>(k - 1)]; }
+
+// Multiplies both halves of the interferogram by the window at |path
+// difference| and by exp(-2 pi i wshift x) at the signed path difference.
+// Elements 1 (x = 0) and nmid (shared by both halves) are treated once, with
+// the positive path difference.
+void apodize_and_shift(double L, double ph, Window window, std::int32_t nfwd, double dx) {
+  const std::int32_t nmid = nfwd / 2 + 1;
+  for (std::int32_t k = 1; k <= nmid; ++k) {
+    const double x = static_cast<double>(k - 1) * dx;
+    const double wt = window(x, L);
+    const double er = std::cos(ph * x);
+    const double ei = std::sin(ph * x);
+
+    // (wt * cwork(k)) * e
+    std::complex<double>& a = element(k);
+    const double ar = wt * a.real();
+    const double ai = wt * a.imag();
+    a = {ar * er - ai * ei, ar * ei + ai * er};
+
+    if (k != 1 && k != nmid) {
+      // conj(wt * e) * cwork(m), m the mirror element at -x
+      std::complex<double>& b = element(nfwd - k + 2);
+      const double cr = wt * er;
+      const double ci = -(wt * ei);
+      const double br = b.real();
+      const double bi = b.imag();
+      b = {cr * br - ci * bi, cr * bi + ci * br};
+    }
+  }
+}
+
+// Zero fill from nfwd to nbwd > nfwd: the negative path differences move to
+// the top end (copied from the top down, so nothing is overwritten before it
+// is moved) and everything between the two halves becomes 0.
+void zero_fill(std::int32_t nfwd, std::int32_t nbwd) {
+  const std::int32_t hfwd = nfwd / 2;
+  const std::int32_t hbwd = nbwd / 2;
+  for (std::int32_t t = 1; t <= nbwd - hbwd; ++t) {
+    const std::int32_t d = nbwd - t + 1;
+    const std::int32_t s = nfwd - t + 1;
+    if (t < hfwd) {
+      element(d) = element(s);
+    } else {
+      element(d) = 0.0;
+      if (t > hfwd + 1) element(t) = 0.0;
+    }
+  }
+}
+
+// Cut from nfwd to nbwd < nfwd: path differences 0 .. hbwd*dx stay, the
+// last hbwd - 1 negative ones move down behind them, the rest is dropped.
+void cut(std::int32_t nfwd, std::int32_t nbwd) {
+  const std::int32_t hbwd = nbwd / 2;
+  for (std::int32_t t = 1; t <= hbwd - 1; ++t) element(hbwd + 1 + t) = element(nfwd - hbwd + 1 + t);
+}
+
+}  // namespace
+
+void convolve(double L, double wshift, Window window, std::span<const double> yu,
+              const TransformPlan& plan, std::span<double> xout, std::span<double> yout) {
+  const double ph = -two_pi * wshift;
+  const std::int32_t nfwd = plan.ns / 2;
+  const std::int32_t nbwd = plan.ne / 2;
+  if (window == nullptr) return;
+  if (!half_length_fits(nfwd, plan.lns, std::min<std::size_t>(cwork_capacity, yu.size()))) return;
+  if (!half_length_fits(nbwd, plan.lne,
+                        std::min({static_cast<std::size_t>(cwork_capacity), xout.size(), yout.size()}))) {
+    return;
+  }
+
+  for (std::int32_t i = 1; i <= nfwd; ++i) element(i) = {yu[static_cast<std::size_t>(i - 1)], 0.0};
+  fft(cwork, plan.lns - 1, nfwd, +1);
+  const double scale = static_cast<double>(nfwd);
+  for (std::int32_t i = 1; i <= nfwd; ++i) {
+    std::complex<double>& a = element(i);
+    a = {a.real() / scale, a.imag() / scale};
+  }
+
+  const double dx = 1.0 / (plan.f2u - plan.f1u);
+  apodize_and_shift(L, ph, window, nfwd, dx);
+
+  if (nfwd < nbwd) {
+    zero_fill(nfwd, nbwd);
+  } else if (nfwd > nbwd) {
+    cut(nfwd, nbwd);
+  }
+
+  fft(cwork, plan.lne - 1, nbwd, -1);
+  for (std::int32_t i = 1; i <= nbwd; ++i) {
+    const auto at = static_cast<std::size_t>(i - 1);
+    yout[at] = element(i).real();
+    xout[at] = plan.f1u + static_cast<double>(i - 1) * plan.dfoutu;
+  }
+}
+
+}  // namespace transform

@@ -1,0 +1,41 @@
+// Apodization windows: the weight of the interferogram at optical path
+// difference x (cm) for the apodization length L (cm). Each is 1 at x = 0
+// (up to the rounding of its coefficient sum) and 0 beyond L; comparisons
+// are made on x and L themselves.
+#pragma once
+
+#include <cstdint>
+
+namespace transform {
+
+using Window = double (*)(double x, double L);
+
+// The apodization code of the parameter file.
+enum class ApodizationKind : std::int32_t {
+  boxcar = 0,
+  triangle = 1,
+  hamming = 2,
+  blackman_harris3 = 3,
+  nb_weak = 4,
+  nb_medium = 5,
+  nb_strong = 6,
+};
+
+// 1 up to and including L.
+double boxcar(double x, double L);
+// 1 - x/L, never negative.
+double triangle(double x, double L);
+// 0.53856 + 0.46144 cos(pi x/L) below L; 0 from L on.
+double hamming(double x, double L);
+// Three-term Blackman-Harris spanning -L..L; about 0.0049 at L.
+double blackman_harris3(double x, double L);
+// Norton-Beer weak, medium and strong: polynomials in q = 1 - (x/L)^2,
+// 0 at L itself.
+double nb_weak(double x, double L);
+double nb_medium(double x, double L);
+double nb_strong(double x, double L);
+
+// The window of apodization code `iapod` (0..6); nullptr for any other code.
+Window window_for(std::int32_t iapod);
+
+}  // namespace transform
