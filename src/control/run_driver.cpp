@@ -55,6 +55,8 @@ void process_file(const RunParameters& p, std::string_view name, double laserwl)
   const double laserwl = laser_wavelength();
   textio::ValueReader file;
   file.open("varnetto.dat", 40);
+  // A null value keeps the record's initial value, in every run of the process.
+  params = RunParameters{};
   read_parameters(file, params);
   file.close();
   for (std::int32_t i = 0; i < params.nfiles; ++i) {

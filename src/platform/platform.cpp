@@ -9,6 +9,11 @@
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #else
 #include <csignal>
 #include <sys/wait.h>
@@ -19,6 +24,9 @@ namespace platform {
 
 void init_console() {
 #ifdef _WIN32
+  // A batch run must not stop at a system dialog (a drive not ready, a file
+  // that cannot be opened): the failure goes to the caller instead.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
@@ -28,9 +36,19 @@ void init_console() {
 #endif
 }
 
+#ifdef _WIN32
+// _isatty is true for every character device, the NUL device included; only
+// a console handle answers GetConsoleMode.
+static bool is_console(DWORD which) {
+  HANDLE h = GetStdHandle(which);
+  DWORD mode = 0;
+  return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0;
+}
+#endif
+
 bool stdin_is_terminal() {
 #ifdef _WIN32
-  return _isatty(_fileno(stdin)) != 0;
+  return is_console(STD_INPUT_HANDLE);
 #else
   return isatty(STDIN_FILENO) != 0;
 #endif
@@ -38,7 +56,7 @@ bool stdin_is_terminal() {
 
 bool stdout_is_terminal() {
 #ifdef _WIN32
-  return _isatty(_fileno(stdout)) != 0;
+  return is_console(STD_OUTPUT_HANDLE);
 #else
   return isatty(STDOUT_FILENO) != 0;
 #endif
@@ -192,9 +210,13 @@ LocalTime local_time() {
 #ifdef _WIN32
 void run_command_line(const std::string& command) {
   std::fflush(nullptr);
+  // The spawn functions join their arguments with blanks and quote nothing:
+  // the reply reaches the interpreter exactly as typed after "/c", and the
+  // interpreter's own name is quoted here in case it holds blanks.
   const char* comspec = std::getenv("COMSPEC");
   if (comspec != nullptr && *comspec != '\0') {
-    if (_spawnl(_P_WAIT, comspec, comspec, "/c", command.c_str(), nullptr) != -1) return;
+    const std::string name = std::string("\"") + comspec + '"';
+    if (_spawnl(_P_WAIT, comspec, name.c_str(), "/c", command.c_str(), nullptr) != -1) return;
   }
   _spawnlp(_P_WAIT, "cmd.exe", "cmd.exe", "/c", command.c_str(), nullptr);
 }
