@@ -87,14 +87,8 @@ TEST(SampleFiles, SpacingOfTheHeaderIsReturned) {
 }
 
 TEST(SampleFiles, RefusedFilesEndTheRunWithTheirMessage) {
-  const std::string unsupported =
-      "This file format is not supported\r\n"
-      "Pause - Please enter a blank line (to continue) or a DOS command.\r\n"
-      "\r\nProgram terminating\r\n\r\n";
-  const std::string msb_first =
-      "new format(GRAMS) with MSB first\r\n"
-      "this format is not presently supported in this program\r\n"
-      "execution is terminating\r\nHu-Oh &#&$!#^*\r\n\r\n";
+  const std::string& unsupported = spctest::unsupported_output;
+  const std::string& msb_first = spctest::msb_first_output;
   const struct {
     const char* file;
     const std::string& out;

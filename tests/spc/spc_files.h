@@ -181,4 +181,15 @@ inline void read_spc(const std::string& name, Read& r, std::int32_t capacity = 1
               r.spare2, r.comment, r.xtype, r.ytype);
 }
 
+// What a refused file prints before the run ends (the pause answered with
+// an empty line).
+inline const std::string unsupported_output =
+    "This file format is not supported\r\n"
+    "Pause - Please enter a blank line (to continue) or a DOS command.\r\n"
+    "\r\nProgram terminating\r\n\r\n";
+inline const std::string msb_first_output =
+    "new format(GRAMS) with MSB first\r\n"
+    "this format is not presently supported in this program\r\n"
+    "execution is terminating\r\nHu-Oh &#&$!#^*\r\n\r\n";
+
 }  // namespace spctest
