@@ -27,7 +27,7 @@ void to_transmittance(const RunParameters& p, SpectrumStorage& s) {
 void plan_transforms(const RunParameters& p, SpectrumStorage& s, double laserwl) {
   const double q = 1.0 / s.dfin;
   textio::fpcheck();
-  const double log_ratio = std::log(q / laserwl) / std::log(2.0) + 0.5;
+  const double log_ratio = textio::checked_log(q / laserwl) / std::log(2.0) + 0.5;
   textio::fpcheck();
   const std::int32_t fftsz = textio::itrunc(log_ratio);
   const double wr = q / std::ldexp(1.0, fftsz);

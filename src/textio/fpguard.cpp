@@ -34,6 +34,15 @@ std::int32_t itrunc(double value) {
   return static_cast<std::int32_t>(value);
 }
 
+double checked_log(double value) {
+  fpcheck();
+  if (value == 0.0) fpreport(6103);
+  if (!(value > 0.0)) fpreport(6101);
+  const double result = std::log(value);
+  fpcheck();
+  return result;
+}
+
 double realpow(double base, double exponent) {
   fpcheck();
   if (std::isfinite(base) && std::isfinite(exponent)) {

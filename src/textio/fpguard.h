@@ -20,6 +20,12 @@ void fpcheck();
 // earlier pending failure is reported).
 std::int32_t itrunc(double value);
 
+// The natural logarithm with its failures reported as the hardware raises
+// them: the logarithm of zero is a division by zero (M6103), of a negative
+// number or NaN an invalid operation (M6101). Checked explicitly, since not
+// every math library raises these flags.
+double checked_log(double value);
+
 // The real power function base ** exponent with its library error reports:
 // "**: DOMAIN error" (M6201), "**: SING error" (M6202), "**: OVERFLOW error"
 // (M6203). Underflow gives zero or a subnormal result silently.

@@ -19,8 +19,7 @@ constexpr const char* mismatch_format =
 // Base-2 logarithm as the natural logarithm divided by ln 2. A zero or
 // negative argument ends the run here, before anything else happens.
 double log2_of(double v) {
-  const double ln = std::log(v);
-  textio::fpcheck();
+  const double ln = textio::checked_log(v);
   return ln / std::log(2.0);
 }
 

@@ -229,7 +229,7 @@ TEST_F(Readsc, NeverStoresMoreThanTheCapacity) {
 }
 
 TEST_F(Readsc, RefusesFilesWithFewerThanTwoPoints) {
-  auto new_file = [this](std::int32_t header_count, int stored) {
+  auto new_file = [](std::int32_t header_count, int stored) {
     Bytes b = spctest::new_header({.npts = header_count, .first = 1.0, .last = 3.0});
     for (int i = 0; i < stored; ++i) spctest::append_i32_le(b, i);
     return b;

@@ -152,6 +152,10 @@ TEST(FpGuard, ConversionsAndPowerReportTheirFailures) {
   EXPECT_EQ(over.err, "\r\nrun-time error M6203: MATH\r\n- **: OVERFLOW error\r\n");
   auto domain = run_captured([] { textio::realpow(-2.0, 0.5); });
   EXPECT_EQ(domain.err, "\r\nrun-time error M6201: MATH\r\n- **: DOMAIN error\r\n");
+  auto log_zero = run_captured([] { textio::checked_log(0.0); });
+  EXPECT_EQ(log_zero.err, "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n");
+  auto log_negative = run_captured([] { textio::checked_log(-1.0); });
+  EXPECT_EQ(log_negative.err, "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n");
   textio::fpclear();
   EXPECT_EQ(textio::realpow(10.0, -400.0), 0.0);  // underflow is no failure
   textio::fpcheck();
