@@ -22,12 +22,16 @@ namespace {
 std::array<byte, oldfmt::header_size> header;
 std::array<byte, 65536> block;
 
-void write_bytes(platform::OutFile& file, const byte* data, std::size_t n,
-                 const std::string& name) {
-  const platform::IoStatus status = file.write(data, n);
+// A failed write or close ends the run: a full disk, or a refused write.
+void check_written(platform::IoStatus status, const std::string& name) {
   if (status == platform::IoStatus::ok) return;
   textio::fileerror(status == platform::IoStatus::disk_full ? 6422 : 6421, textio::Stmt::write,
                     name);
+}
+
+void write_bytes(platform::OutFile& file, const byte* data, std::size_t n,
+                 const std::string& name) {
+  check_written(file.write(data, n), name);
 }
 
 // Largest ordinate magnitude. A NaN or infinite ordinate raises the
@@ -128,11 +132,7 @@ void WRITSC(std::string_view name, std::int32_t unit, std::string_view comment,
   textio::fpcheck();
   if (filled > 0) write_bytes(file, block.data(), filled, opened);
 
-  const platform::IoStatus status = file.close();
-  if (status != platform::IoStatus::ok) {
-    textio::fileerror(status == platform::IoStatus::disk_full ? 6422 : 6421, textio::Stmt::write,
-                      opened);
-  }
+  check_written(file.close(), opened);
 }
 
 }  // namespace spc

@@ -53,6 +53,10 @@ void txtwrite(std::string_view format, double value, std::span<char> field);
 // Writes CR LF if a console line is open; leaves `lineopen` unchanged.
 void close_open_line();
 
+// Writes bytes to the console as they are (stop texts, the pause text, the
+// file-name prompt); a failed write ends the run with its report.
+void write_console(std::string_view bytes);
+
 // Single field renderings, exposed for tests.
 std::string field_i(std::int32_t value, int w);
 std::string field_f(double value, int w, int d);

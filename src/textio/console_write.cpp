@@ -8,16 +8,12 @@ namespace textio {
 
 bool lineopen = false;
 
-namespace {
-
-void put(std::string_view bytes) {
+void write_console(std::string_view bytes) {
   if (!platform::write_stdout(bytes)) fileerror(6421, Stmt::write, "CON");
 }
 
-}  // namespace
-
 void close_open_line() {
-  if (lineopen) put("\r\n");
+  if (lineopen) write_console("\r\n");
 }
 
 void conwrite(std::string_view format, std::initializer_list<FmtArg> values) {
@@ -27,7 +23,7 @@ void conwrite(std::string_view format, std::initializer_list<FmtArg> values) {
     if (lineopen) line = "\r\n";
     if (record.size() > 1) line.append(record, 1, std::string::npos);
     lineopen = true;
-    put(line);
+    write_console(line);
   }
 }
 

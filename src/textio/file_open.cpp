@@ -27,7 +27,7 @@ std::string resolve_name(std::string_view name, int unit) {
     std::string prompt = "File name missing or blank - please enter file name\r\nUNIT ";
     prompt += std::to_string(unit);
     prompt += "? ";
-    if (!platform::write_stdout(prompt)) fileerror(6421, Stmt::write, "CON");
+    write_console(prompt);
     std::string line;
     bool too_long = false;
     platform::LineRead r = platform::read_stdin_line(line, 260, too_long);

@@ -10,10 +10,6 @@ namespace textio {
 
 namespace {
 
-void put_stdout(std::string_view bytes) {
-  if (!platform::write_stdout(bytes)) fileerror(6421, Stmt::write, "CON");
-}
-
 const char* statement_name(Stmt kind) {
   switch (kind) {
     case Stmt::open:
@@ -30,7 +26,7 @@ const char* statement_name(Stmt kind) {
 
 void stoprun() {
   close_open_line();
-  put_stdout("Stop - Program terminated.\r\n");
+  write_console("Stop - Program terminated.\r\n");
   throw RunEnd{0};
 }
 
@@ -38,13 +34,13 @@ void stoprun(std::string_view text) {
   close_open_line();
   std::string line(text);
   line += "\r\n";
-  put_stdout(line);
+  write_console(line);
   throw RunEnd{1};
 }
 
 void pauserun() {
   close_open_line();
-  put_stdout("Pause - Please enter a blank line (to continue) or a DOS command.\r\n");
+  write_console("Pause - Please enter a blank line (to continue) or a DOS command.\r\n");
   std::string reply;
   bool too_long = false;
   std::size_t limit = platform::stdin_is_terminal() ? 128 : 1u << 20;

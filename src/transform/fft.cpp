@@ -36,6 +36,14 @@ Rotation stage_rotation(std::int64_t le1, std::int32_t isign) {
   return {std::cos(angle), -(static_cast<double>(isign) * std::sin(angle))};
 }
 
+// The next twiddle of a stage: u = u * w.
+inline void advance(double& ur, double& ui, const Rotation& w) {
+  const double nr = ur * w.re - ui * w.im;
+  const double ni = ur * w.im + ui * w.re;
+  ur = nr;
+  ui = ni;
+}
+
 // Writes u_1..u_le1 (u_1 = 1, u_{j+1} = u_j * w) to out.
 void list_twiddles(double* out, std::int64_t le1, std::int32_t isign) {
   const Rotation w = stage_rotation(le1, isign);
@@ -44,10 +52,7 @@ void list_twiddles(double* out, std::int64_t le1, std::int32_t isign) {
   for (std::int64_t j = 0; j < le1; ++j) {
     out[2 * j] = ur;
     out[2 * j + 1] = ui;
-    const double nr = ur * w.re - ui * w.im;
-    const double ni = ur * w.im + ui * w.re;
-    ur = nr;
-    ui = ni;
+    advance(ur, ui, w);
   }
 }
 
@@ -86,10 +91,7 @@ void run_stage_unlisted(double* a, std::int64_t n, std::int64_t le1, std::int32_
   double ui = 0.0;
   for (std::int64_t j = 0; j < le1; ++j) {
     for (std::int64_t i = j; i < n; i += le) butterfly(a + 2 * i, a + 2 * (i + le1), ur, ui);
-    const double nr = ur * w.re - ui * w.im;
-    const double ni = ur * w.im + ui * w.re;
-    ur = nr;
-    ui = ni;
+    advance(ur, ui, w);
   }
 }
 
