@@ -38,9 +38,20 @@ inline Outcome run_captured(const std::function<void()>& body) {
   return o;
 }
 
+// A temporary file name of the running test's own, so that test processes
+// run in parallel never share one.
+inline std::string test_file(const std::string& tag) {
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = "ftsd_" + tag;
+  if (info != nullptr) name += std::string("_") + info->test_suite_name() + "_" + info->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  return testing::TempDir() + name;
+}
+
 // Points standard input at a file holding `text` for the calls that read it.
 inline void set_stdin(const std::string& text) {
-  std::string path = testing::TempDir() + "ftsd_stdin.txt";
+  std::string path = test_file("stdin.txt");
   std::FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fwrite(text.data(), 1, text.size(), f);

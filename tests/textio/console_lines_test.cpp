@@ -68,7 +68,7 @@ TEST(Pause, BlankOrShortRepliesContinueAndEndOfInputIsReported) {
 }
 
 TEST(Pause, ALongerReplyRunsTheCommandInterpreter) {
-  std::string marker = testing::TempDir() + "ftsd_pause_marker";
+  std::string marker = testsupport::test_file("pause_marker");
   std::remove(marker.c_str());
   testsupport::set_stdin("echo ran > " + marker + "\n");
   unsetenv("COMSPEC");
