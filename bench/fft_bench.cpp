@@ -55,7 +55,11 @@ void forward_backward(benchmark::State& state, Transform transform) {
 
 BENCHMARK_CAPTURE(forward_backward, reference_loop, transform::fft_reference)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(forward_backward, fft, transform::fft)->Unit(benchmark::kMillisecond);
+transform::FftTwiddles bench_twiddles;
+void tool_fft(std::complex<double>* a, std::int32_t m, std::int32_t n, std::int32_t isign) {
+  transform::fft(a, m, n, isign, bench_twiddles);
+}
+BENCHMARK_CAPTURE(forward_backward, fft, tool_fft)->Unit(benchmark::kMillisecond);
 
 #ifdef FTSD_HAVE_FFTW
 void forward_backward_fftw(benchmark::State& state) {

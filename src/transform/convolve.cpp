@@ -17,6 +17,7 @@ constexpr double two_pi = 6.283185307179586;
 // The interferogram of the current spectrum; element k (counted from 1) is
 // cwork[k - 1].
 std::complex<double> cwork[cwork_capacity];
+FftTwiddles twiddles;
 
 // True when n = 2^(log_n - 1) lies within 1 .. limit.
 bool half_length_fits(std::int32_t n, std::int32_t log_n, std::size_t limit) {
@@ -98,7 +99,7 @@ void convolve(double L, double wshift, Window window, std::span<const double> yu
   }
 
   for (std::int32_t i = 1; i <= nfwd; ++i) element(i) = {yu[static_cast<std::size_t>(i - 1)], 0.0};
-  fft(cwork, plan.lns - 1, nfwd, +1);
+  fft(cwork, plan.lns - 1, nfwd, +1, twiddles);
   const double scale = static_cast<double>(nfwd);
   for (std::int32_t i = 1; i <= nfwd; ++i) {
     std::complex<double>& a = element(i);
@@ -114,7 +115,7 @@ void convolve(double L, double wshift, Window window, std::span<const double> yu
     cut(nfwd, nbwd);
   }
 
-  fft(cwork, plan.lne - 1, nbwd, -1);
+  fft(cwork, plan.lne - 1, nbwd, -1, twiddles);
   for (std::int32_t i = 1; i <= nbwd; ++i) {
     const auto at = static_cast<std::size_t>(i - 1);
     yout[at] = element(i).real();

@@ -13,8 +13,7 @@ constexpr double pi = 3.141592653589793;
 
 // Twiddle list: the factors u_1..u_le1 of a stage, in the order the
 // recurrence produces them. Lengths up to 2^17 never need more than 65536.
-constexpr std::int64_t twiddle_capacity = 65536;
-alignas(64) double twiddles[2 * twiddle_capacity];
+constexpr std::int64_t twiddle_capacity = FftTwiddles::capacity;
 
 // The first stages run block by block over 2^block_log elements (128 KiB),
 // so that their data stays in cache from one stage to the next. Their lists
@@ -159,8 +158,12 @@ void bit_reverse_tiled(double* a, int m) {
 
 }  // namespace
 
-void fft(std::complex<double>* data, std::int32_t m, std::int32_t n, std::int32_t isign) {
+FftTwiddles::FftTwiddles() : values_(new double[2 * capacity]()) {}
+
+void fft(std::complex<double>* data, std::int32_t m, std::int32_t n, std::int32_t isign,
+         FftTwiddles& list) {
   if (m < 0 || m > 30 || n != (std::int32_t{1} << m)) return;
+  double* const twiddles = list.data();
   // Array-oriented access to std::complex: real part, then imaginary part.
   double* a = reinterpret_cast<double*>(data);
   const std::int64_t len = n;

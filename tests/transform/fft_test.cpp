@@ -12,6 +12,8 @@
 
 namespace {
 
+transform::FftTwiddles tw;
+
 using Complex = std::complex<double>;
 using LongComplex = std::complex<long double>;
 
@@ -66,7 +68,7 @@ TEST(Fft, AgreesWithDirectSumForEveryLengthUpTo1024) {
     for (std::int32_t isign : {+1, -1}) {
       const std::vector<Complex> input = random_sequence(n, 100 + static_cast<std::uint32_t>(m));
       std::vector<Complex> a = input;
-      transform::fft(a.data(), m, static_cast<std::int32_t>(n), isign);
+      transform::fft(a.data(), m, static_cast<std::int32_t>(n), isign, tw);
       const DirectSum direct(n, isign);
       double worst = 0.0;
       for (std::size_t k = 0; k < n; ++k) worst = std::max(worst, distance(a[k], direct(input, k)));
@@ -81,7 +83,7 @@ TEST(Fft, AgreesWithDirectSumAtSampledElementsOfTheLongestLength) {
   const std::vector<Complex> input = random_sequence(n, 7);
   for (std::int32_t isign : {+1, -1}) {
     std::vector<Complex> a = input;
-    transform::fft(a.data(), m, static_cast<std::int32_t>(n), isign);
+    transform::fft(a.data(), m, static_cast<std::int32_t>(n), isign, tw);
     const DirectSum direct(n, isign);
     for (std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1000},
                           n / 4 - 1, n / 2 - 1, n / 2, n / 2 + 1, n - 2, n - 1, std::size_t{98765}}) {
@@ -93,11 +95,11 @@ TEST(Fft, AgreesWithDirectSumAtSampledElementsOfTheLongestLength) {
 TEST(Fft, LengthOneAndTwo) {
   for (std::int32_t isign : {+1, -1}) {
     Complex one[1] = {{3.25, -1.5}};
-    transform::fft(one, 0, 1, isign);
+    transform::fft(one, 0, 1, isign, tw);
     EXPECT_EQ(one[0], Complex(3.25, -1.5));
 
     Complex two[2] = {{1.5, -2.0}, {0.25, 4.0}};
-    transform::fft(two, 1, 2, isign);
+    transform::fft(two, 1, 2, isign, tw);
     EXPECT_EQ(two[0], Complex(1.75, 2.0));
     EXPECT_EQ(two[1], Complex(1.25, -6.0));
   }
@@ -111,12 +113,12 @@ TEST(Fft, ImpulsesAndConstants) {
       // Unit impulse at element 1: all ones, exactly.
       std::vector<Complex> a(size, 0.0);
       a[0] = 1.0;
-      transform::fft(a.data(), m, n, isign);
+      transform::fft(a.data(), m, n, isign, tw);
       for (std::size_t k = 0; k < size; ++k) ASSERT_EQ(a[k], Complex(1.0, 0.0)) << "n=" << n << " k=" << k;
 
       // All ones: n at element 1, exactly, and zeros elsewhere.
       std::fill(a.begin(), a.end(), Complex(1.0, 0.0));
-      transform::fft(a.data(), m, n, isign);
+      transform::fft(a.data(), m, n, isign, tw);
       EXPECT_EQ(a[0], Complex(static_cast<double>(n), 0.0));
       double worst = 0.0;
       for (std::size_t k = 1; k < size; ++k) worst = std::max(worst, std::abs(a[k]));
@@ -126,7 +128,7 @@ TEST(Fft, ImpulsesAndConstants) {
       if (n < 2) continue;
       std::fill(a.begin(), a.end(), Complex(0.0, 0.0));
       a[1] = 1.0;
-      transform::fft(a.data(), m, n, isign);
+      transform::fft(a.data(), m, n, isign, tw);
       worst = 0.0;
       for (std::size_t k = 0; k < size; ++k) {
         const long double angle = 2.0L * long_pi * static_cast<long double>(k) / static_cast<long double>(n);
@@ -143,8 +145,8 @@ TEST(Fft, ForwardThenBackwardMultipliesByLength) {
     const std::int32_t n = std::int32_t{1} << m;
     const std::vector<Complex> input = random_sequence(static_cast<std::size_t>(n), 31);
     std::vector<Complex> a = input;
-    transform::fft(a.data(), m, n, +1);
-    transform::fft(a.data(), m, n, -1);
+    transform::fft(a.data(), m, n, +1, tw);
+    transform::fft(a.data(), m, n, -1, tw);
     double worst = 0.0;
     for (std::size_t k = 0; k < a.size(); ++k) {
       worst = std::max(worst, std::abs(a[k] / static_cast<double>(n) - input[k]));
@@ -165,7 +167,7 @@ TEST(Fft, BitIdenticalToTheReferenceLoop) {
       const std::int32_t n = std::int32_t{1} << m;
       std::vector<Complex> mine(input.begin(), input.begin() + n);
       std::vector<Complex> reference = mine;
-      transform::fft(mine.data(), m, n, isign);
+      transform::fft(mine.data(), m, n, isign, tw);
       transform::fft_reference(reference.data(), m, n, isign);
       EXPECT_EQ(std::memcmp(mine.data(), reference.data(), sizeof(Complex) * mine.size()), 0)
           << "n=" << n << " isign=" << isign;
@@ -181,7 +183,7 @@ TEST(Fft, InconsistentLengthLeavesTheArrayAlone) {
   };
   for (const Bad& bad : {Bad{3, 6}, Bad{2, 8}, Bad{-1, 1}, Bad{31, 64}, Bad{0, 0}, Bad{4, -16}}) {
     std::vector<Complex> a = input;
-    transform::fft(a.data(), bad.m, bad.n, +1);
+    transform::fft(a.data(), bad.m, bad.n, +1, tw);
     EXPECT_EQ(a, input) << "m=" << bad.m << " n=" << bad.n;
   }
 }
