@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -104,6 +108,18 @@ std::string native_path(std::string_view name) {
   return path;
 }
 
+std::string join_path(std::string_view directory, std::string_view name) {
+  const bool absolute =
+      (!name.empty() && (name[0] == '/' || name[0] == '\\')) ||
+      (name.size() >= 2 && name[1] == ':' &&
+       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')));
+  if (directory.empty() || absolute) return std::string(name);
+  std::string path(directory);
+  if (path.back() != '/' && path.back() != '\\') path += '/';
+  path += name;
+  return path;
+}
+
 static OpenStatus status_from_errno(int e) {
   switch (e) {
     case ENOENT:
@@ -166,16 +182,76 @@ void InFile::close() {
   }
 }
 
-OutFile::~OutFile() {
+namespace {
+bool writes_fail_by_request() {
+  const char* v = std::getenv("FTSD_FAIL_WRITES");
+  return v != nullptr && std::string_view(v) == "disk_full";
+}
+const bool fail_writes = writes_fail_by_request();
+}  // namespace
+
+OutFile::~OutFile() { discard(); }
+
+void OutFile::discard() {
   if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  if (!temporary_.empty()) std::remove(temporary_.c_str());
+  temporary_.clear();
+}
+
+// Opens a new file that did not exist, for writing, with the permissions a
+// newly created file gets.
+static std::FILE* create_exclusive(const std::string& path, int& error) {
+#ifdef _WIN32
+  int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  std::FILE* f = _fdopen(fd, "wb");
+  if (f == nullptr) _close(fd);
+#else
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  std::FILE* f = fdopen(fd, "wb");
+  if (f == nullptr) ::close(fd);
+#endif
+  if (f == nullptr) error = errno;
+  return f;
 }
 
 OpenStatus OutFile::create(std::string_view name) {
+  discard();
   std::string path = native_path(name);
-  errno = 0;
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) return status_from_errno(errno);
-  return OpenStatus::ok;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    if ((info.st_mode & S_IFMT) == S_IFDIR) return OpenStatus::access_denied;
+#ifdef _WIN32
+    if ((info.st_mode & _S_IWRITE) == 0) return OpenStatus::access_denied;
+#else
+    if (::access(path.c_str(), W_OK) != 0) return status_from_errno(errno);
+#endif
+  }
+#ifdef _WIN32
+  const unsigned long id = static_cast<unsigned long>(_getpid());
+#else
+  const unsigned long id = static_cast<unsigned long>(getpid());
+#endif
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string candidate = path + ".tmp" + std::to_string(id) + "-" + std::to_string(attempt);
+    int error = 0;
+    file_ = create_exclusive(candidate, error);
+    if (file_ != nullptr) {
+      target_ = path;
+      temporary_ = candidate;
+      return OpenStatus::ok;
+    }
+    if (error != EEXIST) return status_from_errno(error);
+  }
+  return OpenStatus::access_denied;
 }
 
 static IoStatus write_status_from_errno(int e) {
@@ -183,17 +259,37 @@ static IoStatus write_status_from_errno(int e) {
 }
 
 IoStatus OutFile::write(const void* data, std::size_t n) {
+  if (fail_writes) return IoStatus::disk_full;
   errno = 0;
   if (std::fwrite(data, 1, n, file_) != n) return write_status_from_errno(errno);
   return IoStatus::ok;
 }
 
-IoStatus OutFile::close() {
-  if (file_ == nullptr) return IoStatus::ok;
+IoStatus OutFile::commit() {
+  if (file_ == nullptr) return IoStatus::refused;
   errno = 0;
-  int rc = std::fclose(file_);
+  const int flushed = std::fflush(file_);
+  const int flush_error = errno;
+  errno = 0;
+  const int closed = std::fclose(file_);
+  const int close_error = errno;
   file_ = nullptr;
-  return rc == 0 ? IoStatus::ok : write_status_from_errno(errno);
+  if (flushed != 0 || closed != 0) {
+    discard();
+    return write_status_from_errno(flushed != 0 ? flush_error : close_error);
+  }
+#ifdef _WIN32
+  const bool moved = MoveFileExA(temporary_.c_str(), target_.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+  const bool moved = std::rename(temporary_.c_str(), target_.c_str()) == 0;
+#endif
+  if (!moved) {
+    discard();
+    return IoStatus::refused;
+  }
+  temporary_.clear();
+  return IoStatus::ok;
 }
 
 LocalTime local_time() {

@@ -34,6 +34,10 @@ LineRead read_stdin_line(std::string& line, std::size_t max_chars, bool& too_lon
 // name handed to the operating system.
 std::string native_path(std::string_view name);
 
+// `name` taken relative to `directory` (empty: the current directory); an
+// absolute name (a leading separator, or a drive letter on Windows) stays.
+std::string join_path(std::string_view directory, std::string_view name);
+
 enum class OpenStatus { ok, not_found, access_denied, too_many_open };
 enum class IoStatus { ok, end_of_file, error, disk_full, refused };
 
@@ -60,7 +64,10 @@ class InFile {
   std::FILE* file_ = nullptr;
 };
 
-// A file created (or emptied, if it exists) for writing as a byte stream.
+// A file written whole or not at all: the bytes go to a new temporary file
+// in the target's directory, which commit() closes and renames over the
+// target. Until then an existing file of that name stays as it was; a file
+// destroyed without a successful commit removes its temporary file.
 class OutFile {
  public:
   OutFile() = default;
@@ -68,14 +75,23 @@ class OutFile {
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
 
+  // Refuses, as opening the target itself for writing would, a target that
+  // is a directory or a file that may not be written.
   OpenStatus create(std::string_view name);
   IoStatus write(const void* data, std::size_t n);
-  IoStatus close();
+  // Closes the temporary file and moves it over the target.
+  IoStatus commit();
   bool is_open() const { return file_ != nullptr; }
 
  private:
+  void discard();
   std::FILE* file_ = nullptr;
+  std::string target_;
+  std::string temporary_;
 };
+
+// Fault injection for tests: when the environment variable FTSD_FAIL_WRITES
+// is "disk_full" at program start, every OutFile write fails as on a full disk.
 
 struct LocalTime {
   int year, month, day, hour, minute;

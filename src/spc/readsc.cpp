@@ -3,51 +3,39 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 
+#include "core/failure.h"
+#include "core/fixed_format.h"
+#include "core/fp_guard.h"
+#include "core/report_numbers.h"
 #include "platform/platform.h"
 #include "spc/spc_layout.h"
-#include "textio/console.h"
-#include "textio/file_open.h"
-#include "textio/fpguard.h"
-#include "textio/stops.h"
 
 namespace spc {
 namespace {
 
-constexpr int reader_unit = 10;
-
-// Fixed storage for the header and for blocks of ordinate bytes.
-std::array<byte, newfmt::data_offset> header;
-std::array<byte, 65536> block;
-
+static_assert(newfmt::data_offset <= read_block_size && oldfmt::header_size <= read_block_size);
 // Reads exactly n header bytes; a file that ends first, or a failing read,
 // ends the run with its report.
-void read_header_bytes(platform::InFile& file, byte* dst, std::size_t n, const std::string& name) {
+void read_header_bytes(ByteSource& source, byte* dst, std::size_t n, std::string_view name) {
   std::size_t got = 0;
-  switch (file.read(dst, n, got)) {
+  switch (source.read(dst, n, got)) {
     case platform::IoStatus::ok:
       return;
     case platform::IoStatus::end_of_file:
-      textio::fileerror(6501, textio::Stmt::read, name);
+      throw core::Failure::file_report(core::report::end_of_file, core::Stmt::read, name);
     default:
-      textio::fileerror(6500, textio::Stmt::read, name);
+      throw core::Failure::file_report(core::report::read_error, core::Stmt::read, name);
   }
 }
 
-// Raises the floating-point condition that a non-finite value stands for
-// (NaN: invalid, infinity: overflow), so that the next fpcheck reports it.
-void flag_nonfinite(double v) {
-  if (std::isnan(v)) {
-    std::feraiseexcept(FE_INVALID);
-  } else if (std::isinf(v)) {
-    std::feraiseexcept(FE_OVERFLOW);
-  }
-}
+// Reports the floating-point condition that a non-finite value stands for
+// (NaN: invalid, infinity: overflow), with any raised flag.
+void check_finite(double v) { core::fpcheck_with(std::isinf(v), std::isnan(v)); }
 
 constexpr std::uint32_t f32_exponent = 0x7F800000u;
 constexpr std::uint32_t f32_fraction = 0x007FFFFFu;
@@ -62,12 +50,23 @@ double widen_quietly(std::uint32_t bits) {
   return static_cast<double>(std::bit_cast<float>(bits));
 }
 
+// Non-finite stored floats seen in a block: they stand for the invalid
+// (NaN) and overflow (infinity) conditions, reported with the block.
+struct NonFinite {
+  bool nan = false;
+  bool inf = false;
+};
+
 // The value of one stored ordinate.
-double ordinate(Ordinates kind, const byte* p, float s) {
+double ordinate(Ordinates kind, const byte* p, float s, NonFinite& seen) {
   if (kind == Ordinates::f32) {
     const std::uint32_t bits = get_u32_le(p);
     if ((bits & f32_exponent) == f32_exponent) {
-      std::feraiseexcept((bits & f32_fraction) != 0 ? FE_INVALID : FE_OVERFLOW);
+      if ((bits & f32_fraction) != 0) {
+        seen.nan = true;
+        return std::numeric_limits<double>::quiet_NaN();
+      }
+      seen.inf = true;
     }
     return static_cast<double>(std::bit_cast<float>(bits));
   }
@@ -75,59 +74,59 @@ double ordinate(Ordinates kind, const byte* p, float s) {
   return static_cast<float>(static_cast<double>(k) * static_cast<double>(s));
 }
 
-[[noreturn]] void too_few_points(const std::string& name) {
+[[noreturn]] void too_few_points(std::string_view name) {
   std::string text = "File ";
   text += name;
   text += " has fewer than two points";
-  textio::stoprun(text);
+  throw core::Failure::stop(std::move(text));
 }
 
 }  // namespace
 
-void READSC(std::string_view name, double& lower, double& upper, std::int32_t capacity,
-            std::span<double> x, std::span<double> y, double& spacing, std::int32_t& npts,
-            double& spare1, double& spare2, std::span<char, 130> comment, std::int32_t& xtype,
-            std::int32_t& ytype) {
-  const float lo_s = static_cast<float>(lower);
-  const float hi_s = static_cast<float>(upper);
-  if (std::isnan(lo_s) || std::isnan(hi_s)) std::feraiseexcept(FE_INVALID);
-  textio::fpcheck();
+void read_spectrum(ByteSource& source, std::string_view opened, ReadLimits limits,
+                   std::int32_t capacity, std::span<unsigned char, read_block_size> block,
+                   core::Spectrum& spectrum) {
+  core::fpclear();
+  const float lo_s = static_cast<float>(limits.lower);
+  const float hi_s = static_cast<float>(limits.upper);
+  core::fpcheck_with(false, std::isnan(lo_s) || std::isnan(hi_s));
 
-  platform::InFile file;
-  const std::string opened = textio::open_old(file, name, reader_unit);
-
-  read_header_bytes(file, header.data(), 2, opened);
+  byte* const header = block.data();
+  read_header_bytes(source, header, 2, opened);
   const byte flags = header[ftflgs.offset];
   const byte version = header[fversn.offset];
 
   // The flag test comes first, so that it also catches files with the most
   // significant byte first.
   if ((flags & refused_flags) != 0) {
-    textio::conwrite("(' This file format is not supported')");
-    textio::pauserun();
-    textio::stoprun("Program terminating");
+    // "Program terminating": the stop text as the console has always shown it.
+    throw core::Failure::stop("Program terminating",
+                              core::format_records("(' This file format is not supported')", {}),
+                              core::Wait::pause);
   }
   if (version == version_new_msb) {
-    textio::conwrite(
-        "(' new format(GRAMS) with MSB first',/,"
-        "' this format is not presently supported in this program',/,"
-        "' execution is terminating')");
-    textio::stoprun("Hu-Oh &#&$!#^*");
+    // The odd stop text is the one users have always seen: keep it byte for byte.
+    throw core::Failure::stop("Hu-Oh &#&$!#^*",
+                              core::format_records(
+                                  "(' new format(GRAMS) with MSB first',/,"
+                                  "' this format is not presently supported in this program',/,"
+                                  "' execution is terminating')",
+                                  {}));
   }
   const bool old = version == version_old;
 
   // The rest of the header, with the sub-file header in the new format.
   const std::size_t header_end = old ? oldfmt::header_size : newfmt::data_offset;
-  read_header_bytes(file, header.data() + 2, header_end - 2, opened);
-  const byte* h = header.data();
+  read_header_bytes(source, header + 2, header_end - 2, opened);
+  const byte* h = header;
 
   const std::size_t spare_at = old ? oldfmt::ospare.offset : newfmt::fspare.offset;
-  spare1 = widen_quietly(get_u32_le(h + spare_at));
-  spare2 = widen_quietly(get_u32_le(h + spare_at + 4));
-  std::memcpy(comment.data(), h + (old ? oldfmt::ocmnt.offset : newfmt::fcmnt.offset),
-              comment.size());
-  xtype = get_i8(h + (old ? oldfmt::oxtype.offset : newfmt::fxtype.offset));
-  ytype = get_i8(h + (old ? oldfmt::oytype.offset : newfmt::fytype.offset));
+  spectrum.spare1 = widen_quietly(get_u32_le(h + spare_at));
+  spectrum.spare2 = widen_quietly(get_u32_le(h + spare_at + 4));
+  std::memcpy(spectrum.comment.data(), h + (old ? oldfmt::ocmnt.offset : newfmt::fcmnt.offset),
+              spectrum.comment.size());
+  spectrum.xtype = get_i8(h + (old ? oldfmt::oxtype.offset : newfmt::fxtype.offset));
+  spectrum.ytype = get_i8(h + (old ? oldfmt::oytype.offset : newfmt::fytype.offset));
 
   // Ordinate scale (float ordinates carry their values and need none).
   // Formed in double and then rounded, so that an exponent beyond the
@@ -138,8 +137,7 @@ void READSC(std::string_view name, double& lower, double& upper, std::int32_t ca
   if (kind != Ordinates::f32) {
     const int bias = kind == Ordinates::i16 ? 16 : 32;
     s = static_cast<float>(std::ldexp(1.0, exponent - bias));
-    flag_nonfinite(s);
-    textio::fpcheck();
+    check_finite(s);
   }
 
   // Spacing from the header. The point count is checked first: below two it
@@ -153,30 +151,27 @@ void READSC(std::string_view name, double& lower, double& upper, std::int32_t ca
     const float onpts = get_f32_le(h + oldfmt::onpts.offset);
     first_s = get_f32_le(h + oldfmt::ofirst.offset);
     last_s = get_f32_le(h + oldfmt::olast.offset);
-    if (textio::itrunc(onpts) < 2) too_few_points(opened);
+    if (core::itrunc(onpts) < 2) too_few_points(opened);
     const double q = (static_cast<double>(last_s) - static_cast<double>(first_s)) /
                      (static_cast<double>(onpts) - 1.0);
-    flag_nonfinite(q);
     d_s = static_cast<float>(q);
-    textio::fpcheck();
-    spacing = q;
+    check_finite(q);
+    spectrum.spacing = q;
   } else {
     const std::int32_t fnpts = get_i32_le(h + newfmt::fnpts.offset);
     if (fnpts < 2) too_few_points(opened);
     first = get_f64_le(h + newfmt::ffirst.offset);
     const double last = get_f64_le(h + newfmt::flast.offset);
     d = (last - first) / static_cast<double>(fnpts - 1);
-    flag_nonfinite(d);
     first_s = static_cast<float>(first);
     last_s = static_cast<float>(last);
-    textio::fpcheck();
-    spacing = d;
+    check_finite(d);
+    spectrum.spacing = d;
   }
 
   // The window, in single precision.
   const float a = std::min(lo_s, hi_s);
   const float b = std::max(lo_s, hi_s);
-  lower = a;
   const float wmin = std::max(a, std::min(first_s, last_s));
   const float wmax = std::min(b, std::max(first_s, last_s));
 
@@ -184,38 +179,39 @@ void READSC(std::string_view name, double& lower, double& upper, std::int32_t ca
   const float width = wmax - wmin;
   const double span_steps =
       old ? static_cast<double>(std::fabs(width / d_s)) : std::fabs(static_cast<double>(width) / d);
-  textio::fpcheck();
-  const std::int32_t steps = textio::itrunc(span_steps);
-  if (steps == std::numeric_limits<std::int32_t>::max()) {
-    // One more would leave the 32-bit range.
-    std::feraiseexcept(FE_INVALID);
-    textio::fpcheck();
-  }
+  core::fpcheck();
+  const std::int32_t steps = core::itrunc(span_steps);
+  // One more would leave the 32-bit range.
+  core::fpcheck_with(false, steps == std::numeric_limits<std::int32_t>::max());
   const std::int32_t required = steps + 1;
   if (capacity < required) {
-    textio::conwrite(
-        "(/,/,' Error in READSC --- Data requested exceeds array size',/,"
-        "' Array size = ',I8,/,' Required size = ',I8)",
-        {capacity, required});
-    textio::stoprun("Program Terminated");
+    throw core::Failure::stop(
+        "Program Terminated",
+        core::format_records("(/,/,' Error in READSC --- Data requested exceeds array size',/,"
+                             "' Array size = ',I8,/,' Required size = ',I8)",
+                             {capacity, required}));
   }
 
   // Point loop over the stored ordinates, block by block, until the file ends
   // or the window has been passed. The header's point count does not bound
   // it; the arrays do, in case rounding lets one point more into the window.
+  std::span<double> x = spectrum.x;
+  std::span<double> y = spectrum.y;
   const std::size_t bound =
-      std::min({static_cast<std::size_t>(capacity), x.size(), y.size()});
+      std::min({static_cast<std::size_t>(std::max(capacity, 0)), x.size(), y.size()});
+  const double step = old ? static_cast<double>(d_s) : d;
   const std::size_t size = ordinate_size(kind);
   std::size_t count = 0;
   double index = 0.0;  // i - 1 for point i
   bool passed = false;
   while (!passed) {
     std::size_t got = 0;
-    const platform::IoStatus status = file.read(block.data(), block.size(), got);
+    const platform::IoStatus status = source.read(block.data(), block.size(), got);
     if (status == platform::IoStatus::error) {
-      textio::fileerror(6500, textio::Stmt::read, opened);
+      throw core::Failure::file_report(core::report::read_error, core::Stmt::read, opened);
     }
     const std::size_t values = got / size;  // a value cut off by the end is not read
+    NonFinite seen;
     for (std::size_t v = 0; v < values; ++v, index += 1.0) {
       bool inside = false;
       double xv = 0.0;
@@ -229,7 +225,12 @@ void READSC(std::string_view name, double& lower, double& upper, std::int32_t ca
         inside = static_cast<double>(wmin) <= xv && xv <= static_cast<double>(wmax);
       }
       if (!inside) {
-        if (count > 0) {
+        // The abscissae move monotonically: once past the far end of the
+        // window in the direction of travel, no further point can be stored.
+        const bool beyond = step > 0.0   ? !(xv <= static_cast<double>(wmax))
+                            : step < 0.0 ? !(xv >= static_cast<double>(wmin))
+                                         : true;
+        if (count > 0 || beyond) {
           passed = true;
           break;
         }
@@ -240,16 +241,25 @@ void READSC(std::string_view name, double& lower, double& upper, std::int32_t ca
         break;
       }
       x[count] = xv;
-      y[count] = ordinate(kind, block.data() + v * size, s);
+      y[count] = ordinate(kind, block.data() + v * size, s, seen);
       ++count;
     }
-    textio::fpcheck();
+    core::fpcheck_with(seen.inf, seen.nan);
     if (status == platform::IoStatus::end_of_file) break;
   }
 
   if (count < 2) too_few_points(opened);
-  npts = static_cast<std::int32_t>(count);
-  file.close();
+  spectrum.npts = static_cast<std::int32_t>(count);
+}
+
+void READSC(std::string_view directory, std::string_view name, ReadLimits limits,
+            std::int32_t capacity, std::span<unsigned char, read_block_size> block,
+            core::Spectrum& spectrum) {
+  platform::InFile file;
+  const platform::OpenStatus status = file.open(platform::join_path(directory, name));
+  if (status != platform::OpenStatus::ok) throw core::Failure::open_report(status, name);
+  FileSource source(file);
+  read_spectrum(source, name, limits, capacity, block, spectrum);
 }
 
 }  // namespace spc

@@ -1,24 +1,43 @@
 // Reading one SPC spectrum (old format, or new format least significant byte
-// first) into caller-owned arrays.
+// first) into caller-owned storage.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "core/spectrum.h"
+#include "spc/byte_source.h"
+
 namespace spc {
 
-// Reads the file `name` (a 50-character field; surrounding blanks are not part
-// of the name) on unit 10. Stores the points whose abscissa lies between the
-// two limits, in file order, into x and y (at most `capacity` of them, and
-// never more than the spans hold), with their count in `npts` and the
-// header's signed spacing in `spacing`. `lower` receives the smaller limit;
-// `upper` is not written. Also returns the first two spare header values, the
-// 130 comment bytes unchanged and the x- and y-type bytes as signed codes.
-// Refused files, a capacity too small and damaged headers end the run.
-void READSC(std::string_view name, double& lower, double& upper, std::int32_t capacity,
-            std::span<double> x, std::span<double> y, double& spacing, std::int32_t& npts,
-            double& spare1, double& spare2, std::span<char, 130> comment, std::int32_t& xtype,
-            std::int32_t& ytype);
+// Bytes of scratch storage the reader needs (the header, then blocks of
+// ordinates).
+inline constexpr std::size_t read_block_size = 65536;
+
+// The wavenumber limits of the points kept; the driver reads everything.
+struct ReadLimits {
+  double lower = -99.0;
+  double upper = 1.0e10;
+};
+
+// Reads the spectrum from `source`, named `name` in reports. Stores the
+// points whose abscissa lies between the limits, in file order, into
+// spectrum.x and spectrum.y (at most `capacity` of them, and never more than
+// the spans hold) and fills the other fields from the header: the signed
+// spacing, the first two spare values, the 130 comment bytes unchanged and
+// the x- and y-type bytes as signed codes. `block` is scratch storage of
+// read_block_size bytes. Reading stops as soon as no further point can be
+// stored. Refused files, a capacity too small and damaged headers throw
+// their core::Failure.
+void read_spectrum(ByteSource& source, std::string_view name, ReadLimits limits,
+                   std::int32_t capacity, std::span<unsigned char, read_block_size> block,
+                   core::Spectrum& spectrum);
+
+// The same from the file `name` (a resolved name: not blank, without
+// surrounding blanks) in `directory` (empty: the current one); an open
+// failure throws its F report.
+void READSC(std::string_view directory, std::string_view name, ReadLimits limits, std::int32_t capacity,
+            std::span<unsigned char, read_block_size> block, core::Spectrum& spectrum);
 
 }  // namespace spc

@@ -1,22 +1,37 @@
 // Writing one spectrum as an old-format SPC file with 32-bit ordinates.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "core/spectrum.h"
+#include "platform/platform.h"
+
 namespace spc {
 
-// Writes n points to the file `name` (a 110-character field; surrounding
-// blanks are not part of the name) opened on `unit`, replacing any file of
-// that name. The header records the local date and time, `res` as "(F7.3)"
-// text, the comment (at most 130 bytes, NUL filled), the low bytes of the
-// type codes, `spare` as the first spare value, and the first and last
-// abscissa; the ordinates are scaled by a power of two chosen from the
-// largest magnitude. A point count beyond the spans is cut to what they
-// hold; a negative one counts as no points. Failures end the run.
-void WRITSC(std::string_view name, std::int32_t unit, std::string_view comment,
-            std::int32_t xtype, std::int32_t ytype, double res, std::int32_t n, double spare,
-            std::span<const double> x, std::span<const double> y);
+// Bytes of an old-format file holding n points (n cut to 0 .. max).
+std::size_t written_size(std::int32_t n);
+
+// Encodes the spectrum's points 0 .. npts-1 (a count beyond the spans is
+// cut to what they hold; a negative one counts as no points) as an
+// old-format SPC file into `bytes`, which must hold written_size(npts)
+// bytes, and returns the number of bytes. The header records `when`, `res`
+// as "(F7.3)" text, the comment (130 bytes), the low bytes of the type
+// codes, spare1 as the first spare value, and the first and last abscissa;
+// the ordinates are scaled by a power of two chosen from the largest
+// magnitude. Floating-point failures throw their M report.
+std::size_t encode_spc(const core::Spectrum& spectrum, double res,
+                       const platform::LocalTime& when, std::span<unsigned char> bytes);
+
+// Writes the same to the file `name` (a 110-character field; surrounding
+// blanks are not part of the name) in `directory` (empty: the current one),
+// replacing any file of that name only
+// once every byte is written: on any failure the old file stays as it was.
+// `bytes` is scratch storage of written_size(npts) bytes. Failures throw
+// their F or M report, in the order open, encode, write.
+void WRITSC(std::string_view directory, std::string_view name, const core::Spectrum& spectrum, double res,
+            const platform::LocalTime& when, std::span<unsigned char> bytes);
 
 }  // namespace spc

@@ -14,11 +14,6 @@ namespace {
 // 2 pi as the pipeline holds it.
 constexpr double two_pi = 6.283185307179586;
 
-// The interferogram of the current spectrum; element k (counted from 1) is
-// cwork[k - 1].
-std::complex<double> cwork[cwork_capacity];
-FftTwiddles twiddles;
-
 // True when n = 2^(log_n - 1) lies within 1 .. limit.
 bool half_length_fits(std::int32_t n, std::int32_t log_n, std::size_t limit) {
   if (log_n < 1 || log_n > 31) return false;
@@ -26,14 +21,22 @@ bool half_length_fits(std::int32_t n, std::int32_t log_n, std::size_t limit) {
   return n == (std::int32_t{1} << (log_n - 1));
 }
 
-// Element k (counted from 1).
-std::complex<double>& element(std::int32_t k) { return cwork[static_cast<std::size_t>(k - 1)]; }
+// The interferogram; element k (counted from 1) is at index k - 1.
+class Interferogram {
+ public:
+  explicit Interferogram(std::complex<double>* data) : data_(data) {}
+  std::complex<double>& operator()(std::int32_t k) const { return data_[static_cast<std::size_t>(k - 1)]; }
+
+ private:
+  std::complex<double>* data_;
+};
 
 // Multiplies both halves of the interferogram by the window at |path
 // difference| and by exp(-2 pi i wshift x) at the signed path difference.
 // Elements 1 (x = 0) and nmid (shared by both halves) are treated once, with
 // the positive path difference.
-void apodize_and_shift(double L, double ph, Window window, std::int32_t nfwd, double dx) {
+void apodize_and_shift(const Interferogram& element, double L, double ph, Window window,
+                       std::int32_t nfwd, double dx) {
   const std::int32_t nmid = nfwd / 2 + 1;
   for (std::int32_t k = 1; k <= nmid; ++k) {
     const double x = static_cast<double>(k - 1) * dx;
@@ -62,7 +65,7 @@ void apodize_and_shift(double L, double ph, Window window, std::int32_t nfwd, do
 // Zero fill from nfwd to nbwd > nfwd: the negative path differences move to
 // the top end (copied from the top down, so nothing is overwritten before it
 // is moved) and everything between the two halves becomes 0.
-void zero_fill(std::int32_t nfwd, std::int32_t nbwd) {
+void zero_fill(const Interferogram& element, std::int32_t nfwd, std::int32_t nbwd) {
   const std::int32_t hfwd = nfwd / 2;
   const std::int32_t hbwd = nbwd / 2;
   for (std::int32_t t = 1; t <= nbwd - hbwd; ++t) {
@@ -79,7 +82,7 @@ void zero_fill(std::int32_t nfwd, std::int32_t nbwd) {
 
 // Cut from nfwd to nbwd < nfwd: path differences 0 .. hbwd*dx stay, the
 // last hbwd - 1 negative ones move down behind them, the rest is dropped.
-void cut(std::int32_t nfwd, std::int32_t nbwd) {
+void cut(const Interferogram& element, std::int32_t nfwd, std::int32_t nbwd) {
   const std::int32_t hbwd = nbwd / 2;
   for (std::int32_t t = 1; t <= hbwd - 1; ++t) element(hbwd + 1 + t) = element(nfwd - hbwd + 1 + t);
 }
@@ -87,17 +90,20 @@ void cut(std::int32_t nfwd, std::int32_t nbwd) {
 }  // namespace
 
 void convolve(double L, double wshift, Window window, std::span<const double> yu,
-              const TransformPlan& plan, std::span<double> xout, std::span<double> yout) {
+              const TransformPlan& plan, std::span<std::complex<double>> work,
+              FftTwiddles& twiddles, std::span<double> xout, std::span<double> yout) {
   const double ph = -two_pi * wshift;
   const std::int32_t nfwd = plan.ns / 2;
   const std::int32_t nbwd = plan.ne / 2;
   if (window == nullptr) return;
-  if (!half_length_fits(nfwd, plan.lns, std::min<std::size_t>(cwork_capacity, yu.size()))) return;
+  if (!half_length_fits(nfwd, plan.lns, std::min(work.size(), yu.size()))) return;
   if (!half_length_fits(nbwd, plan.lne,
-                        std::min({static_cast<std::size_t>(cwork_capacity), xout.size(), yout.size()}))) {
+                        std::min({work.size(), xout.size(), yout.size()}))) {
     return;
   }
 
+  std::complex<double>* const cwork = work.data();
+  const Interferogram element(cwork);
   for (std::int32_t i = 1; i <= nfwd; ++i) element(i) = {yu[static_cast<std::size_t>(i - 1)], 0.0};
   fft(cwork, plan.lns - 1, nfwd, +1, twiddles);
   const double scale = static_cast<double>(nfwd);
@@ -107,12 +113,12 @@ void convolve(double L, double wshift, Window window, std::span<const double> yu
   }
 
   const double dx = 1.0 / (plan.f2u - plan.f1u);
-  apodize_and_shift(L, ph, window, nfwd, dx);
+  apodize_and_shift(element, L, ph, window, nfwd, dx);
 
   if (nfwd < nbwd) {
-    zero_fill(nfwd, nbwd);
+    zero_fill(element, nfwd, nbwd);
   } else if (nfwd > nbwd) {
-    cut(nfwd, nbwd);
+    cut(element, nfwd, nbwd);
   }
 
   fft(cwork, plan.lne - 1, nbwd, -1, twiddles);

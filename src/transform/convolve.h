@@ -3,23 +3,27 @@
 // resized interferogram.
 #pragma once
 
+#include <complex>
 #include <cstdint>
 #include <span>
 
-#include "transform/plan.h"
-#include "transform/windows.h"
+#include "core/plan.h"
+#include "transform/apodization.h"
+#include "transform/fft.h"
 
 namespace transform {
 
-// Complex values of the pipeline's static work array.
-constexpr std::int32_t cwork_capacity = 133000;
+using core::TransformPlan;
 
 // Reads yu[0 .. ns/2 - 1] (yu[0] lies at f1u) and writes
 // xout[i] = f1u + i * dfoutu and yout[i], the transmittance there, for
 // i = 0 .. ne/2 - 1. L is the apodization length (1/res, cm), wshift the
-// wavenumber shift (cm-1). A plan whose lengths are not 2^(lns-1) and
-// 2^(lne-1), exceed cwork_capacity or the spans, writes nothing.
+// wavenumber shift (cm-1). `work` holds the interferogram (at least
+// max(ns, ne)/2 values) and `twiddles` the transform's factor lists. A plan
+// whose lengths are not 2^(lns-1) and 2^(lne-1), or exceed the spans,
+// writes nothing.
 void convolve(double L, double wshift, Window window, std::span<const double> yu,
-              const TransformPlan& plan, std::span<double> xout, std::span<double> yout);
+              const TransformPlan& plan, std::span<std::complex<double>> work,
+              FftTwiddles& twiddles, std::span<double> xout, std::span<double> yout);
 
 }  // namespace transform

@@ -1,0 +1,52 @@
+#include "app/output_name.h"
+
+#include <algorithm>
+
+namespace app {
+
+NameMarks find_marks(std::string_view name) {
+  NameMarks m;
+  for (int i = static_cast<int>(name.size()); i >= 1; --i) {
+    char c = name[static_cast<std::size_t>(i - 1)];
+    if (m.idot == 0 && c == '.') m.idot = i;
+    if (m.islash == 0 && (c == '\\' || c == '/')) m.islash = i;
+  }
+  return m;
+}
+
+void basename(std::string_view name, core::Text<50>& base) {
+  NameMarks m = find_marks(name);
+  int first = m.islash + 1;
+  int last = m.idot - 1;
+  if (last < first) {
+    core::settext(base, {});
+    return;
+  }
+  core::settext(base, name.substr(static_cast<std::size_t>(first - 1),
+                                    static_cast<std::size_t>(last - first + 1)));
+}
+
+void squeeze(std::span<char> field) {
+  // After the blanks are gone the non-blank characters keep their order.
+  auto kept = std::remove(field.begin(), field.end(), ' ');
+  std::fill(kept, field.end(), ' ');
+}
+
+void outname(std::string_view outdir, std::string_view name, core::Text<110>& out) {
+  core::Text<50> base;
+  basename(name, base);
+  std::size_t n = 0;
+  auto append = [&](std::string_view s) {
+    for (char c : s) {
+      if (n < out.size()) out[n++] = c;
+    }
+  };
+  append(outdir);
+  append("\\");
+  append(core::view(base));
+  append(".bpd");
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), ' ');
+  squeeze(out);
+}
+
+}  // namespace app

@@ -1,0 +1,30 @@
+// Output file names: output directory, a backslash, the input's base name
+// and ".bpd", with every blank removed.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "core/text_field.h"
+
+namespace app {
+
+// Positions (1-based, 0 = none) of the last "." and of the last directory
+// separator ("\" or "/") in the name.
+struct NameMarks {
+  int idot = 0;
+  int islash = 0;
+};
+NameMarks find_marks(std::string_view name);
+
+// Characters islash+1 .. idot-1 of the name, blank padded to 50.
+void basename(std::string_view name, core::Text<50>& base);
+
+// Removes every blank before the last non-blank character, moving the rest
+// left and filling the end with blanks.
+void squeeze(std::span<char> field);
+
+// The squeezed output name for an input name, 110 characters.
+void outname(std::string_view outdir, std::string_view name, core::Text<110>& out);
+
+}  // namespace app

@@ -1,0 +1,21 @@
+// The console program's run: the parameter file, then every listed spectrum
+// in turn, each resolved, read, reported, reduced, written and reported.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/console_io.h"
+
+namespace app {
+
+struct RunOptions {
+  std::string directory;           // the job's folder; empty: the current one
+  std::vector<std::string> names;  // names for opens with a blank name
+};
+
+// Runs the whole job through `io` and returns the exit status (0 after the
+// plain stop, 1 after a failure stop or a run-time report).
+int run_job(const RunOptions& options, console::ConsoleIo& io);
+
+}  // namespace app

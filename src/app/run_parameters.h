@@ -1,0 +1,26 @@
+// The settings of a run, read once from the parameter file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "console/value_reader.h"
+#include "core/text_field.h"
+#include "reduce/settings.h"
+
+namespace app {
+
+constexpr std::int32_t max_files = 100;
+
+struct RunParameters {
+  std::int32_t nfiles = 0;
+  std::array<core::Text<50>, max_files> infile{};
+  core::Text<40> outdir{};
+  reduce::Settings settings;
+};
+
+// Reads every record in order. A count above 100 files and an apodization
+// code outside 0 to 6 throw their stop.
+void read_parameters(console::ValueReader& file, RunParameters& p);
+
+}  // namespace app

@@ -1,0 +1,117 @@
+#include "console/console.h"
+
+#include "core/report_numbers.h"
+
+namespace console {
+
+void Console::write(std::string_view bytes) {
+  if (!io_.write_out(bytes)) {
+    throw core::Failure::file_report(core::report::write_refused, core::Stmt::write, "CON");
+  }
+}
+
+void Console::close_open_line() {
+  if (lineopen_) write("\r\n");
+}
+
+void Console::records(const std::vector<std::string>& recs) {
+  std::string line;
+  for (const std::string& record : recs) {
+    line.clear();
+    if (lineopen_) line = "\r\n";
+    if (record.size() > 1) line.append(record, 1, std::string::npos);
+    lineopen_ = true;
+    write(line);
+  }
+}
+
+void Console::conwrite(std::string_view format, std::initializer_list<core::FmtArg> values) {
+  records(core::format_records(format, values));
+}
+
+std::string Console::read_line(core::Stmt stmt, std::size_t max_chars, bool& too_long) {
+  std::string line;
+  switch (io_.read_line(line, max_chars, too_long)) {
+    case platform::LineRead::ok:
+      return line;
+    case platform::LineRead::end_of_file:
+      throw core::Failure::file_report(core::report::end_of_file, stmt, "CON");
+    case platform::LineRead::error:
+      break;
+  }
+  throw core::Failure::file_report(core::report::read_error, stmt, "CON");
+}
+
+void Console::pause() {
+  close_open_line();
+  write("Pause - Please enter a blank line (to continue) or a DOS command.\r\n");
+  const bool typed = io_.input_is_terminal();
+  bool too_long = false;
+  std::string reply = read_line(core::Stmt::write, typed ? 128 : std::size_t{1} << 20, too_long);
+  if (!typed) return;
+  const std::size_t end = reply.find_last_not_of(" \t");
+  reply.erase(end == std::string::npos ? 0 : end + 1);
+  if (reply.size() <= 1) return;
+  io_.run_command(reply);
+}
+
+void Console::wait_enter() {
+  const bool terminal = io_.input_is_terminal() && io_.output_is_terminal();
+  if (terminal) close_open_line();
+  bool too_long = false;
+  const std::string line = read_line(core::Stmt::read, 130, too_long);
+  if (terminal) {
+    if (!line.empty() && line.back() == '\x1a') {
+      throw core::Failure::file_report(core::report::end_of_file, core::Stmt::read, "CON");
+    }
+    if (too_long) {
+      throw core::Failure::file_report(core::report::console_line_too_long, core::Stmt::read,
+                                       "CON");
+    }
+    lineopen_ = false;
+  }
+}
+
+int Console::stop() {
+  try {
+    close_open_line();
+    write("Stop - Program terminated.\r\n");
+    return 0;
+  } catch (const core::Failure& f) {
+    return fail(f);
+  }
+}
+
+void Console::report(const core::Failure& failure) {
+  io_.write_err("\r\n" + failure.describe() + "\r\n");
+}
+
+void Console::end_with(const core::Failure& failure) {
+  if (failure.kind() == core::Failure::Kind::report) {
+    report(failure);
+    return;
+  }
+  records(failure.records());
+  if (failure.wait() == core::Wait::pause) pause();
+  if (failure.wait() == core::Wait::enter) wait_enter();
+  close_open_line();
+  write(failure.text() + "\r\n");
+}
+
+int Console::fail(const core::Failure& failure) {
+  try {
+    end_with(failure);
+  } catch (const core::Failure& during) {
+    // Only reports arise here (a console write or read failing), and a
+    // report never fails in turn: standard error takes what it can.
+    report(during);
+  }
+  return 1;
+}
+
+void Console::finish() {
+  if (lineopen_) io_.write_out("\r\n");
+  lineopen_ = false;
+}
+
+}  // namespace console

@@ -1,0 +1,19 @@
+// The engine's notes printed as console records, in the order they arrive.
+#pragma once
+
+#include "console/console.h"
+#include "core/events.h"
+
+namespace console {
+
+class ConsoleEvents final : public core::Events {
+ public:
+  explicit ConsoleEvents(Console& console) : console_(console) {}
+  void length_doubled(double ress, double opd, double xx) override;
+  void transforms_sized(const core::TransformPlan& plan) override;
+
+ private:
+  Console& console_;
+};
+
+}  // namespace console

@@ -1,0 +1,19 @@
+// Laying the input transmittance onto the forward-transform grid, pinned to
+// the input points.
+#pragma once
+
+#include <span>
+
+#include "core/plan.h"
+#include "core/spectrum.h"
+
+namespace reduce {
+
+// Fills yu for grid points k1 .. k2-1 (and at least the ns/2 points the
+// transform reads) from the ascending input `in` (transmittance, spacing
+// in.spacing) and returns the grid offset. A grid point inside the input
+// that lies more than 0.1 grid steps from its paired input point throws the
+// mismatch stop.
+double lay_grid(const core::Spectrum& in, const core::TransformPlan& plan, std::span<double> yu);
+
+}  // namespace reduce

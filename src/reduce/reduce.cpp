@@ -1,0 +1,78 @@
+#include "reduce/reduce.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/capacity.h"
+#include "core/failure.h"
+#include "core/fixed_format.h"
+#include "core/fp_guard.h"
+#include "reduce/grid.h"
+#include "reduce/select_points.h"
+#include "reduce/transmittance.h"
+#include "transform/apodization.h"
+#include "transform/convolve.h"
+#include "transform/sizefft.h"
+
+namespace reduce {
+
+core::TransformPlan plan_transforms(const Settings& p, double dfin, core::Events& events) {
+  const double laserwl = laser_wavelength();
+  const double q = 1.0 / dfin;
+  core::fpcheck();
+  const double log_ratio = core::checked_log(q / laserwl) / std::log(2.0) + 0.5;
+  core::fpcheck();
+  const std::int32_t fftsz = core::itrunc(log_ratio);
+  const double wr = q / std::ldexp(1.0, fftsz);
+  core::fpcheck();
+
+  core::TransformPlan plan;
+  plan.wlow = p.wlow;
+  plan.whigh = p.whigh;
+  plan.dfin = dfin;
+  plan.dfout = p.res * 0.5;
+  plan.ress = p.iresadj == 1 ? -p.res : p.res;
+  plan.wr = wr;
+  core::fpcheck();
+  transform::sizefft(plan, events);
+  core::fpcheck();
+  events.transforms_sized(plan);
+
+  const std::int32_t larger = std::max(plan.ns / 2, plan.ne / 2);
+  if (larger > core::max_points) {
+    throw core::Failure::stop(
+        "Program Terminated due to Error",
+        core::format_records(
+            "(/,/,' *****    ERROR    *****',/,'  Insufficient array size',/,"
+            "'  Size required =',I10,'  size available=',I10,/,"
+            "'  Decrease spectra range and/or resolution desired',/,/,'  Press ENTER to continue')",
+            {larger, core::max_points}),
+        core::Wait::enter);
+  }
+  return plan;
+}
+
+Reduced reduce_spectrum(const Settings& p, core::Spectrum& input, Workspace& ws,
+                        core::Events& events, std::string_view input_name) {
+  core::fpclear();
+  to_transmittance(p, input);
+  Reduced r;
+  r.plan = plan_transforms(p, input.spacing, events);
+  r.offset = lay_grid(input, r.plan, ws.yu());
+  if (transform::Window window = transform::window_for(p.iapod)) {
+    const double apodization_length = 1.0 / p.res;
+    core::fpcheck();
+    transform::convolve(apodization_length, p.wshift, window, ws.yu(), r.plan, ws.work(),
+                        ws.twiddles(), ws.xout(), ws.yout());
+    core::fpcheck();
+  }
+  const double xfirst = input.x[0];
+  const double xlast = input.x[static_cast<std::size_t>(input.npts - 1)];
+  r.count = select_points(p, xfirst, xlast, r.offset, r.plan.ne / 2, ws.xout(), ws.yout(),
+                          input_name);
+  r.x = ws.xout().first(static_cast<std::size_t>(r.count));
+  r.y = ws.yout().first(static_cast<std::size_t>(r.count));
+  return r;
+}
+
+}  // namespace reduce

@@ -1,0 +1,43 @@
+// The one entry point of the engine for a whole spectrum: absorbance to
+// transmittance, transform sizing, the grid, the resolution reduction, and
+// the selection of the output points as absorbance.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "core/events.h"
+#include "core/plan.h"
+#include "core/spectrum.h"
+#include "reduce/settings.h"
+#include "reduce/workspace.h"
+
+namespace reduce {
+
+struct Reduced {
+  std::span<const double> x;  // output wavenumbers, cm-1, ascending
+  std::span<const double> y;  // output absorbance
+  std::int32_t count = 0;
+  core::TransformPlan plan;
+  double offset = 0.0;  // grid offset the output was shifted back by
+};
+
+// Reduces the ascending spectrum `input` (see ascend; its y is turned into
+// transmittance in place) with the settings p; the result lives in the
+// workspace until its next use. Notes go to `events`; failures throw
+// core::Failure (naming `input_name`). The floating-point flags are cleared
+// on entry.
+Reduced reduce_spectrum(const Settings& p, core::Spectrum& input, Workspace& ws,
+                        core::Events& events, std::string_view input_name);
+
+// The interferogram sampling interval's laser wavelength (cm): the speed of
+// light over the laser frequency, divided by the refractive index of air.
+inline double laser_wavelength() { return (29979245800.0 / 4.73612535e14) / 1.000276; }
+
+// Sizes the transforms of the spectrum (spacing dfin > 0) and tells the
+// plan to `events`; a plan longer than the workspace throws the capacity
+// stop (with its wait for ENTER).
+core::TransformPlan plan_transforms(const Settings& p, double dfin, core::Events& events);
+
+}  // namespace reduce

@@ -1,0 +1,47 @@
+#include "reduce/select_points.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/failure.h"
+#include "core/fixed_format.h"
+#include "core/fp_guard.h"
+#include "core/text_field.h"
+
+namespace reduce {
+
+std::int32_t select_points(const Settings& p, double xfirst, double xlast, double offset,
+                           std::int32_t count, std::span<double> xout, std::span<double> yout,
+                           std::string_view input_name) {
+  const std::size_t n = std::min({static_cast<std::size_t>(std::max(count, 0)), xout.size(),
+                                  yout.size()});
+  std::int32_t num = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double x = xout[k];
+    if (x > p.whigh) break;
+    if (x > xlast) break;
+    if (x < p.wlow) continue;
+    if (x < xfirst) continue;
+    const double t = yout[k];
+    const double shifted = x - offset;
+    if (t <= 0.0) {
+      core::fpcheck();
+      throw core::Failure::stop("No absorbance at " +
+                                std::string(core::trim_blanks(core::field_f(shifted, 12, 4))) +
+                                " cm-1 in " + std::string(core::trim_blanks(input_name)) +
+                                ": transmittance is zero or negative");
+    }
+    xout[static_cast<std::size_t>(num)] = shifted;
+    yout[static_cast<std::size_t>(num)] = -std::log10(t);
+    ++num;
+  }
+  core::fpcheck();
+  if (num < 2) {
+    throw core::Failure::stop("Fewer than two output points for " +
+                              std::string(core::trim_blanks(input_name)) + ": nothing written");
+  }
+  return num;
+}
+
+}  // namespace reduce

@@ -1,0 +1,17 @@
+#include "reduce/workspace.h"
+
+namespace reduce {
+
+// The arrays are left uninitialised: every step writes what it reads.
+Workspace::Workspace()
+    : xin_(new double[capacity]),
+      yin_(new double[capacity]),
+      yu_(new double[capacity]),
+      xout_(new double[capacity]),
+      yout_(new double[capacity]),
+      work_(new std::complex<double>[capacity]) {
+  input_.x = {xin_.get(), capacity};
+  input_.y = {yin_.get(), capacity};
+}
+
+}  // namespace reduce

@@ -1,0 +1,81 @@
+#include "transform/apodization.h"
+
+#include <cmath>
+#include <cstddef>
+#include <span>
+
+namespace transform {
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+// Norton-Beer coefficients c(0), c(1), ... of the powers of q.
+constexpr double nb_weak_coefficients[] = {0.548, -0.0833, 0.5353};
+constexpr double nb_medium_coefficients[] = {0.26, -0.154838, 0.894838};
+constexpr double nb_strong_coefficients[] = {0.09, 0.0, 0.5875, 0.0, 0.3225};
+
+// q to the integer power i by repeated squaring, as a compiled integer
+// exponent is evaluated (q^4 = (q*q)*(q*q)).
+double integer_power(double q, std::size_t i) {
+  double result = (i % 2 != 0) ? q : 1.0;
+  while ((i /= 2) != 0) {
+    q = q * q;
+    if (i % 2 != 0) result = result * q;
+  }
+  return result;
+}
+
+double norton_beer(double x, double L, std::span<const double> c) {
+  const double u = x / L;
+  const double q = 1.0 - u * u;
+  double s = 0.0;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    // Every power counts as 0 where q is exactly 0, the zeroth included, so
+    // the weight at x = L is 0 rather than c(0).
+    const double p = (q == 0.0) ? 0.0 : integer_power(q, i);
+    s = c[i] * p + s;
+  }
+  if (s < 0.0) s = 0.0;
+  return (L < x) ? 0.0 : s;
+}
+
+}  // namespace
+
+double boxcar(double x, double L) { return (L < x) ? 0.0 : 1.0; }
+
+double triangle(double x, double L) {
+  const double u = x / L;
+  if (x > L) return 0.0;
+  const double y = 1.0 - u;
+  return (y >= 0.0) ? y : 0.0;
+}
+
+double hamming(double x, double L) {
+  const double u = x / L;
+  const double y = 0.53856 + 0.46144 * std::cos(pi * u);
+  return (x < L) ? y : 0.0;
+}
+
+double blackman_harris3(double x, double L) {
+  const double u = x / L;
+  const double y = 0.42323 + 0.49755 * std::cos(pi * u) + 0.07922 * std::cos(2.0 * pi * u);
+  return (L < x) ? 0.0 : y;
+}
+
+double nb_weak(double x, double L) { return norton_beer(x, L, nb_weak_coefficients); }
+double nb_medium(double x, double L) { return norton_beer(x, L, nb_medium_coefficients); }
+double nb_strong(double x, double L) { return norton_beer(x, L, nb_strong_coefficients); }
+
+Window window_for(std::int32_t iapod) {
+  if (iapod == static_cast<std::int32_t>(ApodizationKind::boxcar)) return boxcar;
+  if (iapod == static_cast<std::int32_t>(ApodizationKind::triangle)) return triangle;
+  if (iapod == static_cast<std::int32_t>(ApodizationKind::hamming)) return hamming;
+  if (iapod == static_cast<std::int32_t>(ApodizationKind::blackman_harris3)) return blackman_harris3;
+  if (iapod == static_cast<std::int32_t>(ApodizationKind::nb_weak)) return nb_weak;
+  if (iapod == static_cast<std::int32_t>(ApodizationKind::nb_medium)) return nb_medium;
+  if (iapod == static_cast<std::int32_t>(ApodizationKind::nb_strong)) return nb_strong;
+  return nullptr;
+}
+
+}  // namespace transform
