@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "core/failure.h"
+#include "core/report_numbers.h"
+#include "spc/byte_source.h"
 #include "spc/readsc.h"
-#include "spc_files.h"
-#include "support/capture.h"
-#include "textio/fpguard.h"
-#include "textio/stops.h"
+#include "support/failure.h"
+#include "support/spc_files.h"
 
 namespace {
 
@@ -17,15 +18,13 @@ using spctest::Bytes;
 using spctest::NewHeader;
 using spctest::OldHeader;
 using spctest::Read;
-using testsupport::run_captured;
+using testsupport::failure_of;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 class Readsc : public ::testing::Test {
  protected:
-  void SetUp() override { textio::fpclear(); }
-
   // A new-format file from `first` to `last` whose ordinate i (from 1) is
   // stored as the integer i with exponent 32, i.e. the value i.
   Bytes indexed_new(double first, double last, std::int32_t n) {
@@ -151,11 +150,8 @@ TEST_F(Readsc, WindowKeepsThePointsBetweenTheLimitsInFileOrder) {
       Read r;
       r.lower = reversed ? 2000.0 : 1000.0;
       r.upper = reversed ? 1000.0 : 2000.0;
-      const double upper = r.upper;
       spctest::read_spc(dir.write("win.spc", b), r);
       ASSERT_EQ(r.npts, 11);
-      EXPECT_EQ(r.lower, 1000.0);
-      EXPECT_EQ(r.upper, upper);
       for (int i = 0; i < 11; ++i) {
         const double x = descending ? 2000.0 - 100.0 * i : 1000.0 + 100.0 * i;
         EXPECT_EQ(r.x[i], x);
@@ -171,9 +167,7 @@ TEST_F(Readsc, FileEndingInsideTheDataReturnsThePointsReadSilently) {
   spctest::append(b, {0x05, 0x00});  // half a value
   const std::string path = dir.write("short.spc", b);
   Read r;
-  auto o = run_captured([&] { spctest::read_spc(path, r); });
-  EXPECT_EQ(o.status, -1);
-  EXPECT_EQ(o.out, "");
+  spctest::read_spc(path, r);
   EXPECT_EQ(r.npts, 4);
   EXPECT_EQ(r.x[3], 4.0);
   EXPECT_EQ(r.y[3], 4.0);
@@ -206,10 +200,14 @@ TEST_F(Readsc, CapacityMustHoldTheRequiredPoints) {
     EXPECT_EQ(fits.npts, c.required);
 
     Read small;
-    auto o = run_captured([&] { spctest::read_spc(path, small, c.required - 1, 1); });
-    EXPECT_EQ(o.out, std::string("\r\n\r\nError in READSC --- Data requested exceeds array size\r\n") +
-                         c.message + "Program Terminated\r\n\r\n");
-    EXPECT_EQ(o.status, 1);
+    auto f = failure_of([&] { spctest::read_spc(path, small, c.required - 1, 1); });
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->kind(), core::Failure::Kind::stop);
+    EXPECT_EQ(testsupport::lines_of(f->records()),
+              std::string("\r\n\r\nError in READSC --- Data requested exceeds array size\r\n") +
+                  c.message);
+    EXPECT_EQ(f->wait(), core::Wait::none);
+    EXPECT_EQ(f->text(), "Program Terminated");
   }
 }
 
@@ -254,9 +252,11 @@ TEST_F(Readsc, RefusesFilesWithFewerThanTwoPoints) {
     Read r;
     r.lower = c.lower;
     r.upper = c.upper;
-    auto o = run_captured([&] { spctest::read_spc("  " + path + "   ", r); });
-    EXPECT_EQ(o.out, "File " + path + " has fewer than two points\r\n");
-    EXPECT_EQ(o.status, 1);
+    auto f = failure_of([&] { spctest::read_spc(path, r); });
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->kind(), core::Failure::Kind::stop);
+    EXPECT_TRUE(f->records().empty());
+    EXPECT_EQ(f->text(), "File " + path + " has fewer than two points");
   }
 }
 
@@ -300,11 +300,11 @@ TEST_F(Readsc, DamagedHeadersEndWithTheFloatingPointReport) {
     SCOPED_TRACE(c.what);
     const std::string path = dir.write("bad.spc", c.file);
     Read r;
-    auto o = run_captured([&] { spctest::read_spc(path, r); });
-    EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.err, "\r\nrun-time error M" + std::to_string(c.report) + ": MATH\r\n- " +
-                         std::string(textio::report_message('M', c.report)) + "\r\n");
-    EXPECT_EQ(o.status, 1);
+    auto f = failure_of([&] { spctest::read_spc(path, r); });
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->kind(), core::Failure::Kind::report);
+    EXPECT_EQ(f->describe(), "run-time error M" + std::to_string(c.report) + ": MATH\r\n- " +
+                                 std::string(core::report_message('M', c.report)));
   }
 }
 
@@ -316,40 +316,82 @@ TEST_F(Readsc, HeaderCutShortIsAnEndOfFileReport) {
   for (const Bytes& file : {Bytes{0x00}, old_cut, new_cut}) {
     const std::string path = dir.write("cut.spc", file);
     Read r;
-    auto o = run_captured([&] { spctest::read_spc(path, r); });
-    EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.err, "\r\nrun-time error F6501: READ(" + path + ")\r\n- " +
-                         std::string(textio::report_message('F', 6501)) + "\r\n");
-    EXPECT_EQ(o.status, 1);
+    auto f = failure_of([&] { spctest::read_spc(path, r); });
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->describe(), "run-time error F6501: READ(" + path + ")\r\n- " +
+                                 std::string(core::report_message('F', 6501)));
   }
 }
 
 TEST_F(Readsc, RefusesUnsupportedFlagsBeforeTheVersion) {
-  const std::string& unsupported = spctest::unsupported_output;
-  const std::string& msb_first = spctest::msb_first_output;
+  const auto& unsupported = spctest::unsupported_records;
+  const auto& msb_first = spctest::msb_first_records;
   const struct {
     unsigned char flags;
     unsigned char version;
-    const std::string& out;
+    const std::vector<std::string>& records;
+    core::Wait wait;
+    const char* text;
   } cases[] = {
-      {0x02, 0x4D, unsupported},
-      {0x04, 0x4B, unsupported},
-      {0x80, 0x00, unsupported},
-      {0x04, 0x4C, unsupported},
-      {0x01, 0x4C, msb_first},
+      {0x02, 0x4D, unsupported, core::Wait::pause, "Program terminating"},
+      {0x04, 0x4B, unsupported, core::Wait::pause, "Program terminating"},
+      {0x80, 0x00, unsupported, core::Wait::pause, "Program terminating"},
+      {0x04, 0x4C, unsupported, core::Wait::pause, "Program terminating"},
+      {0x01, 0x4C, msb_first, core::Wait::none, "Hu-Oh &#&$!#^*"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "flags " << int(c.flags) << " version " << int(c.version));
     Bytes b = spctest::new_header({.flags = c.flags, .version = c.version, .npts = 3});
     for (int i = 0; i < 3; ++i) spctest::append_i32_le(b, i);
     const std::string path = dir.write("refused.spc", b);
-    testsupport::set_stdin("\n");
     Read r;
-    auto o = run_captured([&] { spctest::read_spc(path, r); });
-    EXPECT_EQ(o.out, c.out);
-    EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.status, 1);
+    auto f = failure_of([&] { spctest::read_spc(path, r); });
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->kind(), core::Failure::Kind::stop);
+    EXPECT_EQ(f->records(), c.records);
+    EXPECT_EQ(f->wait(), c.wait);
+    EXPECT_EQ(f->text(), c.text);
   }
+}
+
+TEST_F(Readsc, MemoryAndFileSourcesReadAlike) {
+  Bytes b = spctest::old_header({.npts = 5.0f, .first = 10.0f, .last = 14.0f, .spare1 = 0.5f});
+  for (std::int32_t k : {5, 4, 3, 2, 1}) spctest::append_i32_old(b, k);
+  Read from_file;
+  spctest::read_spc(dir.write("same.spc", b), from_file, 5);
+
+  std::vector<double> x(5), y(5);
+  std::vector<unsigned char> block(spc::read_block_size);
+  core::Spectrum s;
+  s.x = x;
+  s.y = y;
+  spc::MemorySource source(b);
+  spc::read_spectrum(source, "memory", spc::ReadLimits{}, 5,
+                     std::span<unsigned char, spc::read_block_size>(block.data(), spc::read_block_size), s);
+  EXPECT_EQ(s.npts, 5);
+  EXPECT_EQ(s.spacing, from_file.spacing);
+  EXPECT_EQ(s.spare1, 0.5);
+  EXPECT_EQ(x, std::vector<double>(from_file.x.begin(), from_file.x.begin() + 5));
+  EXPECT_EQ(y, std::vector<double>(from_file.y.begin(), from_file.y.begin() + 5));
+
+  // A cut header names the source it came from.
+  spc::MemorySource cut(std::span<const unsigned char>(b.data(), 100));
+  auto f = failure_of([&] {
+    spc::read_spectrum(cut, "memory", spc::ReadLimits{}, 5,
+                       std::span<unsigned char, spc::read_block_size>(block.data(), spc::read_block_size), s);
+  });
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->letter(), 'F');
+  EXPECT_EQ(f->number(), core::report::end_of_file);
+  EXPECT_EQ(f->file(), "memory");
+}
+
+TEST_F(Readsc, MissingFileIsAnOpenReport) {
+  Read r;
+  const std::string path = dir.path("absent.spc");
+  auto f = failure_of([&] { spctest::read_spc(path, r); });
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->describe(), "run-time error F6416: OPEN(" + path + ")\r\n- file not found");
 }
 
 }  // namespace

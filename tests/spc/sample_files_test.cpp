@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "spc_files.h"
-#include "support/capture.h"
-#include "textio/fpguard.h"
+#include "core/failure.h"
+#include "support/failure.h"
+#include "support/spc_files.h"
 
 namespace {
 
@@ -57,7 +57,6 @@ TEST(SampleFiles, AcceptedFilesReadWithTheirKnownValues) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    textio::fpclear();
     spctest::Read r;
     spctest::read_spc(data_dir + c.file, r);
     ASSERT_EQ(r.npts, c.npts);
@@ -87,11 +86,11 @@ TEST(SampleFiles, SpacingOfTheHeaderIsReturned) {
 }
 
 TEST(SampleFiles, RefusedFilesEndTheRunWithTheirMessage) {
-  const std::string& unsupported = spctest::unsupported_output;
-  const std::string& msb_first = spctest::msb_first_output;
+  const auto& unsupported = spctest::unsupported_records;
+  const auto& msb_first = spctest::msb_first_records;
   const struct {
     const char* file;
-    const std::string& out;
+    const std::vector<std::string>& records;
   } cases[] = {
       {"refuse-new-multifile-0x04-single-subfile.spc", unsupported},
       {"refuse-new-txvals-0x80.spc", unsupported},
@@ -101,12 +100,14 @@ TEST(SampleFiles, RefusedFilesEndTheRunWithTheirMessage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    testsupport::set_stdin("\n");
     spctest::Read r;
-    auto o = testsupport::run_captured([&] { spctest::read_spc(data_dir + c.file, r); });
-    EXPECT_EQ(o.out, c.out);
-    EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.status, 1);
+    auto f = testsupport::failure_of([&] { spctest::read_spc(data_dir + c.file, r); });
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->kind(), core::Failure::Kind::stop);
+    EXPECT_EQ(f->records(), c.records);
+    const bool paused = &c.records == &unsupported;
+    EXPECT_EQ(f->wait(), paused ? core::Wait::pause : core::Wait::none);
+    EXPECT_EQ(f->text(), paused ? "Program terminating" : "Hu-Oh &#&$!#^*");
   }
 }
 

@@ -6,28 +6,50 @@
 #include <string>
 #include <vector>
 
+#include "core/failure.h"
+#include "core/report_numbers.h"
+#include "core/spectrum.h"
 #include "platform/platform.h"
 #include "spc/writsc.h"
-#include "spc_files.h"
-#include "support/capture.h"
-#include "textio/fpguard.h"
-#include "textio/stops.h"
+#include "support/failure.h"
+#include "support/spc_files.h"
 
 namespace {
 
 using spctest::Bytes;
-using testsupport::run_captured;
+using testsupport::failure_of;
+
+constexpr platform::LocalTime when{2024, 7, 9, 13, 5};
+
+// A spectrum over the caller's arrays, with the header values the writer takes.
+core::Spectrum spectrum_of(std::vector<double>& x, std::vector<double>& y,
+                           const std::string& comment = "", std::int32_t xtype = 1,
+                           std::int32_t ytype = 2, double spare = 0.0) {
+  core::Spectrum s;
+  s.x = x;
+  s.y = y;
+  s.npts = static_cast<std::int32_t>(std::min(x.size(), y.size()));
+  std::copy_n(comment.begin(), std::min<std::size_t>(comment.size(), 130), s.comment.begin());
+  s.xtype = xtype;
+  s.ytype = ytype;
+  s.spare1 = spare;
+  return s;
+}
+
+// Writes the spectrum to `path` through a buffer of exactly its size.
+void write_file(const std::string& path, const core::Spectrum& s, double res = 4.0) {
+  std::vector<unsigned char> bytes(spc::written_size(s.npts));
+  spc::WRITSC("", path, s, res, when, bytes);
+}
 
 class Writsc : public ::testing::Test {
  protected:
-  void SetUp() override { textio::fpclear(); }
-
   // Writes y at abscissae 1, 2, ... and returns the file's bytes.
-  Bytes write(const std::vector<double>& y, const std::string& comment = "") {
+  Bytes write(std::vector<double> y, const std::string& comment = "") {
     std::vector<double> x(y.size());
     for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>(i + 1);
     const std::string path = dir.path("out.bpd");
-    spc::WRITSC(path, 33, comment, 1, 2, 4.0, static_cast<std::int32_t>(y.size()), 0.0, x, y);
+    write_file(path, spectrum_of(x, y, comment));
     return spctest::read_file(path);
   }
 
@@ -37,21 +59,15 @@ class Writsc : public ::testing::Test {
 int exponent_of(const Bytes& b) { return static_cast<std::int16_t>(b[2] | (b[3] << 8)); }
 
 TEST_F(Writsc, HeaderHoldsEveryFieldAtItsOffset) {
-  const std::vector<double> x{400.0, 400.5, 401.0};
-  const std::vector<double> y{0.5, -0.25, 1.0};
+  std::vector<double> x{400.0, 400.5, 401.0};
+  std::vector<double> y{0.5, -0.25, 1.0};
   const std::string path = dir.path("head.bpd");
-  const platform::LocalTime before = platform::local_time();
-  spc::WRITSC("  " + path + " ", 33, "Sample comment", 0x101, -2, 4.0, 3, 2.5, x, y);
-  const platform::LocalTime after = platform::local_time();
+  const core::Spectrum s = spectrum_of(x, y, "Sample comment", 0x101, -2, 2.5);
+  std::vector<unsigned char> bytes(spc::written_size(3));
+  // Blanks around the name are not part of it.
+  spc::WRITSC("", "  " + path + " ", s, 4.0, when, bytes);
   const Bytes b = spctest::read_file(path);
   ASSERT_EQ(b.size(), 256u + 3 * 4);
-
-  // Date and time of writing: those just before or just after the call.
-  auto stamped = [&](const platform::LocalTime& t) {
-    return (b[18] | (b[19] << 8)) == t.year && b[20] == t.month && b[21] == t.day &&
-           b[22] == t.hour && b[23] == t.minute;
-  };
-  EXPECT_TRUE(stamped(before) || stamped(after));
 
   Bytes want(256, 0x00);
   auto set = [&want](std::size_t at, std::initializer_list<unsigned char> bytes) {
@@ -62,7 +78,7 @@ TEST_F(Writsc, HeaderHoldsEveryFieldAtItsOffset) {
   set(8, {0x00, 0x00, 0xC8, 0x43});            // 400.0f
   set(12, {0x00, 0x80, 0xC8, 0x43});           // 401.0f
   set(16, {0x01, 0xFE});                       // low bytes of the type codes
-  std::copy(b.begin() + 18, b.begin() + 24, want.begin() + 18);
+  set(18, {0xE8, 0x07, 7, 9, 13, 5});          // 2024-07-09 13:05
   set(24, {' ', ' ', '4', '.', '0', '0', '0', 0x00});
   set(36, {0x00, 0x00, 0x20, 0x40});           // spare 2.5f
   const std::string comment = "Sample comment";
@@ -73,6 +89,11 @@ TEST_F(Writsc, HeaderHoldsEveryFieldAtItsOffset) {
     want.push_back(v);
   }
   EXPECT_EQ(b, want);
+
+  // Encoding into memory gives the same bytes.
+  std::vector<unsigned char> encoded(spc::written_size(3));
+  EXPECT_EQ(spc::encode_spc(s, 4.0, when, encoded), b.size());
+  EXPECT_EQ(Bytes(encoded.begin(), encoded.end()), b);
 }
 
 TEST_F(Writsc, ExponentComesFromTheLargestMagnitudeAndOrdinatesAreTruncated) {
@@ -94,9 +115,7 @@ TEST_F(Writsc, ExponentComesFromTheLargestMagnitudeAndOrdinatesAreTruncated) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.y[0] << ", " << c.y[1]);
-    Bytes b;
-    auto o = run_captured([&] { b = write(c.y); });
-    ASSERT_EQ(o.status, -1) << o.err;
+    const Bytes b = write(c.y);
     ASSERT_EQ(b.size(), 256u + 8);
     EXPECT_EQ(exponent_of(b), c.exponent);
     const std::size_t at = 256 + 4 * c.index;
@@ -106,9 +125,7 @@ TEST_F(Writsc, ExponentComesFromTheLargestMagnitudeAndOrdinatesAreTruncated) {
 }
 
 TEST_F(Writsc, NoPointsGiveAHeaderAlone) {
-  Bytes b;
-  auto o = run_captured([&] { b = write({}); });
-  ASSERT_EQ(o.status, -1) << o.err;
+  const Bytes b = write({});
   ASSERT_EQ(b.size(), 256u);
   EXPECT_EQ(exponent_of(b), 0);
   EXPECT_EQ(Bytes(b.begin() + 4, b.begin() + 16), Bytes(12, 0x00));  // count, first, last
@@ -146,7 +163,7 @@ TEST_F(Writsc, WrittenSpectrumReadsBack) {
       y[i] = 2.5 * std::sin(0.05 * di) + 0.3;
     }
     const std::string path = dir.path("trip.bpd");
-    spc::WRITSC(path, 33, comment, 1, 2, 4.0, static_cast<std::int32_t>(n), 1.75, x, y);
+    write_file(path, spectrum_of(x, y, comment, 1, 2, 1.75));
     const double step = std::ldexp(1.0, exponent_of(spctest::read_file(path)) - 32);
 
     spctest::Read r;
@@ -179,24 +196,54 @@ TEST_F(Writsc, FailuresEndTheRunWithTheirReport) {
   } cases[] = {
       {"missing directory", dir.path("no-such-dir/out.bpd"), {1.0, 2.0},
        "F6416: OPEN(" + dir.path("no-such-dir/out.bpd") + ")\r\n- " +
-           std::string(textio::report_message('F', 6416))},
+           std::string(core::report_message('F', 6416))},
       {"scale beyond single precision", dir.path("big.bpd"), {1e300, 1.0},
-       "M6104: MATH\r\n- " + std::string(textio::report_message('M', 6104))},
+       "M6104: MATH\r\n- " + std::string(core::report_message('M', 6104))},
       {"NaN ordinate", dir.path("nan.bpd"), {1.0, nan},
-       "M6101: MATH\r\n- " + std::string(textio::report_message('M', 6101))},
+       "M6101: MATH\r\n- " + std::string(core::report_message('M', 6101))},
       {"scale below single precision", dir.path("tiny.bpd"), {1e-40, 0.0},
-       "M6103: MATH\r\n- " + std::string(textio::report_message('M', 6103))},
+       "M6103: MATH\r\n- " + std::string(core::report_message('M', 6103))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<double> x{1.0, 2.0};
-    auto o = run_captured(
-        [&] { spc::WRITSC(c.name, 33, "", 1, 2, 4.0, 2, 0.0, x, c.y); });
-    EXPECT_EQ(o.err, "\r\nrun-time error " + c.report + "\r\n");
-    EXPECT_EQ(o.status, 1);
+    std::vector<double> x{1.0, 2.0};
+    std::vector<double> y = c.y;
+    auto f = failure_of([&] { write_file(c.name, spectrum_of(x, y)); });
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->describe(), "run-time error " + c.report);
     // Nothing is written when the header values fail.
     EXPECT_FALSE(std::filesystem::exists(c.name));
   }
+}
+
+// A file is replaced only once all of it is written: a failure leaves the
+// old file as it was and no temporary file behind.
+TEST_F(Writsc, FailedEncodingKeepsTheOldFile) {
+  const Bytes old(300, 0x55);
+  const std::string path = dir.write("keep.bpd", old);
+  std::vector<double> x{1.0, 2.0};
+  std::vector<double> y{1.0, std::numeric_limits<double>::infinity()};
+  auto f = failure_of([&] { write_file(path, spectrum_of(x, y)); });
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->number(), core::report::fp_overflow);
+  EXPECT_EQ(spctest::read_file(path), old);
+  std::size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(Writsc, BufferTooSmallIsRefusedBeforeTheFileIsTouched) {
+  std::vector<double> x{1.0, 2.0, 3.0};
+  std::vector<double> y{1.0, 2.0, 3.0};
+  std::vector<unsigned char> bytes(spc::written_size(2));
+  const std::string path = dir.path("small.bpd");
+  auto f = failure_of([&] { spc::WRITSC("", path, spectrum_of(x, y), 4.0, when, bytes); });
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->kind(), core::Failure::Kind::stop);
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Test helpers for SPC files: headers built from literal byte offsets (so
 // that they check the layout tables rather than repeat them), a temporary
-// directory per test, and a reader call with all its out arguments.
+// directory per test, and a reader call into storage of the test's own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "core/capacity.h"
+#include "core/spectrum.h"
 #include "spc/readsc.h"
-#include "textio/fpguard.h"
 
 namespace spctest {
 
@@ -155,7 +156,7 @@ inline Bytes read_file(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-// Everything the reader returns.
+// Everything the reader returns, with the points in vectors.
 struct Read {
   double lower = -99.0;
   double upper = 1.0e10;
@@ -170,26 +171,34 @@ struct Read {
   std::vector<double> y;
 };
 
-// Reads `name` into arrays of `capacity` elements plus `slack` more that the
-// reader must leave alone (they hold a sentinel).
-inline void read_spc(const std::string& name, Read& r, std::int32_t capacity = 133000,
+// Reads `path` into arrays of `capacity` elements plus `slack` more that the
+// reader must leave alone (they hold a sentinel); a failure is thrown on.
+inline void read_spc(const std::string& path, Read& r, std::int32_t capacity = core::max_points,
                      std::size_t slack = 0) {
   const std::size_t size = static_cast<std::size_t>(capacity) + slack;
   r.x.assign(size, -7777.0);
   r.y.assign(size, -7777.0);
-  spc::READSC(name, r.lower, r.upper, capacity, r.x, r.y, r.spacing, r.npts, r.spare1,
-              r.spare2, r.comment, r.xtype, r.ytype);
+  std::vector<unsigned char> block(spc::read_block_size);
+  core::Spectrum s;
+  s.x = r.x;
+  s.y = r.y;
+  s.npts = -1;
+  spc::READSC("", path, spc::ReadLimits{r.lower, r.upper}, capacity,
+              std::span<unsigned char, spc::read_block_size>(block.data(), spc::read_block_size), s);
+  r.spacing = s.spacing;
+  r.npts = s.npts;
+  r.spare1 = s.spare1;
+  r.spare2 = s.spare2;
+  r.comment = s.comment;
+  r.xtype = s.xtype;
+  r.ytype = s.ytype;
 }
 
-// What a refused file prints before the run ends (the pause answered with
-// an empty line).
-inline const std::string unsupported_output =
-    "This file format is not supported\r\n"
-    "Pause - Please enter a blank line (to continue) or a DOS command.\r\n"
-    "\r\nProgram terminating\r\n\r\n";
-inline const std::string msb_first_output =
-    "new format(GRAMS) with MSB first\r\n"
-    "this format is not presently supported in this program\r\n"
-    "execution is terminating\r\nHu-Oh &#&$!#^*\r\n\r\n";
+// The console lines before the stop text of a refused file.
+inline const std::vector<std::string> unsupported_records{" This file format is not supported"};
+inline const std::vector<std::string> msb_first_records{
+    " new format(GRAMS) with MSB first",
+    " this format is not presently supported in this program",
+    " execution is terminating"};
 
 }  // namespace spctest

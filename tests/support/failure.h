@@ -1,0 +1,38 @@
+// Running an engine call that is expected to end the run: the failure it
+// throws, for its kind, number, text and records to be checked.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/failure.h"
+
+namespace testsupport {
+
+// The failure `body` throws; none (and a test failure) when it returns.
+template <class Body>
+std::optional<core::Failure> failure_of(Body&& body) {
+  try {
+    body();
+  } catch (const core::Failure& f) {
+    return f;
+  }
+  ADD_FAILURE() << "the call returned without a failure";
+  return std::nullopt;
+}
+
+// The records as console lines: the carriage-control character dropped, each
+// line ended with CR LF.
+inline std::string lines_of(const std::vector<std::string>& records) {
+  std::string text;
+  for (const std::string& r : records) {
+    if (r.size() > 1) text.append(r, 1, std::string::npos);
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace testsupport
