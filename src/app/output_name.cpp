@@ -17,7 +17,8 @@ NameMarks find_marks(std::string_view name) {
 void basename(std::string_view name, core::Text<50>& base) {
   NameMarks m = find_marks(name);
   int first = m.islash + 1;
-  int last = m.idot - 1;
+  // Without a dot in the last path component, the whole component is the base.
+  int last = m.idot > m.islash ? m.idot - 1 : static_cast<int>(name.size());
   if (last < first) {
     core::settext(base, {});
     return;

@@ -17,7 +17,8 @@ struct NameMarks {
 };
 NameMarks find_marks(std::string_view name);
 
-// Characters islash+1 .. idot-1 of the name, blank padded to 50.
+// Characters islash+1 .. idot-1 of the name (to its end when the last path
+// component holds no dot), blank padded to 50.
 void basename(std::string_view name, core::Text<50>& base);
 
 // Removes every blank before the last non-blank character, moving the rest

@@ -1,10 +1,14 @@
 #include "app/run_driver.h"
 
-#include <array>
+#include <algorithm>
+#include <deque>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "app/file_work.h"
+#include "app/lane_pool.h"
 #include "app/output_name.h"
 #include "app/run_parameters.h"
 #include "console/console.h"
@@ -14,10 +18,6 @@
 #include "core/failure.h"
 #include "core/fp_guard.h"
 #include "core/text_field.h"
-#include "reduce/ascend.h"
-#include "reduce/reduce.h"
-#include "reduce/workspace.h"
-#include "spc/readsc.h"
 #include "spc/writsc.h"
 
 namespace app {
@@ -29,12 +29,15 @@ constexpr int reader_unit = 10;
 constexpr int writer_unit = 33;
 constexpr int parameter_unit = 40;
 
-// Everything one run works in, made once.
-struct RunStorage {
-  reduce::Workspace workspace;
-  std::array<unsigned char, spc::read_block_size> block{};
-  std::vector<unsigned char> output = std::vector<unsigned char>(spc::written_size(core::max_points));
-};
+// A path as it names a file, for telling whether two names are one file.
+std::string file_identity(const std::string& directory, std::string_view name) {
+  try {
+    const std::filesystem::path p(platform::native_path(platform::join_path(directory, name)));
+    return std::filesystem::absolute(p).lexically_normal().string();
+  } catch (...) {
+    return std::string(name);
+  }
+}
 
 class Run {
  public:
@@ -61,46 +64,106 @@ class Run {
     const std::string parameters = names_.resolve("varnetto.dat", parameter_unit, console_);
     file.open(platform::join_path(options_.directory, parameters), parameters);
     // A null value keeps the record's initial value.
-    auto params = std::make_unique<RunParameters>();
-    read_parameters(file, *params);
+    params_ = std::make_unique<RunParameters>();
+    read_parameters(file, *params_);
     file.close();
-    auto storage = std::make_unique<RunStorage>();
-    for (std::int32_t i = 0; i < params->nfiles; ++i) {
-      process_file(*params, core::view(params->infile[static_cast<std::size_t>(i)]), *storage);
+    output_ = std::vector<unsigned char>(spc::written_size(core::max_points));
+
+    const int nfiles = std::max(params_->nfiles, 0);
+    int workers = options_.jobs > 0 ? options_.jobs : platform::usable_cores();
+    workers = std::min(workers, nfiles);
+    if (workers <= 1) {
+      run_inline(nfiles);
+    } else {
+      run_parallel(nfiles, workers);
     }
     return console_.stop();
   }
 
-  void process_file(const RunParameters& p, std::string_view name, RunStorage& storage) {
-    core::Text<110> out;
-    outname(core::view(p.outdir), name, out);
+  std::string_view field(int i) const {
+    return core::view(params_->infile[static_cast<std::size_t>(i)]);
+  }
 
-    const std::string opened = names_.resolve(name, reader_unit, console_);
-    core::Spectrum& input = storage.workspace.input();
-    spc::READSC(options_.directory, opened, spc::ReadLimits{}, core::max_points, storage.block,
-                input);
-    reduce::ascend(input);
-    console_.conwrite(
-        "(/,' Input file: ',A,/,' Number of input points=',I10,/,"
-        "' wavenumber range: ',F10.4,' to ',F10.4)",
-        {name, input.npts, input.x[0], input.x[static_cast<std::size_t>(input.npts - 1)]});
+  void run_inline(int nfiles) {
+    if (nfiles == 0) return;
+    auto lane = std::make_unique<Lane>();
+    for (int i = 0; i < nfiles; ++i) {
+      const std::string opened = names_.resolve(field(i), reader_unit, console_);
+      compute_file(*params_, options_.directory, opened, field(i), *lane);
+      commit(i, *lane);
+    }
+  }
 
+  // Files are handed to idle lanes in list order and committed in list
+  // order. A blank name (which may need the console) waits until every
+  // earlier file is committed; so does a file named like the output of an
+  // earlier file not yet committed.
+  void run_parallel(int nfiles, int workers) {
+    LanePool pool(workers, *params_, options_.directory);
+    struct Pending {
+      int index;
+      int lane;
+      std::string output;  // identity of the file it writes
+    };
+    std::deque<Pending> pending;
+    std::vector<int> idle;
+    for (int i = workers - 1; i >= 0; --i) idle.push_back(i);
+    int next = 0;
+    for (;;) {
+      while (next < nfiles && !idle.empty()) {
+        const std::string_view name = field(next);
+        const bool blank = core::trim_blanks(name).empty();
+        if (blank && !pending.empty()) break;
+        const std::string opened = names_.resolve(name, reader_unit, console_);
+        const std::string input = file_identity(options_.directory, opened);
+        const bool waits_for_output = std::any_of(
+            pending.begin(), pending.end(), [&](const Pending& p) { return p.output == input; });
+        if (waits_for_output) break;
+        core::Text<110> out;
+        outname(core::view(params_->outdir), name, out);
+        const int lane = idle.back();
+        idle.pop_back();
+        pool.start(lane, opened, name);
+        pending.push_back({next, lane, file_identity(options_.directory, core::trim_blanks(core::view(out)))});
+        ++next;
+      }
+      if (pending.empty()) break;
+      const Pending p = pending.front();
+      pending.pop_front();
+      commit(p.index, pool.finish(p.lane));
+      idle.push_back(p.lane);
+    }
+  }
+
+  // Prints what the file's reduction had to say and writes its result; a
+  // failure ends the run here.
+  void commit(int i, Lane& lane) {
+    const std::string_view name = field(i);
+    const core::Spectrum& input = lane.workspace.input();
+    if (lane.read_done) {
+      console_.conwrite(
+          "(/,' Input file: ',A,/,' Number of input points=',I10,/,"
+          "' wavenumber range: ',F10.4,' to ',F10.4)",
+          {name, input.npts, input.x[0], input.x[static_cast<std::size_t>(input.npts - 1)]});
+    }
     console::ConsoleEvents events(console_);
-    const reduce::Reduced r =
-        reduce::reduce_spectrum(p.settings, input, storage.workspace, events, name);
+    lane.events.replay(events);
+    if (lane.failure) throw *lane.failure;
 
+    const reduce::Reduced& r = lane.reduced;
+    core::Text<110> out;
+    outname(core::view(params_->outdir), name, out);
     core::Spectrum result;
-    result.x = storage.workspace.xout();
-    result.y = storage.workspace.yout();
+    result.x = lane.workspace.xout();
+    result.y = lane.workspace.yout();
     result.npts = r.count;
     result.comment = input.comment;
     result.spare1 = input.spare1;
     result.xtype = core::xtype_wavenumber;
     result.ytype = core::ytype_absorbance;
-    const std::string written =
-        names_.resolve(core::view(out), writer_unit, console_);
-    spc::WRITSC(options_.directory, written, result, p.settings.res, platform::local_time(),
-                storage.output);
+    const std::string written = names_.resolve(core::view(out), writer_unit, console_);
+    spc::WRITSC(options_.directory, written, result, params_->settings.res,
+                platform::local_time(), output_);
     console_.conwrite(
         "(' Output file name: ',A50,/,' Number of output points = ',I10,/,"
         "' Wavenumber range: ',F10.4,' to ',F10.4)",
@@ -110,6 +173,8 @@ class Run {
   const RunOptions& options_;
   console::Console console_;
   console::FileNames names_;
+  std::unique_ptr<RunParameters> params_;
+  std::vector<unsigned char> output_;
 };
 
 }  // namespace

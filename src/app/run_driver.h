@@ -1,5 +1,7 @@
 // The console program's run: the parameter file, then every listed spectrum
-// in turn, each resolved, read, reported, reduced, written and reported.
+// in list order, each resolved, read, reported, reduced, written and
+// reported. Later files may be read and reduced on worker threads while
+// earlier ones are committed; what the run prints and writes is the same.
 #pragma once
 
 #include <string>
@@ -12,6 +14,7 @@ namespace app {
 struct RunOptions {
   std::string directory;           // the job's folder; empty: the current one
   std::vector<std::string> names;  // names for opens with a blank name
+  int jobs = 1;                    // worker threads; 0: the usable cores
 };
 
 // Runs the whole job through `io` and returns the exit status (0 after the

@@ -20,6 +20,9 @@
 #include <windows.h>
 #else
 #include <csignal>
+#ifdef __linux__
+#include <sched.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -290,6 +293,31 @@ IoStatus OutFile::commit() {
   }
   temporary_.clear();
   return IoStatus::ok;
+}
+
+int usable_cores() {
+#ifdef _WIN32
+  DWORD_PTR process_mask = 0;
+  DWORD_PTR system_mask = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask) && process_mask != 0) {
+    int n = 0;
+    for (DWORD_PTR m = process_mask; m != 0; m &= m - 1) ++n;
+    return n;
+  }
+  return 1;
+#elif defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+#else
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+#endif
 }
 
 LocalTime local_time() {

@@ -93,6 +93,9 @@ class OutFile {
 // Fault injection for tests: when the environment variable FTSD_FAIL_WRITES
 // is "disk_full" at program start, every OutFile write fails as on a full disk.
 
+// The number of processors this process may run on (at least 1).
+int usable_cores();
+
 struct LocalTime {
   int year, month, day, hour, minute;
 };
