@@ -43,22 +43,23 @@ enum class Takes { nothing, directory, jobs };
 struct Spelling {
   std::string_view name;
   Takes takes;
+  bool Options::*flag;  // set by an option that takes nothing
 };
 
-// Long options, spelt out in full.
-constexpr Spelling long_options[] = {
-    {"--help", Takes::nothing},  {"--version", Takes::nothing}, {"--csv", Takes::nothing},
-    {"--jcamp", Takes::nothing}, {"--plot", Takes::nothing},    {"--directory", Takes::directory},
-    {"--jobs", Takes::jobs},
+// Every option, long ones spelt out in full. A short option with a value
+// also takes it attached (-CDIR, -j4).
+constexpr Spelling spellings[] = {
+    {"-h", Takes::nothing, &Options::help},
+    {"--help", Takes::nothing, &Options::help},
+    {"--version", Takes::nothing, &Options::version},
+    {"--csv", Takes::nothing, &Options::csv},
+    {"--jcamp", Takes::nothing, &Options::jcamp},
+    {"--plot", Takes::nothing, &Options::plot},
+    {"-C", Takes::directory, nullptr},
+    {"--directory", Takes::directory, nullptr},
+    {"-j", Takes::jobs, nullptr},
+    {"--jobs", Takes::jobs, nullptr},
 };
-
-void set_flag(Options& o, std::string_view name) {
-  if (name == "-h" || name == "--help") o.help = true;
-  else if (name == "--version") o.version = true;
-  else if (name == "--csv") o.csv = true;
-  else if (name == "--jcamp") o.jcamp = true;
-  else if (name == "--plot") o.plot = true;
-}
 
 // Stores the value of an option; false (with error set) when it is unusable.
 bool set_value(Options& o, Takes takes, std::string_view option, std::string_view value,
@@ -100,46 +101,34 @@ ParseResult parse_command_line(std::span<const std::string_view> args) {
       continue;
     }
 
-    // The option's name, its attached value (if any) and what it takes.
+    // The option's name and its attached value, if any.
     std::string_view name;
     std::optional<std::string_view> attached;
-    Takes takes = Takes::nothing;
-    bool known = false;
-
     if (arg.starts_with("--")) {
       const auto eq = arg.find('=');
       name = arg.substr(0, eq);
       if (eq != std::string_view::npos) attached = arg.substr(eq + 1);
-      for (const auto& s : long_options) {
-        if (s.name == name) {
-          known = true;
-          takes = s.takes;
-        }
-      }
     } else {
       name = arg.substr(0, 2);
       if (arg.size() > 2) attached = arg.substr(2);
-      if (name == "-h") {
-        known = !attached;  // "-hx" is not an option of this tool
-      } else if (name == "-C") {
-        known = true;
-        takes = Takes::directory;
-      } else if (name == "-j") {
-        known = true;
-        takes = Takes::jobs;
-      }
     }
-
+    const Spelling* spelling = nullptr;
+    for (const auto& s : spellings)
+      if (s.name == name) spelling = &s;
+    // "-hx" is not -h with a value: short options without one stand alone.
+    const bool known = spelling && !(spelling->takes == Takes::nothing && attached &&
+                                     !name.starts_with("--"));
     if (!known) {
       r.error = "unknown option " + quoted(arg);
       return r;
     }
+    const Takes takes = spelling->takes;
     if (takes == Takes::nothing) {
       if (attached) {
         r.error = "option " + quoted(name) + " takes no value";
         return r;
       }
-      set_flag(o, name);
+      o.*(spelling->flag) = true;
       continue;
     }
     std::string_view value;
