@@ -1,0 +1,191 @@
+#include "cli/command_line.h"
+
+#include <charconv>
+#include <limits>
+#include <optional>
+
+#include "ftsdegrade_version.h"
+
+namespace cli {
+
+namespace {
+
+std::string quoted(std::string_view s) {
+  std::string q = "'";
+  q += s;
+  q += "'";
+  return q;
+}
+
+// A job count: decimal digits only, 1 to the largest int.
+std::optional<int> job_count(std::string_view text, std::string& error) {
+  const bool digits_only =
+      !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  if (!digits_only) {
+    error = "invalid number of jobs " + quoted(text) + " (a whole number, 1 or more)";
+    return std::nullopt;
+  }
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    error = "number of jobs " + quoted(text) + " is too large";
+    return std::nullopt;
+  }
+  if (ec != std::errc() || end != text.data() + text.size() || value < 1) {
+    error = "invalid number of jobs " + quoted(text) + " (a whole number, 1 or more)";
+    return std::nullopt;
+  }
+  return value;
+}
+
+enum class Takes { nothing, directory, jobs };
+
+struct Spelling {
+  std::string_view name;
+  Takes takes;
+  bool Options::*flag;  // set by an option that takes nothing
+};
+
+// Every option, long ones spelt out in full. A short option with a value
+// also takes it attached (-CDIR, -j4).
+constexpr Spelling spellings[] = {
+    {"-h", Takes::nothing, &Options::help},
+    {"--help", Takes::nothing, &Options::help},
+    {"--version", Takes::nothing, &Options::version},
+    {"--csv", Takes::nothing, &Options::csv},
+    {"--jcamp", Takes::nothing, &Options::jcamp},
+    {"--plot", Takes::nothing, &Options::plot},
+    {"-C", Takes::directory, nullptr},
+    {"--directory", Takes::directory, nullptr},
+    {"-j", Takes::jobs, nullptr},
+    {"--jobs", Takes::jobs, nullptr},
+};
+
+// Stores the value of an option; false (with error set) when it is unusable.
+bool set_value(Options& o, Takes takes, std::string_view option, std::string_view value,
+               std::string& error) {
+  if (takes == Takes::directory) {
+    if (value.empty()) {
+      error = "option " + quoted(option) + " needs a directory name, not an empty one";
+      return false;
+    }
+    o.directory = std::string(value);
+    return true;
+  }
+  const auto n = job_count(value, error);
+  if (!n) return false;
+  o.jobs = *n;
+  return true;
+}
+
+std::string_view value_kind(Takes takes) {
+  return takes == Takes::directory ? "a directory" : "a number of jobs";
+}
+
+}  // namespace
+
+ParseResult parse_command_line(std::span<const std::string_view> args) {
+  ParseResult r;
+  Options& o = r.options;
+  bool options_ended = false;
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {  // includes "" and "-"
+      o.names.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+
+    // The option's name and its attached value, if any.
+    std::string_view name;
+    std::optional<std::string_view> attached;
+    if (arg.starts_with("--")) {
+      const auto eq = arg.find('=');
+      name = arg.substr(0, eq);
+      if (eq != std::string_view::npos) attached = arg.substr(eq + 1);
+    } else {
+      name = arg.substr(0, 2);
+      if (arg.size() > 2) attached = arg.substr(2);
+    }
+    const Spelling* spelling = nullptr;
+    for (const auto& s : spellings)
+      if (s.name == name) spelling = &s;
+    // "-hx" is not -h with a value: short options without one stand alone.
+    const bool known = spelling && !(spelling->takes == Takes::nothing && attached &&
+                                     !name.starts_with("--"));
+    if (!known) {
+      r.error = "unknown option " + quoted(arg);
+      return r;
+    }
+    const Takes takes = spelling->takes;
+    if (takes == Takes::nothing) {
+      if (attached) {
+        r.error = "option " + quoted(name) + " takes no value";
+        return r;
+      }
+      o.*(spelling->flag) = true;
+      continue;
+    }
+    std::string_view value;
+    if (attached) {
+      value = *attached;
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      r.error = "option " + quoted(name) + " needs " + std::string(value_kind(takes));
+      return r;
+    }
+    if (!set_value(o, takes, name, value, r.error)) return r;
+  }
+  return r;
+}
+
+ParseResult parse_command_line(int argc, const char* const* argv) {
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return parse_command_line(std::span<const std::string_view>(args));
+}
+
+std::string_view usage_line() {
+  return "usage: ftsdegrade [-C DIR] [-j N] [--csv] [--jcamp] [--plot] [--] [NAME...]";
+}
+
+std::string help_text() {
+  std::string t;
+  t += usage_line();
+  t += "\n\n";
+  t +=
+      "Lowers the resolution of high-resolution infrared absorbance spectra (SPC files)\n"
+      "to what a Fourier-transform spectrometer records with the chosen resolution and\n"
+      "apodization. The job is read from the parameter file varnetto.dat in the working\n"
+      "directory; each result is written as NAME.bpd into its output directory.\n"
+      "\n"
+      "Options:\n"
+      "  -h, --help             show this help and exit\n"
+      "      --version          show the version and exit\n"
+      "  -C, --directory DIR    run the job in DIR (varnetto.dat and relative names\n"
+      "                         are taken from there)\n"
+      "  -j, --jobs N           process up to N spectra at the same time (N >= 1;\n"
+      "                         default: the number of cores the process may use)\n"
+      "      --csv              also write NAME.csv (wavenumber, absorbance) beside\n"
+      "                         each NAME.bpd\n"
+      "      --jcamp            also write NAME.jdx (JCAMP-DX)\n"
+      "      --plot             also write NAME.svg, a plot of the result\n"
+      "  --                     end of the options; what follows are names\n"
+      "\n"
+      "NAME arguments are used in order for blank file-name lines of the parameter\n"
+      "file. A lone '-' is a name.\n"
+      "\n"
+      "Exit status: 0 success; 1 the run was stopped by an error; 2 a command-line\n"
+      "error (nothing was read or written).\n";
+  return t;
+}
+
+std::string version_text() { return std::string("ftsdegrade ") + FTSDEGRADE_VERSION; }
+
+}  // namespace cli
