@@ -1,15 +1,45 @@
+#include <filesystem>
 #include <string>
-#include <vector>
+#include <system_error>
 
 #include "app/run_driver.h"
+#include "cli/command_line.h"
 #include "console/console_io.h"
 #include "platform/platform.h"
 
+namespace {
+
+int refuse(const std::string& what) {
+  platform::write_stderr("ftsdegrade: " + what + "\n" + std::string(cli::usage_line()) + "\n");
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   platform::init_console();
+  const cli::ParseResult parsed = cli::parse_command_line(argc, argv);
+  if (!parsed.ok()) return refuse(parsed.error);
+  const cli::Options& o = parsed.options;
+  if (o.help) {
+    platform::write_stdout(cli::help_text());
+    return 0;
+  }
+  if (o.version) {
+    platform::write_stdout(cli::version_text() + "\n");
+    return 0;
+  }
+  if (!o.directory.empty()) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(platform::native_path(o.directory), error)) {
+      return refuse("no such directory: " + o.directory);
+    }
+  }
+
   app::RunOptions options;
-  options.jobs = 0;
-  for (int i = 1; i < argc; ++i) options.names.emplace_back(argv[i]);
+  options.directory = o.directory;
+  options.names = o.names;
+  options.jobs = o.jobs;
   console::ProcessIo io;
   return app::run_job(options, io);
 }
