@@ -1,5 +1,6 @@
 // Whole runs of the tool on the two benchmark batches, each run a separate
-// process in the batch folder with its console output discarded; wall time.
+// process in the batch folder with its console output discarded: wall time,
+// and as counters the child's processor time and peak resident set size.
 //
 //   FTSD_TOOL, FTSD_TOOL_FFTW, FTSD_MAKE_BATCHES   override the built binaries
 //   FTSD_BENCH_TOOL_ARGS   extra arguments (blank-separated, e.g. "-j 1"):
@@ -9,9 +10,11 @@
 // that is removed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,8 +30,10 @@ std::string setting(const char* env, const char* fallback) {
 }
 
 // Runs argv[0] with argv in dir, output to /dev/null; the exit status, or
-// -1 when the process could not be run or ended on a signal.
-int run(const std::vector<std::string>& args, const std::filesystem::path& dir) {
+// -1 when the process could not be run or ended on a signal. The child's
+// resource usage goes to *usage when given.
+int run(const std::vector<std::string>& args, const std::filesystem::path& dir,
+        rusage* usage = nullptr) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -44,18 +49,30 @@ int run(const std::vector<std::string>& args, const std::filesystem::path& dir) 
     _exit(127);
   }
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  rusage ru{};
+  if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status)) return -1;
+  if (usage != nullptr) *usage = ru;
   return WEXITSTATUS(status);
 }
 
 void whole_run(benchmark::State& state, std::vector<std::string> args,
                std::filesystem::path dir) {
+  double cpu = 0.0;
+  long peak_kib = 0;
   for (auto _ : state) {
-    if (run(args, dir) != 0) {
+    rusage ru{};
+    if (run(args, dir, &ru) != 0) {
       state.SkipWithError("the tool failed on the batch");
       break;
     }
+    cpu += static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+    peak_kib = std::max(peak_kib, ru.ru_maxrss);
   }
+  // The tool's own processor time (user + system) per run, and its peak
+  // resident set size.
+  state.counters["child_cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+  state.counters["peak_rss_MiB"] = static_cast<double>(peak_kib) / 1024.0;
 }
 
 }  // namespace

@@ -11,17 +11,20 @@
 // through an aligned buffer of the calling thread. FTSD_FFTW_UNALIGNED=1
 // plans with FFTW_UNALIGNED instead, and never copies.
 //
-// Wisdom is read at the first plan and written back after each new plan:
-// the file named by FTSD_FFTW_WISDOM, else `ftsdegrade_fftw.wisdom` next to
-// the executable.
+// Wisdom is read at the first plan and written back (to a temporary file,
+// then renamed over the old one) when planning added to it: the file named by
+// FTSD_FFTW_WISDOM, else `ftsdegrade_fftw.wisdom` next to the executable.
 //
 // The FftTwiddles constructor is defined here as well: it lives in the same
 // object file as the tool's own fft, and a second definition source for the
 // class would make the linker pull that object (and its fft) in too.
 #include <fftw3.h>
+#include <unistd.h>
 
 #include <complex>
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +33,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "transform/fft.h"
 
@@ -65,6 +69,43 @@ std::string default_wisdom_path() {
   return "ftsdegrade_fftw.wisdom";
 }
 
+// The lines of a wisdom text in sorted order: FFTW may list the same
+// wisdom in another order after an import.
+std::vector<std::string> sorted_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// Writes the planner's wisdom to path when it holds more than the file's.
+// Best effort: a file that cannot be written only costs planning time later.
+void save_wisdom_if_changed(const std::string& path) {
+  char* now = fftw_export_wisdom_to_string();
+  if (now == nullptr) return;
+  std::string text(now);
+  fftw_free(now);
+  std::string old;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) old.append(chunk, got);
+    std::fclose(f);
+  }
+  if (sorted_lines(old) == sorted_lines(text)) return;
+  const std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (f == nullptr) return;
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) == 0 && written && std::rename(temporary.c_str(), path.c_str()) == 0) return;
+  std::remove(temporary.c_str());
+}
+
 // Plan for length n and direction sign; made under the cache's mutex.
 const Plan& plan_for(std::int32_t n, std::int32_t isign) {
   PlanCache& c = cache();
@@ -88,7 +129,7 @@ const Plan& plan_for(std::int32_t n, std::int32_t isign) {
   p.alignment = c.unaligned ? -1 : fftw_alignment_of(reinterpret_cast<double*>(scratch));
   fftw_free(scratch);
   if (p.plan == nullptr) std::abort();
-  fftw_export_wisdom_to_filename(c.wisdom_path.c_str());  // best effort
+  save_wisdom_if_changed(c.wisdom_path);
   return c.plans.emplace(key, p).first->second;
 }
 
