@@ -53,6 +53,7 @@ GNU_TIME = "/usr/bin/time"
 def run_once(argv, cwd):
     """One run: (wall seconds, processor seconds, peak RSS in KiB)."""
     report = None
+    command = " ".join(argv)
     if os.access(GNU_TIME, os.X_OK):
         fd, report = tempfile.mkstemp(prefix="ftsd_rss_")
         os.close(fd)
@@ -65,7 +66,7 @@ def run_once(argv, cwd):
             wall = time.perf_counter() - start
             proc.returncode = os.waitstatus_to_exitcode(status)
         if proc.returncode != 0:
-            sys.exit(f"run_batches: {' '.join(argv)} in {cwd} exited with status {proc.returncode}")
+            sys.exit(f"run_batches: {command} in {cwd} exited with status {proc.returncode}")
         peak = usage.ru_maxrss  # Linux: kilobytes
         if report is not None:
             with open(report) as f:
