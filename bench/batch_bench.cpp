@@ -1,0 +1,129 @@
+// Whole runs of the tool on the two benchmark batches, each run a separate
+// process in the batch folder with its console output discarded: wall time,
+// and as counters the child's processor time and peak resident set size.
+//
+//   FTSD_TOOL, FTSD_TOOL_FFTW, FTSD_MAKE_BATCHES   override the built binaries
+//   FTSD_BENCH_TOOL_ARGS   extra arguments (blank-separated, e.g. "-j 1"):
+//                          every binary is then also timed with them
+//
+// The batches are written once, by make_batches, into a temporary folder
+// that is removed at the end.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string setting(const char* env, const char* fallback) {
+  const char* v = std::getenv(env);
+  return v != nullptr && *v != '\0' ? v : fallback;
+}
+
+// Runs argv[0] with argv in dir, output to /dev/null; the exit status, or
+// -1 when the process could not be run or ended on a signal. The child's
+// resource usage goes to *usage when given.
+int run(const std::vector<std::string>& args, const std::filesystem::path& dir,
+        rusage* usage = nullptr) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0 ||
+        chdir(dir.c_str()) != 0) {
+      _exit(127);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage ru{};
+  if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status)) return -1;
+  if (usage != nullptr) *usage = ru;
+  return WEXITSTATUS(status);
+}
+
+void whole_run(benchmark::State& state, std::vector<std::string> args,
+               std::filesystem::path dir) {
+  double cpu = 0.0;
+  long peak_kib = 0;
+  for (auto _ : state) {
+    rusage ru{};
+    if (run(args, dir, &ru) != 0) {
+      state.SkipWithError("the tool failed on the batch");
+      break;
+    }
+    cpu += static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+    peak_kib = std::max(peak_kib, ru.ru_maxrss);
+  }
+  // The tool's own processor time (user + system) per run, and its peak
+  // resident set size.
+  state.counters["child_cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+  state.counters["peak_rss_MiB"] = static_cast<double>(peak_kib) / 1024.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  char pattern[] = "/tmp/ftsd_batches_XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    std::perror("batch_bench: mkdtemp");
+    return 1;
+  }
+  const std::filesystem::path root = pattern;
+  const std::string maker = setting("FTSD_MAKE_BATCHES", FTSD_MAKE_BATCHES);
+  for (const char* kind : {"survey", "library"}) {
+    if (run({maker, kind, (root / kind).string()}, root) != 0) {
+      std::fprintf(stderr, "batch_bench: %s could not write the %s batch\n", maker.c_str(), kind);
+      std::filesystem::remove_all(root);
+      return 1;
+    }
+  }
+
+  std::vector<std::pair<std::string, std::string>> tools{
+      {"tool", setting("FTSD_TOOL", FTSD_TOOL)}};
+#ifdef FTSD_TOOL_FFTW
+  tools.emplace_back("fftw", setting("FTSD_TOOL_FFTW", FTSD_TOOL_FFTW));
+#endif
+  std::vector<std::string> extra;
+  std::istringstream words(setting("FTSD_BENCH_TOOL_ARGS", ""));
+  for (std::string w; words >> w;) extra.push_back(w);
+
+  for (const char* kind : {"survey", "library"}) {
+    for (const auto& [label, binary] : tools) {
+      benchmark::RegisterBenchmark((std::string(kind) + "/" + label).c_str(), whole_run,
+                                   std::vector<std::string>{binary}, root / kind)
+          ->UseRealTime()
+          ->Unit(benchmark::kMillisecond);
+      if (!extra.empty()) {
+        std::vector<std::string> args{binary};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::string name = std::string(kind) + "/" + label;
+        for (const std::string& w : extra) name += "_" + w;
+        benchmark::RegisterBenchmark(name.c_str(), whole_run, args, root / kind)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+      }
+    }
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(root);
+  return 0;
+}
