@@ -1,97 +1,156 @@
 #include <gtest/gtest.h>
 
-#include "support/capture.h"
-#include "textio/console.h"
-#include "textio/stops.h"
-#include "textio/value_reader.h"
+#include <string>
+
+#include "console/console.h"
+#include "console/console_io.h"
+#include "core/failure.h"
+#include "support/failure.h"
+#include "support/scripted_io.h"
 
 namespace {
 
-using testsupport::run_captured;
+using testsupport::ScriptedIo;
+
+// Ends a run the way the program does: the failure, then the process end.
+int end_run(console::Console& con, const core::Failure& f) {
+  const int status = con.fail(f);
+  con.finish();
+  return status;
+}
 
 TEST(ConsoleLines, LineEndsAreWrittenBeforeTheNextLineAndAtTheEnd) {
-  auto o = run_captured([] {
-    textio::conwrite("(/,' Input file: ',A)", {"a.spc"});
-    textio::conwrite("(' ns=',I8)", {512});
-    textio::stoprun();
-  });
-  EXPECT_EQ(o.out, "\r\nInput file: a.spc\r\nns=     512\r\nStop - Program terminated.\r\n\r\n");
-  EXPECT_EQ(o.status, 0);
+  console::TranscriptIo io;
+  console::Console con(io);
+  con.conwrite("(/,' Input file: ',A)", {"a.spc"});
+  con.conwrite("(' ns=',I8)", {512});
+  EXPECT_EQ(con.stop(), 0);
+  con.finish();
+  EXPECT_EQ(io.out, "\r\nInput file: a.spc\r\nns=     512\r\nStop - Program terminated.\r\n\r\n");
+  EXPECT_EQ(io.err, "");
 }
 
 TEST(ConsoleLines, PlainStopOnAFreshConsoleHasNoEmptyLine) {
-  auto o = run_captured([] { textio::stoprun(); });
-  EXPECT_EQ(o.out, "Stop - Program terminated.\r\n");
-  EXPECT_EQ(o.status, 0);
+  console::TranscriptIo io;
+  console::Console con(io);
+  EXPECT_EQ(con.stop(), 0);
+  con.finish();
+  EXPECT_EQ(io.out, "Stop - Program terminated.\r\n");
 }
 
 TEST(ConsoleLines, StopsWithTextReportFailure) {
-  auto o = run_captured([] {
-    textio::conwrite("(' This file format is not supported')");
-    textio::stoprun("Program terminating");
-  });
-  EXPECT_EQ(o.out, "This file format is not supported\r\nProgram terminating\r\n\r\n");
-  EXPECT_EQ(o.status, 1);
+  console::TranscriptIo io;
+  console::Console con(io);
+  con.conwrite("(' This file format is not supported')");
+  EXPECT_EQ(end_run(con, core::Failure::stop("Program terminating")), 1);
+  EXPECT_EQ(io.out, "This file format is not supported\r\nProgram terminating\r\n\r\n");
+}
+
+TEST(ConsoleLines, AFailedConsoleWriteIsReported) {
+  ScriptedIo io;
+  console::Console con(io);
+  io.refuse_writes = true;
+  EXPECT_EQ(con.stop(), 1);
+  EXPECT_EQ(io.err, "\r\nrun-time error F6421: WRITE(CON)\r\n- write refused\r\n");
 }
 
 TEST(RunErrors, ReportsGoToStandardErrorWithTheirFrame) {
-  auto f = run_captured([] { textio::fileerror(6416, textio::Stmt::open, "varnetto.dat"); });
+  console::TranscriptIo f;
+  console::Console fcon(f);
+  EXPECT_EQ(end_run(fcon, core::Failure::file_report(6416, core::Stmt::open, "varnetto.dat")), 1);
   EXPECT_EQ(f.out, "");
   EXPECT_EQ(f.err, "\r\nrun-time error F6416: OPEN(varnetto.dat)\r\n- file not found\r\n");
-  EXPECT_EQ(f.status, 1);
 
-  auto m = run_captured([] {
-    textio::conwrite("(' x')");
-    textio::matherror("**", 6201);
-  });
+  console::TranscriptIo m;
+  console::Console mcon(m);
+  mcon.conwrite("(' x')");
+  EXPECT_EQ(end_run(mcon, core::Failure::library_report("**", 6201)), 1);
   EXPECT_EQ(m.out, "x\r\n");
   EXPECT_EQ(m.err, "\r\nrun-time error M6201: MATH\r\n- **: DOMAIN error\r\n");
 }
 
+const core::Failure refused =
+    core::Failure::stop("Program terminating", {" msg"}, core::Wait::pause);
+
 TEST(Pause, BlankOrShortRepliesContinueAndEndOfInputIsReported) {
-  for (const char* reply : {"\n", "   \t\n", "x\n"}) {
-    testsupport::set_stdin(reply);
-    auto o = run_captured([] {
-      textio::conwrite("(' msg')");
-      textio::pauserun();
-      textio::stoprun("Program terminating");
-    });
-    EXPECT_EQ(o.out,
-              "msg\r\nPause - Please enter a blank line (to continue) or a DOS command.\r\n"
-              "\r\nProgram terminating\r\n\r\n")
-        << reply;
+  for (bool terminal : {false, true}) {
+    for (const char* reply : {"", "   \t", "x", "x  "}) {
+      ScriptedIo io({reply}, terminal);
+      console::Console con(io);
+      EXPECT_EQ(end_run(con, refused), 1);
+      EXPECT_EQ(io.out,
+                "msg\r\nPause - Please enter a blank line (to continue) or a DOS command.\r\n"
+                "\r\nProgram terminating\r\n\r\n")
+          << '"' << reply << '"' << terminal;
+      EXPECT_TRUE(io.commands.empty()) << reply;
+      EXPECT_EQ(io.replies_left(), 0u);
+    }
   }
-  testsupport::set_stdin("");
-  auto eof = run_captured([] { textio::pauserun(); });
-  EXPECT_EQ(eof.status, 1);
-  EXPECT_NE(eof.err.find("run-time error F6501: WRITE(CON)"), std::string::npos);
+  console::TranscriptIo eof;
+  console::Console con(eof);
+  EXPECT_EQ(end_run(con, refused), 1);
+  EXPECT_EQ(eof.out, "msg\r\nPause - Please enter a blank line (to continue) or a DOS command.\r\n\r\n");
+  EXPECT_EQ(eof.err, "\r\nrun-time error F6501: WRITE(CON)\r\n- end of file encountered\r\n");
 }
 
+// A reply of two or more characters, leading blanks kept and trailing blanks
+// dropped, goes to the command interpreter, whether typed or piped in.
 TEST(Pause, ALongerReplyRunsTheCommandInterpreter) {
-  std::string marker = testsupport::test_file("pause_marker");
-  std::remove(marker.c_str());
-  testsupport::set_stdin("echo ran > " + marker + "\n");
-  unsetenv("COMSPEC");
-  auto o = run_captured([] { textio::pauserun(); });
-  EXPECT_EQ(o.status, -1);
-  std::FILE* f = std::fopen(marker.c_str(), "rb");
-  ASSERT_NE(f, nullptr) << "the command did not run";
-  std::fclose(f);
-  std::remove(marker.c_str());
+  for (bool terminal : {true, false}) {
+    ScriptedIo io({"  dir /w  "}, terminal);
+    console::Console con(io);
+    con.pause();
+    ASSERT_EQ(io.commands.size(), 1u) << (terminal ? "typed" : "piped");
+    EXPECT_EQ(io.commands[0], "  dir /w");
+  }
 }
+
+const core::Failure capacity = core::Failure::stop(
+    "Program Terminated due to Error", {" Press ENTER to continue"}, core::Wait::enter);
 
 TEST(Conwait, ReadsOneLineAndReportsEndOfInput) {
-  testsupport::set_stdin("\n");
-  auto ok = run_captured([] {
-    textio::conwrite("(' Press ENTER to continue')");
-    textio::conwait();
-    textio::stoprun("Program Terminated due to Error");
-  });
   // Not a terminal: the open line stays open and the stop closes it.
-  EXPECT_EQ(ok.out, "Press ENTER to continue\r\nProgram Terminated due to Error\r\n\r\n");
-  testsupport::set_stdin("");
-  auto eof = run_captured([] { textio::conwait(); });
+  ScriptedIo piped({""});
+  console::Console pcon(piped);
+  EXPECT_EQ(end_run(pcon, capacity), 1);
+  EXPECT_EQ(piped.out, "Press ENTER to continue\r\nProgram Terminated due to Error\r\n\r\n");
+  // At a terminal the read closes the line: no empty line at the end.
+  ScriptedIo typed({""}, true);
+  console::Console tcon(typed);
+  EXPECT_EQ(end_run(tcon, capacity), 1);
+  EXPECT_EQ(typed.out, "Press ENTER to continue\r\nProgram Terminated due to Error\r\n");
+
+  console::TranscriptIo eof;
+  console::Console econ(eof);
+  EXPECT_EQ(end_run(econ, capacity), 1);
   EXPECT_EQ(eof.err, "\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n");
+}
+
+TEST(Conwait, TerminalLinesThatEndTheRun) {
+  const struct {
+    std::string line;
+    bool terminal;
+    int report;  // 0: the read succeeds
+  } cases[] = {
+      {"abc\x1a", true, 6501},
+      {std::string(131, 'a'), true, 6407},
+      {std::string(130, 'a'), true, 0},
+      {"abc\x1a", false, 0},
+      {std::string(131, 'a'), false, 0},
+  };
+  for (const auto& c : cases) {
+    ScriptedIo io({c.line}, c.terminal);
+    console::Console con(io);
+    if (c.report == 0) {
+      EXPECT_NO_THROW(con.wait_enter()) << c.line.size() << c.terminal;
+      continue;
+    }
+    auto f = testsupport::failure_of([&] { con.wait_enter(); });
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->number(), c.report);
+    EXPECT_EQ(f->stmt(), core::Stmt::read);
+    EXPECT_EQ(f->file(), "CON");
+  }
 }
 
 }  // namespace

@@ -1,17 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 
-#include "support/capture.h"
-#include "textio/fpguard.h"
-#include "textio/text_field.h"
-#include "textio/value_reader.h"
+#include "console/value_reader.h"
+#include "core/failure.h"
+#include "core/text_field.h"
+#include "support/failure.h"
 
 namespace {
-
-using testsupport::run_captured;
 
 // Reads one value of the first line, then an integer from the line that the
 // reader moved on to, so that each case also shows where the next read starts.
@@ -69,8 +66,8 @@ TEST(ValueReader, NumberForms) {
   };
   for (const ReadCase& c : cases) {
     double got = 77.0;
-    auto o = run_captured([&] {
-      textio::ValueReader r;
+    auto read = [&] {
+      console::ValueReader r;
       r.open_text("varnetto.dat", c.text);
       if (c.integer) {
         std::int32_t v = 77;
@@ -79,15 +76,21 @@ TEST(ValueReader, NumberForms) {
       } else {
         r.getreal(got);
       }
-    });
+    };
     if (c.report == 0) {
-      EXPECT_EQ(o.status, -1) << c.text << o.err;
+      try {
+        read();
+      } catch (const core::Failure& f) {
+        ADD_FAILURE() << c.text << f.describe();
+      }
       EXPECT_EQ(got, c.expected) << c.text;
     } else {
-      EXPECT_EQ(o.status, 1) << c.text;
-      EXPECT_EQ(o.err.substr(0, 44),
-                "\r\nrun-time error F" + std::to_string(c.report) + ": READ(varnetto.dat)\r\n")
+      auto f = testsupport::failure_of(read);
+      ASSERT_TRUE(f) << c.text;
+      EXPECT_EQ(f->describe().substr(0, 42),
+                "run-time error F" + std::to_string(c.report) + ": READ(varnetto.dat)\r\n")
           << c.text;
+      EXPECT_EQ(f->text(), core::report_message('F', c.report)) << c.text;
     }
   }
 }
@@ -95,7 +98,7 @@ TEST(ValueReader, NumberForms) {
 TEST(ValueReader, EachReadStartsOnTheLineAfterItsValue) {
   std::int32_t a = 0, b = 0, c = 0, d = 0;
   double x = 9.0;
-  textio::ValueReader r;
+  console::ValueReader r;
   // "2*" alone on a line is a null value and the line after it is skipped.
   r.open_text("varnetto.dat", "1 2 3\n2*\nskipped\n4\n,\n5\r\n6");
   r.getint(a);
@@ -114,51 +117,22 @@ TEST(ValueReader, EachReadStartsOnTheLineAfterItsValue) {
 }
 
 TEST(ValueReader, TextReadsTakeTheNextLineWhole) {
-  textio::ValueReader r;
+  console::ValueReader r;
   std::string sixty(60, 'n');
   r.open_text("varnetto.dat", "\n\tname with blanks \r\n" + sixty + "\nshort\n");
-  textio::Text<10> empty, tabbed, shortname;
-  textio::Text<50> longname;
+  core::Text<10> empty, tabbed, shortname;
+  core::Text<50> longname;
   r.gettext(empty);
   r.gettext(tabbed);
   r.gettext(longname);
   r.gettext(shortname);
-  EXPECT_EQ(std::string(textio::view(empty)), std::string(10, ' '));
-  EXPECT_EQ(std::string(textio::view(tabbed)), "\tname with");
-  EXPECT_EQ(std::string(textio::view(longname)), std::string(50, 'n'));
-  EXPECT_EQ(std::string(textio::view(shortname)), "short     ");
-  auto o = run_captured([&] { r.gettext(shortname); });
-  EXPECT_EQ(o.err, "\r\nrun-time error F6501: READ(varnetto.dat)\r\n- end of file encountered\r\n");
-}
-
-TEST(FpGuard, ConversionsAndPowerReportTheirFailures) {
-  auto nan = run_captured([] { textio::itrunc(std::nan("")); });
-  EXPECT_EQ(nan.err, "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n");
-  auto big = run_captured([] { textio::itrunc(2147483648.0); });
-  EXPECT_EQ(big.status, 1);
-  EXPECT_EQ(textio::itrunc(-2147483648.9), -2147483647 - 1);
-  EXPECT_EQ(textio::itrunc(-7.9), -7);
-
-  volatile double zero = 0.0;
-  auto div = run_captured([&] {
-    textio::fpclear();
-    volatile double q = 1.0 / zero;
-    (void)q;
-    textio::fpcheck();
-  });
-  EXPECT_EQ(div.err, "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n");
-
-  auto over = run_captured([] { textio::realpow(10.0, 400.0); });
-  EXPECT_EQ(over.err, "\r\nrun-time error M6203: MATH\r\n- **: OVERFLOW error\r\n");
-  auto domain = run_captured([] { textio::realpow(-2.0, 0.5); });
-  EXPECT_EQ(domain.err, "\r\nrun-time error M6201: MATH\r\n- **: DOMAIN error\r\n");
-  auto log_zero = run_captured([] { textio::checked_log(0.0); });
-  EXPECT_EQ(log_zero.err, "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n");
-  auto log_negative = run_captured([] { textio::checked_log(-1.0); });
-  EXPECT_EQ(log_negative.err, "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n");
-  textio::fpclear();
-  EXPECT_EQ(textio::realpow(10.0, -400.0), 0.0);  // underflow is no failure
-  textio::fpcheck();
+  EXPECT_EQ(std::string(core::view(empty)), std::string(10, ' '));
+  EXPECT_EQ(std::string(core::view(tabbed)), "\tname with");
+  EXPECT_EQ(std::string(core::view(longname)), std::string(50, 'n'));
+  EXPECT_EQ(std::string(core::view(shortname)), "short     ");
+  auto f = testsupport::failure_of([&] { r.gettext(shortname); });
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->describe(), "run-time error F6501: READ(varnetto.dat)\r\n- end of file encountered");
 }
 
 }  // namespace

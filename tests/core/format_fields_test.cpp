@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "textio/console.h"
+#include "core/fixed_format.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ struct FieldCase {
 
 std::string render(const FieldCase& c) {
   std::string fmt = std::string("(' ',") + c.format + ")";
-  auto records = c.is_integer ? textio::format_records(fmt, {c.integer})
-                              : textio::format_records(fmt, {c.real});
+  auto records = c.is_integer ? core::format_records(fmt, {c.integer})
+                              : core::format_records(fmt, {c.real});
   return records.front().substr(1);
 }
 
@@ -60,29 +60,29 @@ TEST(FormatFields, EveryDescriptorRendersItsFieldExactly) {
 }
 
 TEST(FormatFields, TextFieldsCutOrRightAlign) {
-  auto r = textio::format_records("(' ',A5,'|',A,'|',A2)", {"ab", "x  ", "long"});
+  auto r = core::format_records("(' ',A5,'|',A,'|',A2)", {"ab", "x  ", "long"});
   EXPECT_EQ(r.front(), "    ab|x  |lo");
 }
 
 TEST(FormatRecords, SlashesAndMissingValuesShapeTheRecords) {
   // Leading slash gives an empty record; the values running out stops the
   // write at the next data descriptor, after its literal text.
-  auto r = textio::format_records("(/,' a=',I3,/,' b=',I3,/,' c=',I3)", {1, 2});
+  auto r = core::format_records("(/,' a=',I3,/,' b=',I3,/,' c=',I3)", {1, 2});
   ASSERT_EQ(r.size(), 4u);
   EXPECT_EQ(r[0], "");
   EXPECT_EQ(r[1], " a=  1");
   EXPECT_EQ(r[2], " b=  2");
   EXPECT_EQ(r[3], " c=");
   // Scale factor holds for later D descriptors until 0P.
-  auto s = textio::format_records("(' ',1P,D15.8,D15.8,0P,D15.8)", {1.0, 2.0, 3.0});
+  auto s = core::format_records("(' ',1P,D15.8,D15.8,0P,D15.8)", {1.0, 2.0, 3.0});
   EXPECT_EQ(s.front(), "  1.00000000D+00 2.00000000D+00  .30000000D+01");
 }
 
 TEST(Txtwrite, FillsTheWholeField) {
   char field[7];
-  textio::txtwrite("(F7.3)", 4.0, field);
+  core::txtwrite("(F7.3)", 4.0, field);
   EXPECT_EQ(std::string(field, 7), "  4.000");
-  textio::txtwrite("(F7.3)", 12345.0, field);
+  core::txtwrite("(F7.3)", 12345.0, field);
   EXPECT_EQ(std::string(field, 7), "*******");
 }
 
