@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "transform/windows.h"
+#include "transform/apodization.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ struct Case {
   double tolerance;  // 0: exact
 };
 
-TEST(Windows, WeightsAtTheEdges) {
+TEST(Apodization, WeightsAtTheEdges) {
   const Case cases[] = {
       // Weight 1 at zero path difference (the coefficient sums round).
       {boxcar, 0.0, 1.0, 0.0},
@@ -81,7 +81,7 @@ TEST(Windows, WeightsAtTheEdges) {
   }
 }
 
-TEST(Windows, ZeroBeyondTheApodizationLength) {
+TEST(Apodization, ZeroBeyondTheApodizationLength) {
   for (const Named& w : {boxcar, triangle, hamming, blackman_harris3, nb_weak, nb_medium, nb_strong}) {
     for (double x : {above_L, 1.5 * L, 2.0 * L, 1e300}) {
       EXPECT_EQ(w.window(x, L), 0.0) << w.name << " at x=" << x;
@@ -89,7 +89,7 @@ TEST(Windows, ZeroBeyondTheApodizationLength) {
   }
 }
 
-TEST(Windows, ChosenByApodizationCode) {
+TEST(Apodization, ChosenByApodizationCode) {
   const Window expected[] = {transform::boxcar,           transform::triangle, transform::hamming,
                              transform::blackman_harris3, transform::nb_weak,  transform::nb_medium,
                              transform::nb_strong};

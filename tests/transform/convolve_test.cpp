@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <random>
 #include <span>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "transform/convolve.h"
-#include "transform/windows.h"
+#include "core/capacity.h"
+#include "transform/apodization.h"
+#include "transform/fft.h"
 
 namespace {
 
@@ -18,6 +21,11 @@ using transform::Window;
 
 constexpr double pi = 3.141592653589793;
 constexpr double sentinel = -777.0;
+
+// The pipeline's working storage, sized as the tool sizes it.
+constexpr std::size_t work_size = core::max_points;
+std::vector<std::complex<double>> work(work_size);
+transform::FftTwiddles twiddles;
 
 std::int32_t log2_of(std::int32_t n) {
   std::int32_t l = 0;
@@ -49,7 +57,7 @@ struct Result {
 Result run(double L, double wshift, Window window, const std::vector<double>& yu, const TransformPlan& plan) {
   const auto size = static_cast<std::size_t>(plan.ne / 2 + 8);
   Result r{std::vector<double>(size, sentinel), std::vector<double>(size, sentinel)};
-  transform::convolve(L, wshift, window, yu, plan, r.xout, r.yout);
+  transform::convolve(L, wshift, window, yu, plan, work, twiddles, r.xout, r.yout);
   return r;
 }
 
@@ -207,21 +215,33 @@ TEST(Convolve, RefusedPlansWriteNothing) {
   empty.ne = 1;
   empty.lne = 0;
   const Case cases[] = {
-      {"forward beyond the work array", plan_for(262144, 64), yu.size(), transform::cwork_capacity,
+      {"forward beyond the work array", plan_for(262144, 64), yu.size(), work_size,
        transform::boxcar},
       {"backward beyond the work array", plan_for(64, 262144), yu.size(), 300000, transform::boxcar},
-      {"lns does not match ns", lns_mismatch, yu.size(), transform::cwork_capacity, transform::boxcar},
-      {"lne does not match ne", lne_mismatch, yu.size(), transform::cwork_capacity, transform::boxcar},
-      {"ns/2 not a power of two", not_power, yu.size(), transform::cwork_capacity, transform::boxcar},
-      {"no backward points", empty, yu.size(), transform::cwork_capacity, transform::boxcar},
-      {"yu shorter than ns/2", plan_for(64, 64), 63, transform::cwork_capacity, transform::boxcar},
+      {"lns does not match ns", lns_mismatch, yu.size(), work_size, transform::boxcar},
+      {"lne does not match ne", lne_mismatch, yu.size(), work_size, transform::boxcar},
+      {"ns/2 not a power of two", not_power, yu.size(), work_size, transform::boxcar},
+      {"no backward points", empty, yu.size(), work_size, transform::boxcar},
+      {"yu shorter than ns/2", plan_for(64, 64), 63, work_size, transform::boxcar},
       {"outputs shorter than ne/2", plan_for(64, 64), yu.size(), 63, transform::boxcar},
-      {"no window", plan_for(64, 64), yu.size(), transform::cwork_capacity, nullptr},
+      {"no window", plan_for(64, 64), yu.size(), work_size, nullptr},
+      {"work shorter than ns/2", plan_for(64, 32), yu.size(), 63, transform::boxcar},
+      {"work shorter than ne/2", plan_for(32, 64), yu.size(), 63, transform::boxcar},
   };
   for (const Case& c : cases) {
     std::vector<double> xout(c.out_size, sentinel);
     std::vector<double> yout(c.out_size, sentinel);
-    transform::convolve(1.0, 0.0, c.window, std::span<const double>(yu.data(), c.yu_size), c.plan, xout, yout);
+    // The output spans are as long as the case's; the work array is cut to
+    // the case's length only in the two work cases.
+    const bool work_case = std::string(c.what).starts_with("work");
+    std::vector<double> xout_full(work_size, sentinel), yout_full(work_size, sentinel);
+    std::span<double> xo = work_case ? std::span<double>(xout_full) : std::span<double>(xout);
+    std::span<double> yo = work_case ? std::span<double>(yout_full) : std::span<double>(yout);
+    const std::size_t wsize = work_case ? c.out_size : work_size;
+    transform::convolve(1.0, 0.0, c.window, std::span<const double>(yu.data(), c.yu_size), c.plan,
+                        std::span<std::complex<double>>(work.data(), wsize), twiddles, xo, yo);
+    EXPECT_TRUE(std::all_of(xout_full.begin(), xout_full.end(), [](double v) { return v == sentinel; })) << c.what;
+    EXPECT_TRUE(std::all_of(yout_full.begin(), yout_full.end(), [](double v) { return v == sentinel; })) << c.what;
     EXPECT_TRUE(std::all_of(xout.begin(), xout.end(), [](double v) { return v == sentinel; })) << c.what;
     EXPECT_TRUE(std::all_of(yout.begin(), yout.end(), [](double v) { return v == sentinel; })) << c.what;
   }

@@ -5,8 +5,13 @@
 #include <limits>
 #include <string>
 
-#include "support/capture.h"
-#include "textio/fpguard.h"
+#include <optional>
+#include <vector>
+
+#include "core/events.h"
+#include "core/failure.h"
+#include "core/fixed_format.h"
+#include "core/fp_guard.h"
 #include "transform/sizefft.h"
 
 namespace {
@@ -30,30 +35,38 @@ TransformPlan inputs(double wlow, double whigh, double res, bool adjust, double 
   return p;
 }
 
+// The notes of a sizing, in order.
+struct Doubling {
+  double ress, opd, xx;
+};
+class Recorded final : public core::Events {
+ public:
+  void length_doubled(double ress, double opd, double xx) override { doublings.push_back({ress, opd, xx}); }
+  void transforms_sized(const TransformPlan&) override { ++sized; }
+  std::vector<Doubling> doublings;
+  int sized = 0;
+};
+
 struct Sized {
   TransformPlan plan;
-  testsupport::Outcome outcome;
+  Recorded events;
+  std::optional<core::Failure> failure;
 };
 
 Sized size(TransformPlan p) {
   Sized s;
-  s.outcome = testsupport::run_captured([&p] {
-    textio::fpclear();
-    transform::sizefft(p);
-  });
+  core::fpclear();
+  try {
+    transform::sizefft(p, s.events);
+  } catch (const core::Failure& f) {
+    s.failure = f;
+  }
   s.plan = p;
   return s;
 }
 
-int count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
-const std::string message_1 =
-    "MIS MATCH BETWEEN REQUESTED OUTPUT SPACING  AND RESOLUTION\r\n"
-    "NUMNER OF OUTPUT POINTS WILL BE INCREASED\r\n";
+// A value as the mismatch note shows it (D15.8).
+std::string shown(double v) { return core::field_d(v, 15, 8, 0); }
 
 TEST(Iup, RoundsAwayFromZero) {
   struct Case {
@@ -66,17 +79,20 @@ TEST(Iup, RoundsAwayFromZero) {
       {2147483647.0, 2147483647},  {-2147483648.0, std::numeric_limits<std::int32_t>::min()},
       {2147483646.5, 2147483647},  {-2147483647.5, std::numeric_limits<std::int32_t>::min()},
   };
+  // iup reports a flag left pending by earlier arithmetic; start clean.
+  core::fpclear();
   for (const Case& c : cases) EXPECT_EQ(transform::iup(c.v), c.expected) << "v=" << c.v;
 }
 
 TEST(Iup, ResultsBeyond32BitsEndTheRun) {
   for (double v : {2147483647.5, -2147483648.5, 1e10, std::nan("")}) {
-    const testsupport::Outcome o = testsupport::run_captured([v] {
-      textio::fpclear();
+    core::fpclear();
+    try {
       transform::iup(v);
-    });
-    EXPECT_EQ(o.status, 1) << "v=" << v;
-    EXPECT_EQ(o.err, "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n") << "v=" << v;
+      ADD_FAILURE() << "v=" << v;
+    } catch (const core::Failure& f) {
+      EXPECT_EQ(f.describe(), "run-time error M6101: MATH\r\n- floating-point error: invalid") << "v=" << v;
+    }
   }
 }
 
@@ -107,8 +123,9 @@ TEST(Sizefft, WorkedExample) {
     SCOPED_TRACE("res=" + std::to_string(c.res));
     const Sized s = size(inputs(2050.0, 2150.0, c.res, c.adjust));
     const TransformPlan& p = s.plan;
-    EXPECT_EQ(s.outcome.status, -1);
-    EXPECT_EQ(count(s.outcome.out, "MIS MATCH"), c.messages);
+    ASSERT_FALSE(s.failure) << s.failure->describe();
+    EXPECT_EQ(static_cast<int>(s.events.doublings.size()), c.messages);
+    EXPECT_EQ(s.events.sized, 0);  // the caller tells the finished plan
     EXPECT_EQ(p.lns, 9);
     EXPECT_EQ(p.ns, 512);
     EXPECT_DOUBLE_EQ(p.dfinu, dfin_15);
@@ -136,11 +153,11 @@ TEST(Sizefft, AdjustedResolutionIsAPowerOfTwoPathDifference) {
 
 TEST(Sizefft, MismatchMessageBytes) {
   const Sized s = size(inputs(2050.0, 2150.0, 0.96262, false));
-  EXPECT_EQ(s.outcome.out, message_1 +
-                               "RES=  .96262000D+00\r\n"
-                               "OPD=  .10388315D+01\r\n"
-                               "XX=  .10368062D+01\r\n"
-                               "NE=");
+  ASSERT_EQ(s.events.doublings.size(), 1u);
+  const Doubling& d = s.events.doublings[0];
+  EXPECT_EQ(shown(d.ress), "  .96262000D+00");
+  EXPECT_EQ(shown(d.opd), "  .10388315D+01");
+  EXPECT_EQ(shown(d.xx), "  .10368062D+01");
   EXPECT_EQ(s.plan.ne, 1024);
 }
 
@@ -164,53 +181,37 @@ TEST(Sizefft, BandNeverStartsBelowZero) {
   EXPECT_EQ(s.plan.ne, 512);
 }
 
-TEST(Sizefft, FillsThePlanLikeTheFieldForm) {
-  TransformPlan p = inputs(2050.0, 2150.0, 0.6, false);
-  double ress = p.ress;
-  double f1u = 0, f2u = 0, dfinu = 0, dfoutu = 0;
-  std::int32_t ns = 0, lns = 0, ne = 0, lne = 0;
-  testsupport::run_captured([&] {
-    textio::fpclear();
-    transform::sizefft(p.wlow, p.whigh, p.dfin, p.dfout, ress, p.wr, f1u, f2u, dfinu, dfoutu, ns, lns, ne, lne);
-    transform::sizefft(p);
-  });
-  EXPECT_EQ(p.f1u, f1u);
-  EXPECT_EQ(p.f2u, f2u);
-  EXPECT_EQ(p.dfinu, dfinu);
-  EXPECT_EQ(p.dfoutu, dfoutu);
-  EXPECT_EQ(p.ns, ns);
-  EXPECT_EQ(p.lns, lns);
-  EXPECT_EQ(p.ne, ne);
-  EXPECT_EQ(p.lne, lne);
-}
-
 // Inputs outside the working range end the run with the report of the first
 // failing operation, after whatever was printed before it.
 TEST(Sizefft, FloatingPointFailures) {
-  const std::string divide = "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n";
-  const std::string invalid = "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n";
+  const std::string divide = "run-time error M6103: MATH\r\n- floating-point error: divide by zero";
+  const std::string invalid = "run-time error M6101: MATH\r\n- floating-point error: invalid";
   struct Case {
     const char* what;
     TransformPlan plan;
-    std::string err;
-    std::string out;
+    std::string report;
+    std::size_t doublings;  // notes before the failure
   };
   const Case cases[] = {
-      {"empty window: log of 0", inputs(2100.0, 2100.0, 1.0, false), divide, ""},
-      {"reversed window: log of a negative", inputs(2150.0, 2050.0, 1.0, false), invalid, ""},
-      {"adjusted res >= 4 wfold: 2^k = 0", inputs(2050.0, 2150.0, 600.0, true), divide, ""},
-      {"res >= 4/3 wfold: ne/2 = 0", inputs(2050.0, 2150.0, 200.0, false), divide, ""},
-      {"res >= 4/3 wfold: log of a negative", inputs(2050.0, 2150.0, 300.0, false), invalid, ""},
+      {"empty window: log of 0", inputs(2100.0, 2100.0, 1.0, false), divide, 0},
+      {"reversed window: log of a negative", inputs(2150.0, 2050.0, 1.0, false), invalid, 0},
+      {"adjusted res >= 4 wfold: 2^k = 0", inputs(2050.0, 2150.0, 600.0, true), divide, 0},
+      {"res >= 4/3 wfold: ne/2 = 0", inputs(2050.0, 2150.0, 200.0, false), divide, 0},
+      {"res >= 4/3 wfold: log of a negative", inputs(2050.0, 2150.0, 300.0, false), invalid, 0},
       {"dfin >= 2/3 wfold, after the mismatch message", inputs(2050.0, 2150.0, 0.96262, false, 100.0),
-       divide, message_1 + "RES=  .96262000D+00\r\nOPD=  .10388315D+01\r\nXX=  .10368062D+01\r\nNE=\r\n"},
-      {"zero output spacing", inputs(2050.0, 2150.0, 0.0, false), divide, ""},
+       divide, 1},
+      {"zero output spacing", inputs(2050.0, 2150.0, 0.0, false), divide, 0},
   };
   for (const Case& c : cases) {
     const Sized s = size(c.plan);
-    EXPECT_EQ(s.outcome.status, 1) << c.what;
-    EXPECT_EQ(s.outcome.err, c.err) << c.what;
-    EXPECT_EQ(s.outcome.out, c.out) << c.what;
+    ASSERT_TRUE(s.failure) << c.what;
+    EXPECT_EQ(s.failure->describe(), c.report) << c.what;
+    EXPECT_EQ(s.events.doublings.size(), c.doublings) << c.what;
   }
+  // The note before the failure carries the values the console shows.
+  const Sized late = size(inputs(2050.0, 2150.0, 0.96262, false, 100.0));
+  ASSERT_EQ(late.events.doublings.size(), 1u);
+  EXPECT_EQ(shown(late.events.doublings[0].opd), "  .10388315D+01");
 }
 
 }  // namespace
