@@ -3,17 +3,21 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <complex>
 #include <cstdint>
 
 #include "transform/convolve.h"
-#include "transform/windows.h"
+#include "transform/apodization.h"
 
 namespace {
 
 constexpr std::int32_t points = 131072;
-std::array<double, transform::cwork_capacity> yu;
-std::array<double, transform::cwork_capacity> xout;
-std::array<double, transform::cwork_capacity> yout;
+constexpr std::size_t capacity = 133000;
+std::array<double, capacity> yu;
+std::array<double, capacity> xout;
+std::array<double, capacity> yout;
+std::array<std::complex<double>, capacity> work;
+transform::FftTwiddles twiddles;
 
 void convolve_largest_plan(benchmark::State& state) {
   transform::TransformPlan plan;
@@ -30,7 +34,7 @@ void convolve_largest_plan(benchmark::State& state) {
     yu[static_cast<std::size_t>(i)] = 1.0 - 0.5 / (1.0 + d * d);
   }
   for (auto _ : state) {
-    transform::convolve(2.0, 0.1, transform::nb_medium, yu, plan, xout, yout);
+    transform::convolve(2.0, 0.1, transform::nb_medium, yu, plan, work, twiddles, xout, yout);
     benchmark::DoNotOptimize(yout.data());
     benchmark::ClobberMemory();
   }
