@@ -18,42 +18,52 @@ constexpr std::size_t max_line = 80;
 // 32-bit range that many readers use.
 constexpr double max_ordinate = 2.0e9;
 
-// "$$" starts a comment anywhere in a JCAMP-DX line; text from the input
-// must not cut its own line short.
-std::string no_comment_marks(std::string_view text) {
+// "$$" starts a comment anywhere in a JCAMP-DX line and "##" starts a
+// record; text from the input must not do either.
+std::string no_marks(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 8);
   for (char c : text) {
-    if (c == '$' && !out.empty() && out.back() == '$') out += ' ';
+    if ((c == '$' || c == '#') && !out.empty() && out.back() == c) out += ' ';
     out += c;
   }
   return out;
 }
 
 // One labelled record on one line, the value cut so the line fits.
-void put_record(std::string& out, std::string_view label, std::string value) {
-  std::string line = "##" + std::string(label) + "= " + no_comment_marks(value);
+void put_record(std::string& out, std::string_view label, std::string_view value) {
+  std::string line = "##" + std::string(label) + "= " + no_marks(value);
   if (line.size() > max_line) line.resize(max_line);
   while (!line.empty() && line.back() == ' ') line.pop_back();
   out += line;
   out += '\n';
 }
 
-// Text as "$$ " comment lines of at most 80 characters, broken at blanks
-// where possible.
-void put_comment(std::string& out, std::string_view text) {
-  constexpr std::size_t width = max_line - 3;
+// One labelled record whose value continues on further lines of at most 80
+// characters, broken at blanks where possible.
+void put_long_record(std::string& out, std::string_view label, std::string_view value) {
+  const std::string clean = no_marks(value);
+  std::string_view text = clean;
+  std::string line = "##" + std::string(label) + "= ";
   while (!text.empty()) {
-    std::size_t take = std::min(text.size(), width);
+    const std::size_t room = max_line - line.size();
+    std::size_t take = std::min(text.size(), room);
     if (take < text.size()) {
       const std::size_t blank = text.substr(0, take + 1).rfind(' ');
       if (blank != std::string_view::npos && blank > 0) take = blank;
     }
-    out += "$$ ";
-    out += text.substr(0, take);
-    out += '\n';
+    line += text.substr(0, take);
     text.remove_prefix(take);
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line;
+    out += '\n';
+    line.clear();
+  }
+  if (!line.empty()) {  // empty value
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line;
+    out += '\n';
   }
 }
 
@@ -122,11 +132,8 @@ std::string jcamp_text(std::span<const double> x, std::span<const double> y,
   put_record(out, "$SHIFT", shortest(info.shift));
   put_record(out, "$WINDOW LOW", shortest(info.window_low));
   put_record(out, "$WINDOW HIGH", shortest(info.window_high));
-  const std::string comment = no_comment_marks(printable_ascii(info.comment));
-  if (!comment.empty()) {
-    out += "$$ Comment of the input file:\n";
-    put_comment(out, comment);
-  }
+  const std::string comment = printable_ascii(info.comment);
+  if (!comment.empty()) put_long_record(out, "$INPUT COMMENT", comment);
   const double first = n > 0 ? x[0] : 0.0;
   const double last = n > 0 ? x[n - 1] : 0.0;
   const double delta = n > 1 ? (last - first) / static_cast<double>(n - 1) : 0.0;

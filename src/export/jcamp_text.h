@@ -19,9 +19,12 @@ namespace exportfmt {
 // Header: TITLE from the input name and settings, DATA TYPE INFRARED
 // SPECTRUM, ORIGIN, OWNER (empty), XUNITS 1/CM, YUNITS ABSORBANCE,
 // RESOLUTION, private labels ##$INPUT FILE, ##$APODIZATION, ##$SHIFT,
-// ##$WINDOW LOW, ##$WINDOW HIGH, the input's comment as $$ lines, then
+// ##$WINDOW LOW, ##$WINDOW HIGH, ##$INPUT COMMENT (the input's comment,
+// continued on further lines when long; left out when blank), then
 // FIRSTX, LASTX, DELTAX, XFACTOR (1), YFACTOR, FIRSTY, MAXY, MINY, NPOINTS.
-// Text taken from the input is reduced to printable ASCII.
+// Text taken from the input is reduced to printable ASCII, and a doubled
+// "$" or "#" in it is split by a blank so it cannot start a comment or a
+// record.
 //
 // Data: each line starts with the abscissa of its first ordinate (XFACTOR
 // is 1, so it is the wavenumber itself, written so it reads back exactly),

@@ -30,8 +30,9 @@ std::string trim(std::string s) {
   return s;
 }
 
-// A reader for the subset the writer uses: one-line labelled records, $$
-// comment lines, and (X++(Y..Y)) data with blank-separated ordinates.
+// A reader for the subset the writer uses: labelled records (a value may
+// continue on following lines; they are joined with a blank), $$ comment
+// lines, and (X++(Y..Y)) data with blank-separated ordinates.
 struct Jcamp {
   std::vector<std::string> labels;  // in file order
   std::map<std::string, std::string> values;
@@ -63,7 +64,11 @@ Jcamp read_jcamp(const std::string& text) {
       j.comments.push_back(line.substr(2));
       continue;
     }
-    EXPECT_TRUE(in_data) << "stray line: " << line;
+    if (!in_data) {
+      EXPECT_FALSE(j.labels.empty()) << "text before the first record: " << line;
+      if (!j.labels.empty()) j.values[j.labels.back()] += " " + line;
+      continue;
+    }
     std::istringstream fields(line);
     std::string tok;
     fields >> tok;
@@ -179,15 +184,21 @@ TEST(JcampText, HeaderCarriesSettings) {
   EXPECT_EQ(j.values.at("$SHIFT"), "0.25");
   EXPECT_EQ(j.values.at("$WINDOW LOW"), "1500");
   EXPECT_EQ(j.values.at("$WINDOW HIGH"), "2300");
-  ASSERT_FALSE(j.comments.empty());
-  EXPECT_NE(j.comments.back().find("synthetic CO band"), std::string::npos);
+  EXPECT_EQ(j.values.at("$INPUT COMMENT"), "synthetic CO band");
+  // A blank comment leaves the record out.
+  ResultInfo blank = sample_info();
+  blank.comment = std::string(130, ' ');
+  EXPECT_EQ(read_jcamp(exportfmt::jcamp_text(x, y, blank)).values.count("$INPUT COMMENT"), 0u);
 }
 
 TEST(JcampText, InputTextIsCleanedAndFitsLines) {
   ResultInfo info = sample_info();
   // A blank-padded 130-character comment with control bytes, a "$$" that
-  // would start a comment, and bytes outside ASCII; a long name.
+  // would start a comment, a "##" that would start a record where a line
+  // breaks, and bytes outside ASCII; a long name.
   info.comment = "first\tline\r\nsecond $$ not a comment \x01\x7f caf\xc3\xa9 ";
+  while (info.comment.size() < 62) info.comment += "x";
+  info.comment += " ##END= ";
   while (info.comment.size() < 100) info.comment += "word ";
   info.comment.resize(130, ' ');
   info.input_name = std::string(70, 'n') + "\n##END=";
@@ -197,8 +208,8 @@ TEST(JcampText, InputTextIsCleanedAndFitsLines) {
   const Jcamp j = read_jcamp(text);  // checks line length and bytes
   EXPECT_EQ(j.labels.back(), "END");
   EXPECT_EQ(std::count(j.labels.begin(), j.labels.end(), "END"), 1);
-  std::string all;
-  for (const std::string& c : j.comments) all += c;
+  EXPECT_TRUE(j.comments.empty());
+  const std::string all = j.values.at("$INPUT COMMENT");
   EXPECT_NE(all.find("first line"), std::string::npos) << all;
   EXPECT_EQ(all.find("$$"), std::string::npos) << all;
   EXPECT_NE(all.find("caf??"), std::string::npos) << all;
