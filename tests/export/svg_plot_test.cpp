@@ -1,8 +1,10 @@
 #include "export/svg_plot.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -59,8 +61,16 @@ std::vector<Element> parse_xml(const std::string& doc) {
   int roots = 0;
   std::size_t i = 0;
   if (doc.rfind("<?xml", 0) == 0) i = doc.find("?>") + 2;
-  static const std::regex attr_re(R"(\s+([A-Za-z_:][-A-Za-z0-9_:.]*)\s*=\s*(\"([^\"]*)\"|'([^']*)'))");
-  static const std::regex name_re(R"([A-Za-z_:][-A-Za-z0-9_:.]*)");
+  const auto name_char = [](char c, bool first) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == ':' ||
+           (!first && (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.'));
+  };
+  // Length of the XML name at the start of s, 0 when there is none.
+  const auto name_length = [&](const std::string& str, std::size_t from) {
+    std::size_t k = from;
+    while (k < str.size() && name_char(str[k], k == from)) ++k;
+    return k - from;
+  };
   while (i < doc.size()) {
     const std::size_t lt = doc.find('<', i);
     const std::string text = doc.substr(i, lt == std::string::npos ? std::string::npos : lt - i);
@@ -90,23 +100,35 @@ std::vector<Element> parse_xml(const std::string& doc) {
     }
     const bool self_closing = !tag.empty() && tag.back() == '/';
     if (self_closing) tag.pop_back();
-    std::smatch m;
-    if (!std::regex_search(tag, m, name_re, std::regex_constants::match_continuous)) {
-      ADD_FAILURE() << "bad tag: " << tag;
+    Element e;
+    const std::size_t len = name_length(tag, 0);
+    if (len == 0) {
+      ADD_FAILURE() << "bad tag: " << tag.substr(0, 40);
       continue;
     }
-    Element e;
-    e.name = m.str(0);
-    std::string rest = tag.substr(e.name.size());
-    while (!rest.empty() && rest.find_first_not_of(" \n\t") != std::string::npos) {
-      if (!std::regex_search(rest, m, attr_re, std::regex_constants::match_continuous)) {
-        ADD_FAILURE() << "bad attributes in <" << e.name << ">: " << rest;
+    e.name = tag.substr(0, len);
+    // Attributes: blanks, name, '=', a quoted value.
+    std::size_t k = len;
+    while (true) {
+      const std::size_t start = k;
+      while (k < tag.size() && std::isspace(static_cast<unsigned char>(tag[k]))) ++k;
+      if (k == tag.size()) break;
+      const std::size_t alen = name_length(tag, k);
+      const char quote = k + alen + 1 < tag.size() ? tag[k + alen + 1] : '\0';
+      if (k == start || alen == 0 || tag[k + alen] != '=' || (quote != '"' && quote != '\'')) {
+        ADD_FAILURE() << "bad attributes in <" << e.name << ">: " << tag.substr(k, 40);
         break;
       }
-      const std::string value = m[3].matched ? m.str(3) : m.str(4);
+      const std::size_t close = tag.find(quote, k + alen + 2);
+      if (close == std::string::npos) {
+        ADD_FAILURE() << "unterminated attribute in <" << e.name << ">";
+        break;
+      }
+      const std::string attr = tag.substr(k, alen);
+      const std::string value = tag.substr(k + alen + 2, close - (k + alen + 2));
       EXPECT_TRUE(entities_ok(value)) << e.name;
-      EXPECT_TRUE(e.attrs.emplace(m.str(1), value).second) << "duplicate attribute " << m.str(1);
-      rest = m.suffix();
+      EXPECT_TRUE(e.attrs.emplace(attr, value).second) << "duplicate attribute " << attr;
+      k = close + 1;
     }
     if (open.empty()) ++roots;
     all.push_back(e);
@@ -115,6 +137,29 @@ std::vector<Element> parse_xml(const std::string& doc) {
   EXPECT_TRUE(open.empty()) << "unclosed elements";
   EXPECT_EQ(roots, 1);
   return all;
+}
+
+// How many test failures the checker reports for a document.
+int checker_failures(const std::string& doc) {
+  ::testing::TestPartResultArray results;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+    parse_xml(doc);
+  }
+  return results.size();
+}
+
+TEST(XmlChecker, RejectsMalformedDocuments) {
+  EXPECT_EQ(checker_failures("<?xml version=\"1.0\"?>\n<svg a=\"1\"><g b='2'>x &amp; y &#8722;"
+                             "</g><line/>\xe2\x88\x92</svg>\n"),
+            0);
+  for (const char* bad : {"<svg><g></svg></g>", "<svg><text>a & b</text></svg>",
+                          "<svg><text>a < b</text></svg>", "<svg x=1></svg>",
+                          "<svg x=\"a\" x=\"b\"></svg>", "<svg><g></svg>", "<svg/><svg/>",
+                          "<svg>\xc3</svg>", "<svg x=\"a&b\"/>", "text<svg/>"}) {
+    EXPECT_GT(checker_failures(bad), 0) << bad;
+  }
 }
 
 struct XY {
