@@ -306,9 +306,9 @@ TEST(SvgPlot, LegendNamesInputAndSettings) {
   i.shift = -0.25;
   const Spectra s = band(200);
   const std::string svg = exportfmt::svg_plot(s.ix, s.iy, s.ox, s.oy, i);
-  for (const char* part : {"co_band.spc", "0.5 cm\u207B\u00B9", "nb_weak", "1500\u20132300",
+  for (const char* piece : {"co_band.spc", "0.5 cm\u207B\u00B9", "nb_weak", "1500\u20132300",
                            "shift \u22120.25", "Wavenumber (cm\u207B\u00B9)", "Absorbance"}) {
-    EXPECT_NE(svg.find(part), std::string::npos) << part;
+    EXPECT_NE(svg.find(piece), std::string::npos) << piece;
   }
 }
 
