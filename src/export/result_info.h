@@ -1,0 +1,18 @@
+// What the export writers say about a reduced spectrum besides its points.
+#pragma once
+
+#include <string>
+
+namespace exportfmt {
+
+struct ResultInfo {
+  std::string input_name;   // the input spectrum's file name as listed
+  std::string comment;      // the input file's comment text (may be blank-padded)
+  double resolution = 0.0;  // requested resolution, cm-1
+  std::string apodization;  // window name, e.g. "boxcar" or "nb_weak"
+  double shift = 0.0;       // wavenumber shift, cm-1
+  double window_low = 0.0;  // output window, cm-1
+  double window_high = 0.0;
+};
+
+}  // namespace exportfmt
