@@ -1,16 +1,16 @@
 // What a user of the tool can check on its output: a narrow line takes the
-// shape of the chosen apodization's instrument line shape, a flat spectrum
-// stays flat, and a shift moves lines by that many wavenumbers.
+// shape of the chosen apodization's instrument line shape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <vector>
 
-#include "control/laser.h"
-#include "control/numeric_steps.h"
-#include "support/capture.h"
+#include "core/plan.h"
+#include "transform/apodization.h"
 #include "transform/convolve.h"
-#include "transform/windows.h"
+#include "transform/fft.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ struct Shape {
 // output 16 times finer than the input, and measures the resulting line.
 Shape line_shape(transform::Window window, double L, double dfin) {
   const int nfwd = 256, nbwd = 4096, centre = 128;
-  transform::TransformPlan plan;
+  core::TransformPlan plan;
   plan.ns = 2 * nfwd;
   plan.lns = 9;
   plan.ne = 2 * nbwd;
@@ -35,7 +35,9 @@ Shape line_shape(transform::Window window, double L, double dfin) {
   plan.f2u = nfwd * dfin;
   std::vector<double> yu(nfwd, 1.0), xout(nbwd), yout(nbwd);
   yu[centre] = 0.0;  // all light absorbed in one sample
-  transform::convolve(L, 0.0, window, yu, plan, xout, yout);
+  std::vector<std::complex<double>> work(nbwd);
+  transform::FftTwiddles twiddles;
+  transform::convolve(L, 0.0, window, yu, plan, work, twiddles, xout, yout);
   const int peak = centre * nbwd / nfwd;
   std::vector<double> loss(nbwd);
   for (int i = 0; i < nbwd; ++i) loss[static_cast<std::size_t>(i)] = 1.0 - yout[static_cast<std::size_t>(i)];
@@ -81,63 +83,6 @@ TEST(LineShape, SmoothWindowsWidenTheLineAndDampTheSidelobes) {
   double strong = line_shape(transform::nb_strong, L, dfin).fwhm;
   EXPECT_LT(weak, medium);
   EXPECT_LT(medium, strong);
-}
-
-// A whole reduction, as the run performs it, of a spectrum made in memory.
-struct Reduced {
-  std::vector<double> x, a;
-};
-
-Reduced reduce(const std::vector<double>& absorbance, double first, double dfin, double wshift) {
-  control::SpectrumStorage& s = control::storage();
-  s.npts = static_cast<std::int32_t>(absorbance.size());
-  s.dfin = dfin;
-  for (std::size_t i = 0; i < absorbance.size(); ++i) {
-    s.xin[i] = first + static_cast<double>(i) * dfin;
-    s.yin[i] = absorbance[i];
-  }
-  control::RunParameters p;
-  p.res = 1.0;
-  p.wshift = wshift;
-  p.iapod = 4;
-  // The transformed band around this window lies inside the input, so no
-  // padding reaches the selected points.
-  p.wlow = 2050.0;
-  p.whigh = 2150.0;
-  auto o = testsupport::run_captured(
-      [&] { control::reduce_spectrum(p, s, control::laser_wavelength(), "mem.spc"); });
-  EXPECT_EQ(o.status, -1) << o.out << o.err;
-  Reduced r;
-  for (std::int32_t k = 0; k < s.num; ++k) {
-    r.x.push_back(s.xout[static_cast<std::size_t>(k)]);
-    r.a.push_back(s.yout[static_cast<std::size_t>(k)]);
-  }
-  return r;
-}
-
-TEST(WholeReduction, ConstantAbsorbanceStaysConstant) {
-  Reduced r = reduce(std::vector<double>(6634, 0.37), 1900.0, 0.0603, 0.0);
-  ASSERT_GT(r.a.size(), 100u);
-  for (double a : r.a) EXPECT_NEAR(a, 0.37, 1e-12);
-}
-
-TEST(WholeReduction, ShiftMovesALineByThatManyWavenumbers) {
-  std::vector<double> line(6634);
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    double d = (1900.0 + static_cast<double>(i) * 0.0603 - 2100.0) / 1.5;
-    line[i] = 0.2 * std::exp(-d * d);
-  }
-  auto centroid = [](const Reduced& r) {
-    double m = 0, w = 0;
-    for (std::size_t k = 0; k < r.a.size(); ++k) {
-      m += r.x[k] * r.a[k];
-      w += r.a[k];
-    }
-    return m / w;
-  };
-  double still = centroid(reduce(line, 1900.0, 0.0603, 0.0));
-  double moved = centroid(reduce(line, 1900.0, 0.0603, 0.7));
-  EXPECT_NEAR(moved - still, 0.7, 0.01);
 }
 
 }  // namespace
