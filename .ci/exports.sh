@@ -2,12 +2,11 @@
 # Reads the CSV, JCAMP-DX and SVG exports of a run back with independent
 # readers and compares them with the .bpd results they belong to.
 #
-#   .ci/exports.sh [--samples] [BUILD_DIR]      (BUILD_DIR defaults to build)
+#   .ci/exports.sh [BUILD_DIR]      (BUILD_DIR defaults to build)
 #
 # Writes the shipped example into a scratch directory and runs
 #   BUILD_DIR/ftsdegrade --csv --jcamp --plot -C DIR
-# there. With --samples the tool runs without options and the test program
-# BUILD_DIR/tests/write_samples writes the exports instead. Then, for every
+# there. Then, for every
 # DIR/out/NAME.bpd:
 #   csv  Python's csv module reads NAME.csv; every point matches the .bpd
 #   jdx  the npm package jcampconverter reads NAME.jdx; every point matches
@@ -18,11 +17,6 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-samples=0
-if [ "${1:-}" = "--samples" ]; then
-  samples=1
-  shift
-fi
 build=$(cd "${1:-$root/build}" && pwd)
 py=/usr/bin/python3
 jcamp_version=12.5.3
@@ -51,12 +45,7 @@ fi
 run=$(mktemp -d)
 trap 'rm -rf "$run"' EXIT
 "$build/examples/make_example" "$run" >/dev/null
-if [ "$samples" -eq 1 ]; then
-  (cd "$run" && "$build/ftsdegrade" </dev/null >/dev/null)
-  "$build/tests/write_samples" "$run" >/dev/null
-else
-  "$build/ftsdegrade" --csv --jcamp --plot -C "$run" </dev/null >/dev/null
-fi
+"$build/ftsdegrade" --csv --jcamp --plot -C "$run" </dev/null >/dev/null
 
 shopt -s nullglob
 bpds=("$run"/out/*.bpd)

@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
   options.directory = o.directory;
   options.names = o.names;
   options.jobs = o.jobs;
+  options.csv = o.csv;
+  options.jcamp = o.jcamp;
+  options.plot = o.plot;
   console::ProcessIo io;
   return app::run_job(options, io);
 }

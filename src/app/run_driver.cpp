@@ -10,6 +10,7 @@
 #include "app/file_work.h"
 #include "app/lane_pool.h"
 #include "app/output_name.h"
+#include "app/result_exports.h"
 #include "app/run_parameters.h"
 #include "console/console.h"
 #include "console/console_events.h"
@@ -164,6 +165,10 @@ class Run {
     const std::string written = names_.resolve(core::view(out), writer_unit, console_);
     spc::WRITSC(options_.directory, written, result, params_->settings.res,
                 platform::local_time(), output_);
+    const ExportChoice exports{options_.csv, options_.jcamp, options_.plot};
+    if (exports.any()) {
+      write_exports(exports, options_.directory, written, name, input, r, params_->settings);
+    }
     console_.conwrite(
         "(' Output file name: ',A50,/,' Number of output points = ',I10,/,"
         "' Wavenumber range: ',F10.4,' to ',F10.4)",

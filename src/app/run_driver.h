@@ -15,6 +15,9 @@ struct RunOptions {
   std::string directory;           // the job's folder; empty: the current one
   std::vector<std::string> names;  // names for opens with a blank name
   int jobs = 1;                    // worker threads; 0: the usable cores
+  bool csv = false;                // also write NAME.csv beside each NAME.bpd
+  bool jcamp = false;              // also write NAME.jdx
+  bool plot = false;               // also write NAME.svg
 };
 
 // Runs the whole job through `io` and returns the exit status (0 after the

@@ -1,0 +1,94 @@
+#include "app/result_exports.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/failure.h"
+#include "core/report_numbers.h"
+#include "core/text_field.h"
+#include "export/csv_text.h"
+#include "export/jcamp_text.h"
+#include "export/result_info.h"
+#include "export/svg_plot.h"
+#include "platform/platform.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* apodization_names[] = {
+    "boxcar", "triangle", "Hamming", "Blackman-Harris (3-term)",
+    "Norton-Beer weak", "Norton-Beer medium", "Norton-Beer strong"};
+
+std::string apodization_name(std::int32_t code) {
+  if (code < 0 || code > 6) return "code " + std::to_string(code);
+  return apodization_names[code];
+}
+
+void check_written(platform::IoStatus status, std::string_view name) {
+  if (status == platform::IoStatus::ok) return;
+  throw core::Failure::file_report(status == platform::IoStatus::disk_full
+                                       ? core::report::disk_full
+                                       : core::report::write_refused,
+                                   core::Stmt::write, name);
+}
+
+// The header comment up to its first NUL, without surrounding blanks.
+std::string comment_text(const core::Spectrum& s) {
+  const auto end = std::find(s.comment.begin(), s.comment.end(), '\0');
+  return std::string(core::trim_blanks(std::string_view(s.comment.data(),
+                                                        static_cast<std::size_t>(end - s.comment.begin()))));
+}
+
+}  // namespace
+
+std::string beside(std::string_view bpd, std::string_view extension) {
+  std::string name(bpd);
+  if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".bpd") == 0) name.resize(name.size() - 4);
+  name += extension;
+  return name;
+}
+
+void write_output_file(const std::string& directory, std::string_view name, std::string_view bytes) {
+  platform::OutFile file;
+  const platform::OpenStatus status = file.create(platform::join_path(directory, name));
+  if (status != platform::OpenStatus::ok) throw core::Failure::open_report(status, name);
+  check_written(file.write(bytes.data(), bytes.size()), name);
+  check_written(file.commit(), name);
+}
+
+void write_exports(const ExportChoice& choice, const std::string& directory, std::string_view bpd,
+                   std::string_view name, const core::Spectrum& input, const reduce::Reduced& r,
+                   const reduce::Settings& settings) {
+  exportfmt::ResultInfo info;
+  info.input_name = std::string(core::trim_blanks(name));
+  info.comment = comment_text(input);
+  info.resolution = settings.res;
+  info.apodization = apodization_name(settings.iapod);
+  info.shift = settings.wshift;
+  info.window_low = settings.wlow;
+  info.window_high = settings.whigh;
+  if (choice.csv) write_output_file(directory, beside(bpd, ".csv"), exportfmt::csv_text(r.x, r.y));
+  if (choice.jcamp) {
+    write_output_file(directory, beside(bpd, ".jdx"), exportfmt::jcamp_text(r.x, r.y, info));
+  }
+  if (choice.plot) {
+    // The input as reduced (absorbance times any scale factors), recovered
+    // from its transmittance over the output window.
+    std::vector<double> in_x;
+    std::vector<double> in_y;
+    const std::size_t n = static_cast<std::size_t>(std::max(input.npts, 0));
+    for (std::size_t i = 0; i < n; ++i) {
+      const double x = input.x[i];
+      const double t = input.y[i];
+      if (x < settings.wlow || x > settings.whigh || !(t > 0.0)) continue;
+      in_x.push_back(x);
+      in_y.push_back(-std::log10(t));
+    }
+    write_output_file(directory, beside(bpd, ".svg"),
+                      exportfmt::svg_plot(in_x, in_y, r.x, r.y, info));
+  }
+}
+
+}  // namespace app

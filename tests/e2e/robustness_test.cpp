@@ -1,0 +1,210 @@
+// Runs of the whole tool against faults from outside: a full disk while an
+// older output exists, endless inputs, and a pause whose reply arrives
+// through a pipe or from a person at a terminal.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/binary_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::string;
+
+void put_le(Bytes& b, std::size_t at, std::uint64_t v, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// A new-format header with 32-bit integer ordinates.
+Bytes new_header(std::int32_t npts, double first, double last, unsigned char flags = 0) {
+  Bytes b(544, '\0');
+  b[0] = static_cast<char>(flags);
+  b[1] = 0x4B;
+  b[3] = 32;
+  put_le(b, 4, static_cast<std::uint32_t>(npts), 4);
+  put_le(b, 8, std::bit_cast<std::uint64_t>(first), 8);
+  put_le(b, 16, std::bit_cast<std::uint64_t>(last), 8);
+  b[28] = 1;
+  b[29] = 2;
+  return b;
+}
+
+// A gentle absorbance band, 2000 to 2100 cm-1 at 0.0603 cm-1.
+Bytes band_file() {
+  const std::int32_t n = 1659;
+  Bytes b = new_header(n, 2000.0, 2000.0 + 0.0603 * (n - 1));
+  for (std::int32_t i = 0; i < n; ++i) {
+    const double d = (i - n / 2) * 0.01;
+    const auto v = static_cast<std::int32_t>(0.5 / (1.0 + d * d) * 1073741824.0);
+    Bytes four(4, '\0');
+    put_le(four, 0, static_cast<std::uint32_t>(v), 4);
+    b += four;
+  }
+  return b;
+}
+
+std::string parameters(const std::string& name) {
+  return "1\n" + name + "\nout\n0\n1.0\n0.0\n4\n2010.0\n2090.0\n0\n";
+}
+
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(FullDisk, KeepsTheOlderOutputWholeAndLeavesNoTemporaryFile) {
+  const std::string dir = e2e::make_temp_dir("fulldisk");
+  e2e::write_file(dir + "/varnetto.dat", parameters("band.spc"));
+  e2e::write_file(dir + "/band.spc", band_file());
+  fs::create_directory(dir + "/out");
+  const e2e::RunResult good = e2e::run_tool(dir, {}, "");
+  ASSERT_EQ(good.status, 0) << good.out << good.err;
+  const std::string older = e2e::read_file(dir + "/out/band.bpd");
+  ASSERT_GT(older.size(), 256u);
+
+  ::setenv("FTSD_FAIL_WRITES", "disk_full", 1);
+  const e2e::RunResult full = e2e::run_tool(dir, {}, "");
+  ::unsetenv("FTSD_FAIL_WRITES");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "\r\nrun-time error F6422: WRITE(out\\band.bpd)\r\n- disk full\r\n");
+  EXPECT_EQ(e2e::read_file(dir + "/out/band.bpd"), older);
+  EXPECT_EQ(entries(dir + "/out"), std::vector<std::string>{"band.bpd"});
+  // Everything before the write is reported as in the run that succeeded.
+  EXPECT_EQ(full.out, good.out.substr(0, full.out.size()));
+}
+
+TEST(EndlessInput, ParameterFileWithoutLineEndsIsRefusedAtItsFirstRecord) {
+  const std::string dir = e2e::make_temp_dir("endless_params");
+  ASSERT_EQ(::symlink("/dev/zero", (dir + "/varnetto.dat").c_str()), 0);
+  const auto start = std::chrono::steady_clock::now();
+  const e2e::RunResult r = e2e::run_tool(dir, {}, "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "\r\nrun-time error F6500: READ(varnetto.dat)\r\n- read error\r\n");
+}
+
+TEST(EndlessInput, SpectrumFromAnEndlessPipeEndsOnceNoPointCanBeStored) {
+  const std::string dir = e2e::make_temp_dir("endless_spc");
+  e2e::write_file(dir + "/varnetto.dat", parameters("pipe.spc"));
+  fs::create_directory(dir + "/out");
+  const std::string fifo = dir + "/pipe.spc";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A header whose range lies wholly above any window, then zeros forever.
+  std::thread writer([fifo] {
+    ::signal(SIGPIPE, SIG_IGN);
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    const Bytes header = new_header(2, 2.0e10, 3.0e10);
+    bool open = ::write(fd, header.data(), header.size()) == static_cast<ssize_t>(header.size());
+    const std::vector<char> zeros(65536, 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (open && std::chrono::steady_clock::now() < until) {
+      open = ::write(fd, zeros.data(), zeros.size()) > 0;
+    }
+    ::close(fd);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const e2e::RunResult r = e2e::run_tool(dir, {}, "");
+  const auto took = std::chrono::steady_clock::now() - start;
+  writer.join();
+  EXPECT_LT(took, std::chrono::seconds(20));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("File pipe.spc has fewer than two points\r\n"), std::string::npos) << r.out;
+}
+
+// A refused file (the TCGRAM flag) makes the tool pause.
+std::string refused_job() {
+  const std::string dir = e2e::make_temp_dir("pause");
+  e2e::write_file(dir + "/varnetto.dat", parameters("refused.spc"));
+  e2e::write_file(dir + "/refused.spc", new_header(10, 2000.0, 2001.0, 0x02));
+  fs::create_directory(dir + "/out");
+  return dir;
+}
+
+TEST(Pause, PipedReplyIsReadButNeverRun) {
+  const std::string dir = refused_job();
+  const e2e::RunResult r = e2e::run_tool(dir, {}, "touch ran_by_pause\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            " This file format is not supported\r\n"
+            "Pause - Please enter a blank line (to continue) or a DOS command.\r\n"
+            "Program terminating\r\n\r\n");
+  EXPECT_FALSE(fs::exists(dir + "/ran_by_pause"));
+}
+
+// Runs the tool in `dir` on a new pseudo-terminal, typing `reply` once the
+// pause text has appeared; returns the exit status.
+int run_at_terminal(const std::string& dir, const std::string& reply, std::string& screen) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return -1;
+  const std::string slave_name = ::ptsname(master);
+  const std::vector<std::string> command = e2e::tool_command();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    const int slave = ::open(slave_name.c_str(), O_RDWR);
+    if (slave < 0) ::_exit(126);
+    ::dup2(slave, 0);
+    ::dup2(slave, 1);
+    ::dup2(slave, 2);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    std::vector<char*> argv;
+    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  bool typed = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < until) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 200) > 0) {
+      char buf[512];
+      const ssize_t got = ::read(master, buf, sizeof buf);
+      if (got <= 0) break;
+      screen.append(buf, static_cast<std::size_t>(got));
+    }
+    if (!typed && screen.find("DOS command.") != std::string::npos) {
+      typed = ::write(master, reply.data(), reply.size()) == static_cast<ssize_t>(reply.size());
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      ::close(master);
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(master);
+  return -1;
+}
+
+TEST(Pause, ReplyTypedAtTerminalIsHandedToTheCommandInterpreter) {
+  const std::string dir = refused_job();
+  std::string screen;
+  const int status = run_at_terminal(dir, "touch ran_by_pause\r", screen);
+  EXPECT_EQ(status, 1) << screen;
+  EXPECT_TRUE(fs::exists(dir + "/ran_by_pause")) << screen;
+  EXPECT_NE(screen.find("Program terminating"), std::string::npos) << screen;
+}
+
+}  // namespace
