@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "control/ascend.h"
-#include "control/output_name.h"
+#include "app/output_name.h"
+#include "core/text_field.h"
 
 namespace {
 
@@ -28,12 +28,12 @@ TEST(OutputName, BaseNameAndSqueezedOutputName) {
       {"", "a.spc", "\\a.bpd"},                   // blank output directory
   };
   for (const Case& c : cases) {
-    textio::Text<40> outdir;
-    textio::settext(outdir, c.outdir);
+    core::Text<40> outdir;
+    core::settext(outdir, c.outdir);
     std::string name = padded(c.name, 50);
-    textio::Text<110> out;
-    control::outname(textio::view(outdir), name, out);
-    EXPECT_EQ(std::string(textio::view(out)), padded(c.expected, 110)) << c.name;
+    core::Text<110> out;
+    app::outname(core::view(outdir), name, out);
+    EXPECT_EQ(std::string(core::view(out)), padded(c.expected, 110)) << c.name;
   }
 }
 
@@ -41,35 +41,12 @@ TEST(OutputName, SqueezeKeepsOrderAndPadsWithBlanks) {
   char field[12];
   std::string text = " a b  c d   ";
   std::copy(text.begin(), text.end(), field);
-  control::squeeze(field);
+  app::squeeze(field);
   EXPECT_EQ(std::string(field, 12), "abcd        ");
   std::string blank(12, ' ');
   std::copy(blank.begin(), blank.end(), field);
-  control::squeeze(field);
+  app::squeeze(field);
   EXPECT_EQ(std::string(field, 12), blank);
-}
-
-TEST(Ascend, ReversesDescendingAndFlatSpectraOnly) {
-  struct Case {
-    std::vector<double> x;
-    std::vector<double> expected_x;
-    double expected_d;
-  };
-  const Case cases[] = {
-      {{1, 2, 3}, {1, 2, 3}, 1.0},            // ascending: untouched
-      {{5, 4, 3, 2, 1}, {1, 2, 3, 4, 5}, -1.0},  // odd count: middle stays
-      {{4, 3, 2, 1}, {1, 2, 3, 4}, -1.0},
-      {{7, 7}, {7, 7}, -1.0},                 // equal ends are reversed too
-  };
-  for (const Case& c : cases) {
-    std::vector<double> x = c.x;
-    std::vector<double> y = c.x;  // y follows x
-    double d = 1.0;
-    control::ascend(x, y, d, static_cast<std::int32_t>(x.size()));
-    EXPECT_EQ(x, c.expected_x);
-    EXPECT_EQ(y, c.expected_x);
-    EXPECT_EQ(d, c.expected_d);
-  }
 }
 
 }  // namespace

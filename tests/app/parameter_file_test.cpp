@@ -1,22 +1,34 @@
-// The parameter file as the tool reads it at start: failures end the run with
+// The parameter file as a job reads it at start: failures end the run with
 // their report or stop before any spectrum is read.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
-#include "binary_run.h"
-
-namespace fs = std::filesystem;
+#include "app/run_driver.h"
+#include "app/run_parameters.h"
+#include "console/console_io.h"
+#include "console/value_reader.h"
+#include "core/failure.h"
+#include "support/failure.h"
+#include "support/spc_files.h"
 
 namespace {
 
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
 
-e2e::RunResult run_with(const std::string& varnetto, const std::string& tag) {
-  const fs::path root = e2e::make_temp_dir(tag);
-  e2e::write_file((root / "work" / "varnetto.dat").string(), varnetto);
-  auto r = e2e::run_tool((root / "work").string(), {}, "");
-  fs::remove_all(root);
+// A whole job in a folder of its own holding only this varnetto.dat.
+RunResult run_with(const std::string& varnetto, const std::string& = "") {
+  spctest::TempDir dir;
+  dir.write("varnetto.dat", spctest::Bytes(varnetto.begin(), varnetto.end()));
+  console::TranscriptIo io;
+  RunResult r;
+  r.status = app::run_job(app::RunOptions{dir.path(""), {}}, io);
+  r.out = io.out;
+  r.err = io.err;
   return r;
 }
 
@@ -52,9 +64,12 @@ TEST(ParameterFile, NumberSyntaxFailuresAreReportedAgainstTheFile) {
 }
 
 TEST(ParameterFile, MissingFileAndEarlyEnd) {
-  const fs::path root = e2e::make_temp_dir("missing");
-  auto missing = e2e::run_tool((root / "work").string(), {}, "");
-  fs::remove_all(root);
+  spctest::TempDir empty;
+  console::TranscriptIo io;
+  RunResult missing;
+  missing.status = app::run_job(app::RunOptions{empty.path(""), {}}, io);
+  missing.out = io.out;
+  missing.err = io.err;
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "\r\nrun-time error F6416: OPEN(varnetto.dat)\r\n- file not found\r\n");
@@ -90,24 +105,27 @@ TEST(ParameterFile, CountAboveTheListAndUnknownApodizationAreRefused) {
   EXPECT_EQ(negative.out, "Apodization code -1 is not one of 0 to 6\r\n");
 }
 
-TEST(BlankFileName, TakesTheArgumentThenPromptsUntilInputEnds) {
-  // Two blank names: the first takes the command-line argument (a missing
-  // file, so the open reports it under that name).
-  const fs::path root = e2e::make_temp_dir("blank");
-  e2e::write_file((root / "work" / "varnetto.dat").string(),
-                  "2\n   \n\nout\n0\n0.5\n0\n1\n2030\n2170\n0\n");
-  auto r = e2e::run_tool((root / "work").string(), {"  given.spc "}, "");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "\r\nrun-time error F6416: OPEN(given.spc)\r\n- file not found\r\n");
-  // Without an argument the prompt shows the reader's unit, and the end of
-  // standard input ends the run instead of prompting forever.
-  auto p = e2e::run_tool((root / "work").string(), {}, "   \n");
-  EXPECT_EQ(p.status, 1);
-  EXPECT_EQ(p.out,
-            "File name missing or blank - please enter file name\r\nUNIT 10? "
-            "File name missing or blank - please enter file name\r\nUNIT 10? ");
-  EXPECT_EQ(p.err, "\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n");
-  fs::remove_all(root);
+// The records read straight from a value reader: a null value keeps what
+// the record held, and the scale factors are read only when scaling is on.
+TEST(ReadParameters, RecordsInOrder) {
+  console::ValueReader file;
+  file.open_text("varnetto.dat", "2\n a.spc\nsub\\b.spc\n out dir\n1\n0.25\n,\n5\n400\n4000\n0\n9\n9\n");
+  app::RunParameters p;
+  p.settings.wshift = 3.5;
+  p.settings.sfac1 = 7.0;
+  app::read_parameters(file, p);
+  EXPECT_EQ(p.nfiles, 2);
+  EXPECT_EQ(std::string(core::view(p.infile[0])).substr(0, 7), " a.spc ");
+  EXPECT_EQ(std::string(core::view(p.infile[1])).substr(0, 10), "sub\\b.spc ");
+  EXPECT_EQ(std::string(core::view(p.outdir)).substr(0, 9), " out dir ");
+  EXPECT_EQ(p.settings.iresadj, 1);
+  EXPECT_EQ(p.settings.res, 0.25);
+  EXPECT_EQ(p.settings.wshift, 3.5);
+  EXPECT_EQ(p.settings.iapod, 5);
+  EXPECT_EQ(p.settings.wlow, 400.0);
+  EXPECT_EQ(p.settings.whigh, 4000.0);
+  EXPECT_EQ(p.settings.iscale, 0);
+  EXPECT_EQ(p.settings.sfac1, 7.0);
 }
 
 }  // namespace

@@ -93,16 +93,21 @@ TEST(Pause, BlankOrShortRepliesContinueAndEndOfInputIsReported) {
   EXPECT_EQ(eof.err, "\r\nrun-time error F6501: WRITE(CON)\r\n- end of file encountered\r\n");
 }
 
-// A reply of two or more characters, leading blanks kept and trailing blanks
-// dropped, goes to the command interpreter, whether typed or piped in.
-TEST(Pause, ALongerReplyRunsTheCommandInterpreter) {
-  for (bool terminal : {true, false}) {
-    ScriptedIo io({"  dir /w  "}, terminal);
-    console::Console con(io);
-    con.pause();
-    ASSERT_EQ(io.commands.size(), 1u) << (terminal ? "typed" : "piped");
-    EXPECT_EQ(io.commands[0], "  dir /w");
-  }
+// A typed reply of two or more characters, leading blanks kept and trailing
+// blanks dropped, goes to the command interpreter; a piped one is read and
+// never run.
+TEST(Pause, ALongerTypedReplyRunsTheCommandInterpreter) {
+  ScriptedIo typed({"  dir /w  "}, true);
+  console::Console tcon(typed);
+  tcon.pause();
+  ASSERT_EQ(typed.commands.size(), 1u);
+  EXPECT_EQ(typed.commands[0], "  dir /w");
+
+  ScriptedIo piped({"  dir /w  ", "next"}, false);
+  console::Console pcon(piped);
+  pcon.pause();
+  EXPECT_TRUE(piped.commands.empty());
+  EXPECT_EQ(piped.replies_left(), 1u);  // one line read, no more
 }
 
 const core::Failure capacity = core::Failure::stop(

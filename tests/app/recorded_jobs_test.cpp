@@ -1,0 +1,122 @@
+// The recorded whole runs (data/e2e) once more, as jobs run in this process
+// through app::run_job: the console transcript, the exit status and the
+// files written must be those the tool itself gives. This is where the
+// run-time reports are checked to come out at the same point, after the
+// same console text, as they always have.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/run_driver.h"
+#include "support/scripted_io.h"
+#include "support/spc_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// Lines of a text without their line ends (a CR before the LF included).
+std::deque<std::string> lines(const std::string& text, bool keep_blank) {
+  std::deque<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    std::string line = text.substr(start, nl - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (keep_blank || !line.empty()) out.push_back(line);
+    start = nl + 1;
+  }
+  return out;
+}
+
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(root)) return files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.is_regular_file()) files[fs::relative(e.path(), root).generic_string()] = slurp(e.path());
+  }
+  return files;
+}
+
+std::vector<std::string> case_names() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::path(FTSD_TEST_DATA) / "e2e")) {
+    if (fs::exists(entry.path() / "expect" / "rc")) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class RecordedJob : public testing::TestWithParam<std::string> {};
+
+TEST_P(RecordedJob, RunsAsRecorded) {
+  const fs::path dir = fs::path(FTSD_TEST_DATA) / "e2e" / GetParam();
+  spctest::TempDir temp;
+  const fs::path work = temp.path("work");
+  fs::copy(dir / "work", work, fs::copy_options::recursive);
+  for (const auto& e : fs::recursive_directory_iterator(work)) {
+    fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_exec, fs::perm_options::add);
+  }
+  for (const std::string& d : lines(slurp(dir / "dirs"), false)) fs::create_directories(work / d);
+  const auto before = snapshot(work);
+
+  app::RunOptions options;
+  options.directory = work.string();
+  for (const std::string& a : lines(slurp(dir / "args"), false)) options.names.push_back(a);
+  // Standard input was a pipe: its lines are the replies, then its end.
+  testsupport::ScriptedIo io(lines(slurp(dir / "stdin"), true));
+  const int status = app::run_job(options, io);
+
+  EXPECT_EQ(status, std::stoi(slurp(dir / "expect" / "rc")));
+  EXPECT_EQ(io.out, slurp(dir / "expect" / "stdout"));
+  EXPECT_EQ(io.err, slurp(dir / "expect" / "stderr"));
+  EXPECT_TRUE(io.commands.empty());
+
+  // Files: those expected, equal but for the date and time of writing
+  // (bytes 18 to 23); every other file as it was.
+  const auto expected = snapshot(dir / "expect" / "files");
+  const auto after = snapshot(work);
+  for (const auto& [rel, bytes] : expected) {
+    auto it = after.find(rel);
+    if (it == after.end()) {
+      ADD_FAILURE() << "missing output file " << rel;
+      continue;
+    }
+    std::string got = it->second;
+    std::string want = bytes;
+    ASSERT_EQ(got.size(), want.size()) << rel;
+    if (want.size() >= 24) {
+      std::fill(got.begin() + 18, got.begin() + 24, '\0');
+      std::fill(want.begin() + 18, want.begin() + 24, '\0');
+    }
+    EXPECT_TRUE(got == want) << rel << " differs";
+  }
+  for (const auto& [rel, bytes] : after) {
+    if (expected.count(rel)) continue;
+    auto it = before.find(rel);
+    if (it == before.end()) {
+      ADD_FAILURE() << "unexpected file " << rel;
+    } else {
+      EXPECT_TRUE(bytes == it->second) << "input file changed: " << rel;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordedJob, testing::ValuesIn(case_names()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
