@@ -32,12 +32,13 @@ void put_le(Bytes& b, std::size_t at, std::uint64_t v, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
 }
 
-// A new-format header with 32-bit integer ordinates.
-Bytes new_header(std::int32_t npts, double first, double last, unsigned char flags = 0) {
+// A new-format header with 32-bit integer ordinates scaled by 2^(exp-32).
+Bytes new_header(std::int32_t npts, double first, double last, unsigned char flags = 0,
+                 char exp = 32) {
   Bytes b(544, '\0');
   b[0] = static_cast<char>(flags);
   b[1] = 0x4B;
-  b[3] = 32;
+  b[3] = exp;
   put_le(b, 4, static_cast<std::uint32_t>(npts), 4);
   put_le(b, 8, std::bit_cast<std::uint64_t>(first), 8);
   put_le(b, 16, std::bit_cast<std::uint64_t>(last), 8);
@@ -49,7 +50,7 @@ Bytes new_header(std::int32_t npts, double first, double last, unsigned char fla
 // A gentle absorbance band, 2000 to 2100 cm-1 at 0.0603 cm-1.
 Bytes band_file() {
   const std::int32_t n = 1659;
-  Bytes b = new_header(n, 2000.0, 2000.0 + 0.0603 * (n - 1));
+  Bytes b = new_header(n, 2000.0, 2000.0 + 0.0603 * (n - 1), 0, 2);
   for (std::int32_t i = 0; i < n; ++i) {
     const double d = (i - n / 2) * 0.01;
     const auto v = static_cast<std::int32_t>(0.5 / (1.0 + d * d) * 1073741824.0);
@@ -145,9 +146,9 @@ TEST(Pause, PipedReplyIsReadButNeverRun) {
   const e2e::RunResult r = e2e::run_tool(dir, {}, "touch ran_by_pause\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
-            " This file format is not supported\r\n"
+            "This file format is not supported\r\n"
             "Pause - Please enter a blank line (to continue) or a DOS command.\r\n"
-            "Program terminating\r\n\r\n");
+            "\r\nProgram terminating\r\n\r\n");
   EXPECT_FALSE(fs::exists(dir + "/ran_by_pause"));
 }
 
