@@ -29,7 +29,8 @@ RunResult run_tool(const std::string& workdir, const std::vector<std::string>& a
                    const std::string& stdin_bytes) {
   std::vector<std::string> cmd = tool_command();
   cmd.insert(cmd.end(), args.begin(), args.end());
-  std::string in_path = workdir + "/../stdin.bytes";
+  // Beside the working directory, never shared with another run.
+  std::string in_path = workdir + ".stdin.bytes";
   write_file(in_path, stdin_bytes);
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");

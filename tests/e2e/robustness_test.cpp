@@ -21,49 +21,17 @@
 #include <vector>
 
 #include "e2e/binary_run.h"
+#include "e2e/job_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::string;
+using e2e::band_file;
+using e2e::Bytes;
+using e2e::new_header;
 
-void put_le(Bytes& b, std::size_t at, std::uint64_t v, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
-}
-
-// A new-format header with 32-bit integer ordinates scaled by 2^(exp-32).
-Bytes new_header(std::int32_t npts, double first, double last, unsigned char flags = 0,
-                 char exp = 32) {
-  Bytes b(544, '\0');
-  b[0] = static_cast<char>(flags);
-  b[1] = 0x4B;
-  b[3] = exp;
-  put_le(b, 4, static_cast<std::uint32_t>(npts), 4);
-  put_le(b, 8, std::bit_cast<std::uint64_t>(first), 8);
-  put_le(b, 16, std::bit_cast<std::uint64_t>(last), 8);
-  b[28] = 1;
-  b[29] = 2;
-  return b;
-}
-
-// A gentle absorbance band, 2000 to 2100 cm-1 at 0.0603 cm-1.
-Bytes band_file() {
-  const std::int32_t n = 1659;
-  Bytes b = new_header(n, 2000.0, 2000.0 + 0.0603 * (n - 1), 0, 2);
-  for (std::int32_t i = 0; i < n; ++i) {
-    const double d = (i - n / 2) * 0.01;
-    const auto v = static_cast<std::int32_t>(0.5 / (1.0 + d * d) * 1073741824.0);
-    Bytes four(4, '\0');
-    put_le(four, 0, static_cast<std::uint32_t>(v), 4);
-    b += four;
-  }
-  return b;
-}
-
-std::string parameters(const std::string& name) {
-  return "1\n" + name + "\nout\n0\n1.0\n0.0\n4\n2010.0\n2090.0\n0\n";
-}
+std::string parameters(const std::string& name) { return e2e::parameters({name}); }
 
 std::vector<std::string> entries(const std::string& dir) {
   std::vector<std::string> names;
@@ -181,8 +149,15 @@ int run_at_terminal(const std::string& dir, const std::string& reply, std::strin
     if (::poll(&p, 1, 200) > 0) {
       char buf[512];
       const ssize_t got = ::read(master, buf, sizeof buf);
-      if (got <= 0) break;
-      screen.append(buf, static_cast<std::size_t>(got));
+      if (got > 0) {
+        screen.append(buf, static_cast<std::size_t>(got));
+      } else {
+        // The terminal closed: the tool has ended or is ending.
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(master);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
     }
     if (!typed && screen.find("DOS command.") != std::string::npos) {
       typed = ::write(master, reply.data(), reply.size()) == static_cast<ssize_t>(reply.size());

@@ -1,0 +1,153 @@
+// Runs with several workers print and write exactly what the one-worker run
+// does: files are committed in list order, and the first failing file ends
+// the run as it always has.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/binary_run.h"
+#include "e2e/job_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Job {
+  std::vector<std::string> names;
+  std::map<std::string, std::string> files;  // relative path -> bytes
+  std::string stdin_bytes;
+  std::vector<std::string> args;
+};
+
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    std::string bytes = e2e::read_file(e.path().string());
+    // The date and time of writing differ between runs.
+    if (e.path().extension() == ".bpd" && bytes.size() > 24) bytes.replace(18, 6, 6, '\0');
+    files[fs::relative(e.path(), root).generic_string()] = bytes;
+  }
+  return files;
+}
+
+struct Outcome {
+  e2e::RunResult run;
+  std::map<std::string, std::string> files;
+};
+
+Outcome run_job(const Job& job, const std::string& jobs, int rounds = 1) {
+  const std::string dir = e2e::make_temp_dir("ordered" + jobs);
+  fs::create_directory(dir + "/out");
+  fs::create_directory(dir + "/sub");
+  e2e::write_file(dir + "/varnetto.dat", e2e::parameters(job.names));
+  Outcome o;
+  for (int r = 0; r < rounds; ++r) {
+    for (const auto& [name, bytes] : job.files) e2e::write_file(dir + "/" + name, bytes);
+    std::vector<std::string> args{"-j", jobs};
+    args.insert(args.end(), job.args.begin(), job.args.end());
+    o.run = e2e::run_tool(dir, args, job.stdin_bytes);
+  }
+  o.files = snapshot(dir);
+  fs::remove_all(dir);
+  return o;
+}
+
+void expect_same_as_one_worker(const Job& job, int rounds = 1) {
+  const Outcome one = run_job(job, "1", rounds);
+  for (const char* jobs : {"2", "4"}) {
+    const Outcome many = run_job(job, jobs, rounds);
+    EXPECT_EQ(many.run.out, one.run.out) << "-j " << jobs;
+    EXPECT_EQ(many.run.err, one.run.err) << "-j " << jobs;
+    EXPECT_EQ(many.run.status, one.run.status) << "-j " << jobs;
+    EXPECT_EQ(many.files, one.files) << "-j " << jobs;
+  }
+}
+
+e2e::Bytes good(double peak) {
+  e2e::Band band;
+  band.peak = peak;
+  return e2e::band_file(band);
+}
+
+// The third of six files fails in its own way.
+struct ThirdFails {
+  const char* what;
+  e2e::Bytes third;
+  std::string stdin_bytes;
+};
+
+TEST(OrderedCommit, ThirdOfSixFailingEndsTheRunAsWithOneWorker) {
+  e2e::Band over;  // absorbance so high that the reduced transmittance rings below zero
+  over.peak = 400.0;
+  over.exp = 12;
+  e2e::Band fine;  // a spacing so fine that the forward transform exceeds the capacity
+  fine.first = 2040.0;
+  fine.spacing = 0.0004;
+  fine.npts = 50001;
+  const std::vector<ThirdFails> cases = {
+      {"reader refusal", e2e::new_header(10, 2000.0, 2001.0, 0x02), "\n"},
+      {"transmittance at or below zero", e2e::band_file(over), ""},
+      {"capacity error", e2e::band_file(fine), "\n"},
+  };
+  for (const ThirdFails& c : cases) {
+    SCOPED_TRACE(c.what);
+    Job job;
+    job.names = {"a.spc", "b.spc", "c.spc", "d.spc", "e.spc", "f.spc"};
+    for (int i = 0; i < 6; ++i) job.files[job.names[static_cast<std::size_t>(i)]] = good(0.2 + 0.1 * i);
+    job.files["c.spc"] = c.third;
+    job.stdin_bytes = c.stdin_bytes;
+    const Outcome one = run_job(job, "1");
+    EXPECT_EQ(one.run.status, 1);
+    EXPECT_TRUE(one.files.count("out/b.bpd"));
+    EXPECT_FALSE(one.files.count("out/d.bpd"));
+    expect_same_as_one_worker(job);
+  }
+}
+
+TEST(OrderedCommit, InputNamedLikeAnEarlierOutputIsReadAfterThatOutputIsWritten) {
+  Job job;
+  job.names = {"a.spc", "out/a.bpd", "b.spc", "c.spc"};
+  job.files = {{"a.spc", good(0.4)}, {"b.spc", good(0.3)}, {"c.spc", good(0.2)}};
+  // The first round leaves an out/a.bpd of its own; the second round
+  // replaces a.spc first, so reading out/a.bpd too early would show.
+  Job second = job;
+  const Outcome one = run_job(job, "1", 1);
+  ASSERT_EQ(one.run.status, 0) << one.run.out << one.run.err;
+  expect_same_as_one_worker(second, 2);
+}
+
+TEST(OrderedCommit, TwoInputsWithOneOutputNameAreWrittenInListOrder) {
+  Job job;
+  job.names = {"x.spc", "sub/x.spc", "y.spc"};
+  job.files = {{"x.spc", good(0.5)}, {"sub/x.spc", good(0.9)}, {"y.spc", good(0.3)}};
+  expect_same_as_one_worker(job);
+}
+
+TEST(OrderedCommit, BlankNameAfterAFailingFileIsNeverAskedFor) {
+  Job job;
+  job.names = {"a.spc", "b.spc", "missing.spc", "", "e.spc"};
+  job.files = {{"a.spc", good(0.4)}, {"b.spc", good(0.3)}, {"e.spc", good(0.2)}};
+  const Outcome many = run_job(job, "4");
+  EXPECT_EQ(many.run.status, 1);
+  EXPECT_EQ(many.run.out.find("File name missing"), std::string::npos) << many.run.out;
+  expect_same_as_one_worker(job);
+}
+
+TEST(OrderedCommit, BlankNameTakesTheArgumentOrThePromptInOrder) {
+  Job job;
+  job.names = {"a.spc", "", "b.spc", ""};
+  job.files = {{"a.spc", good(0.4)}, {"b.spc", good(0.3)}, {"c.spc", good(0.2)}};
+  job.args = {"c.spc"};
+  job.stdin_bytes = "a.spc\n";
+  const Outcome one = run_job(job, "1");
+  EXPECT_EQ(one.run.status, 0) << one.run.out << one.run.err;
+  EXPECT_NE(one.run.out.find("UNIT 10? "), std::string::npos);
+  expect_same_as_one_worker(job);
+}
+
+}  // namespace
