@@ -28,3 +28,16 @@ endif()
 if(NOT EXISTS ${WORK}/degraded.spc)
   message(FATAL_ERROR "the example wrote no file")
 endif()
+
+# The Python package installed beside the library finds it there.
+if(PYTHON AND NOT WIN32)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=FTSD_LIBRARY
+            PYTHONPATH=${prefix}/share/ftsdegrade/python PYTHONDONTWRITEBYTECODE=1
+            ${PYTHON} -c "import ftsdegrade, sys; print(ftsdegrade.version(), ftsdegrade.__file__); sys.exit(ftsdegrade.version() != '1.0.0')"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+  message(STATUS "${out}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the installed Python package did not load the installed library")
+  endif()
+endif()
