@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ libgtest-dev python3   # the plain build and tests
+  python3-numpy python3-pytest python3-matplotlib python3-setuptools python3-pip  # Python package
   clang libclang-rt-dev                        # sanitizer build, fuzz targets
   g++-mingw-w64-x86-64-win32                   # Windows cross build
   wine64                                       # runs the Windows binary

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 dir=build-asan
 start=$SECONDS
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DFTSD_SANITIZE=ON -DFTSD_BENCH=OFF >/dev/null
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFTSD_SANITIZE=ON -DFTSD_BENCH=OFF >/dev/null
 cmake --build "$dir" -j2
 built=$((SECONDS - start))
 

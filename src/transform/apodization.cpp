@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <span>
 
 namespace transform {
@@ -76,6 +77,25 @@ Window window_for(std::int32_t iapod) {
   if (iapod == static_cast<std::int32_t>(ApodizationKind::nb_medium)) return nb_medium;
   if (iapod == static_cast<std::int32_t>(ApodizationKind::nb_strong)) return nb_strong;
   return nullptr;
+}
+
+namespace {
+constexpr std::string_view apodization_names[] = {
+    "boxcar",           "triangle",           "hamming",           "blackman-harris",
+    "norton-beer-weak", "norton-beer-medium", "norton-beer-strong",
+};
+}  // namespace
+
+std::string_view apodization_name(std::int32_t iapod) {
+  if (iapod < 0 || iapod >= static_cast<std::int32_t>(std::size(apodization_names))) return {};
+  return apodization_names[iapod];
+}
+
+std::int32_t apodization_code(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(apodization_names); ++i) {
+    if (apodization_names[i] == name) return static_cast<std::int32_t>(i);
+  }
+  return -1;
 }
 
 }  // namespace transform

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace transform {
 
@@ -37,5 +38,12 @@ double nb_strong(double x, double L);
 
 // The window of apodization code `iapod` (0..6); nullptr for any other code.
 Window window_for(std::int32_t iapod);
+
+// The name of apodization code `iapod` ("boxcar", "triangle", "hamming",
+// "blackman-harris", "norton-beer-weak", "norton-beer-medium",
+// "norton-beer-strong"); empty for any other code.
+std::string_view apodization_name(std::int32_t iapod);
+// The code of one of those names (exact spelling); -1 for any other text.
+std::int32_t apodization_code(std::string_view name);
 
 }  // namespace transform

@@ -1,0 +1,280 @@
+/*
+ * ftsdegrade: the resolution-reduction engine as a library.
+ *
+ * Reads high-resolution absorbance spectra (SPC files), computes the
+ * spectrum a Fourier-transform spectrometer would record at a lower
+ * resolution with a given apodization, inside a wavenumber window and
+ * optionally shifted, and writes old-format SPC files.
+ *
+ * Units: wavenumbers, resolutions, spacings and shifts in cm-1; optical
+ * path differences in cm.
+ *
+ * Conventions of every call:
+ *  - A context (ftsd_context) holds the working storage and the results of
+ *    one caller. Calls on different contexts may run at the same time on
+ *    different threads; one context serves one thread at a time. There is no
+ *    global state.
+ *  - Every call returns an ftsd_status. On failure the context keeps the
+ *    status, the report text (the words the console tool prints) and the
+ *    report number until the next call on it; see ftsd_error_text().
+ *  - Nothing ever exits the process, reads the console or waits: a failure
+ *    that would make the console tool pause or wait for ENTER simply
+ *    returns its status.
+ *  - Arrays passed in are never modified. Arrays handed out point into the
+ *    context and stay valid until the next call of the same kind on that
+ *    context, or until the context is freed.
+ *
+ * Plain C (C99); usable from C++.
+ */
+#ifndef FTSDEGRADE_H
+#define FTSDEGRADE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32) || defined(__CYGWIN__)
+#  if defined(FTSD_BUILDING_LIBRARY)
+#    define FTSD_API __declspec(dllexport)
+#  elif defined(FTSD_STATIC)
+#    define FTSD_API
+#  else
+#    define FTSD_API __declspec(dllimport)
+#  endif
+#elif defined(__GNUC__) && __GNUC__ >= 4
+#  define FTSD_API __attribute__((visibility("default")))
+#else
+#  define FTSD_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The library's version, "major.minor.patch". */
+#define FTSD_VERSION_MAJOR 1
+#define FTSD_VERSION_MINOR 0
+#define FTSD_VERSION_PATCH 0
+
+/* Outcome of a call. */
+typedef enum ftsd_status {
+  FTSD_OK = 0,
+  FTSD_ARGUMENT = 1,     /* invalid argument (null pointer, bad length or setting); nothing done */
+  FTSD_STOP = 2,         /* the engine stopped with a text (refused file, capacity, ...) */
+  FTSD_FILE_REPORT = 3,  /* run-time F report: a file could not be opened, read or written */
+  FTSD_MATH_REPORT = 4,  /* run-time M report: a floating-point or math library failure */
+  FTSD_MEMORY = 5,       /* storage could not be allocated */
+  FTSD_BUFFER = 6,       /* a caller-provided buffer is too small; the size needed is returned */
+  FTSD_INTERNAL = 7      /* any other failure inside the library */
+} ftsd_status;
+
+/* Apodization codes (the parameter file's codes 0..6). */
+typedef enum ftsd_apodization {
+  FTSD_BOXCAR = 0,
+  FTSD_TRIANGLE = 1,
+  FTSD_HAMMING = 2,
+  FTSD_BLACKMAN_HARRIS = 3, /* three-term */
+  FTSD_NORTON_BEER_WEAK = 4,
+  FTSD_NORTON_BEER_MEDIUM = 5,
+  FTSD_NORTON_BEER_STRONG = 6
+} ftsd_apodization;
+
+/* The most points one spectrum may hold (input or output). */
+#define FTSD_MAX_POINTS 133000
+
+/* The opaque per-caller handle. */
+typedef struct ftsd_context ftsd_context;
+
+/* The library's version text, "1.0.0". Static storage; never NULL. */
+FTSD_API const char* ftsd_version(void);
+
+/* A new context, or NULL when memory is short. Free it with
+ * ftsd_context_free(). The reduction storage (about 8 MB) is made on first
+ * use. */
+FTSD_API ftsd_context* ftsd_context_new(void);
+
+/* Frees the context and everything it holds; NULL is allowed. */
+FTSD_API void ftsd_context_free(ftsd_context* ctx);
+
+/* The status of the last call on ctx (FTSD_ARGUMENT for ctx NULL). */
+FTSD_API ftsd_status ftsd_last_status(const ftsd_context* ctx);
+
+/* The text of the last failure on ctx, "" after a success. For a report,
+ * the two lines the console tool writes to standard error, e.g.
+ * "run-time error F6416: OPEN(a.spc)\r\n- file not found"; for a stop, the
+ * console records that precede it (each line ended by CR LF) and then the
+ * stop text, e.g. "...Press ENTER to continue\r\nProgram Terminated due to
+ * Error" (the pause or wait for ENTER itself is left out); for an argument
+ * error, a sentence naming the argument. Owned by ctx; valid until the next
+ * call on ctx. Never NULL. */
+FTSD_API const char* ftsd_error_text(const ftsd_context* ctx);
+
+/* The number of the last F or M report on ctx (e.g. 6416), 0 otherwise. */
+FTSD_API int ftsd_error_number(const ftsd_context* ctx);
+
+/* The apodization code of a name: "boxcar", "triangle", "hamming",
+ * "blackman-harris", "norton-beer-weak", "norton-beer-medium",
+ * "norton-beer-strong" (case-insensitive; '_' counts as '-'); -1 for an
+ * unknown name or NULL. */
+FTSD_API int ftsd_apodization_code(const char* name);
+
+/* The name of an apodization code, NULL for an unknown code. */
+FTSD_API const char* ftsd_apodization_name(int code);
+
+/* ----------------------------------------------------------------------
+ * Reading SPC files
+ */
+
+/* A spectrum as read: points in file order. */
+typedef struct ftsd_spectrum {
+  const double* x;     /* wavenumbers, cm-1 (n values) */
+  const double* y;     /* ordinates as stored (n values) */
+  int32_t n;           /* number of points, >= 2 */
+  double spacing;      /* signed point spacing from the header, cm-1 */
+  char comment[131];   /* the 130 header comment bytes, then a NUL */
+  double spare1;       /* first two spare header values */
+  double spare2;
+  int32_t xtype;       /* header x-type code (1: wavenumber, cm-1) */
+  int32_t ytype;       /* header y-type code (2: absorbance) */
+} ftsd_spectrum;
+
+/* Reads the SPC file at `path` (old format, or new format least significant
+ * byte first) into *out. The arrays belong to ctx and stay valid until the
+ * next read on ctx. Failures: FTSD_FILE_REPORT (e.g. F6416 file not found),
+ * FTSD_STOP (a refused file: "Program terminating", a file too large),
+ * FTSD_MATH_REPORT, FTSD_MEMORY, FTSD_ARGUMENT. */
+FTSD_API ftsd_status ftsd_read_spc_file(ftsd_context* ctx, const char* path, ftsd_spectrum* out);
+
+/* The same from the `size` bytes of an SPC file in memory; `name` (may be
+ * NULL: "memory") is the name reports give. */
+FTSD_API ftsd_status ftsd_read_spc_bytes(ftsd_context* ctx, const void* bytes, size_t size,
+                                         const char* name, ftsd_spectrum* out);
+
+/* ----------------------------------------------------------------------
+ * Resolution reduction
+ */
+
+/* The settings of a reduction (the parameter file's values). */
+typedef struct ftsd_settings {
+  double resolution;       /* resolution, cm-1, > 0; the path difference is 1/resolution cm */
+  int32_t adjust_resolution; /* 1: adjust the resolution to a power-of-two path difference; else 0 */
+  double shift;            /* wavenumber shift, cm-1 */
+  int32_t apodization;     /* apodization code 0..6, used when apodization_name is NULL */
+  const char* apodization_name; /* apodization by name (see ftsd_apodization_code), or NULL */
+  double window_low;       /* output window, cm-1 */
+  double window_high;
+  int32_t scale;           /* 1: multiply the absorbance by scale_factor1 * scale_factor2; else 0 */
+  double scale_factor1;
+  double scale_factor2;
+} ftsd_settings;
+
+/* Fills *settings with the defaults: resolution 1 cm-1, no adjustment, no
+ * shift, Norton-Beer weak, window 0..0 (set it), no scaling (factors 1). */
+FTSD_API void ftsd_settings_init(ftsd_settings* settings);
+
+/* A reduced spectrum. */
+typedef struct ftsd_result {
+  const double* x;       /* output wavenumbers, cm-1, ascending (n values) */
+  const double* y;       /* output absorbance (n values) */
+  int32_t n;             /* number of output points */
+  double resolution;     /* resolution used by the sizing (adjusted when asked), cm-1 */
+  double output_spacing; /* spacing of the output points, cm-1 */
+  double offset;         /* grid offset the output was shifted back by, cm-1 */
+  int32_t forward_length;  /* points of the forward transform */
+  int32_t backward_length; /* points of the backward transform */
+} ftsd_result;
+
+/* Reduces the spectrum x[0..n-1], y[0..n-1] (absorbance; ascending or
+ * descending wavenumbers, equally spaced) as the console tool does for one
+ * file, and returns the output points exactly as it writes them (before
+ * the file's ordinate quantisation). `spacing` is the signed spacing of the
+ * points in the given order, cm-1, as read from the file header
+ * (ftsd_spectrum.spacing); 0 derives it as (x[n-1] - x[0]) / (n - 1).
+ * n must be 2 .. FTSD_MAX_POINTS. x and y are copied, never modified. The
+ * result belongs to ctx until the next reduction on it. */
+FTSD_API ftsd_status ftsd_reduce(ftsd_context* ctx, const double* x, const double* y, int32_t n,
+                                 double spacing, const ftsd_settings* settings, ftsd_result* out);
+
+/* ----------------------------------------------------------------------
+ * Writing SPC files
+ */
+
+/* What the header of a written file records besides the points. */
+typedef struct ftsd_write_options {
+  const char* comment;  /* comment bytes (at most 130 are kept; NUL-padded), or NULL */
+  size_t comment_size;  /* bytes of comment; (size_t)-1: up to its NUL */
+  double spare1;        /* first spare header value */
+  int32_t xtype;        /* x-type code, default 1 (wavenumber) */
+  int32_t ytype;        /* y-type code, default 2 (absorbance) */
+  int32_t year;         /* recorded date and time; year 0: the local time now */
+  int32_t month, day, hour, minute;
+} ftsd_write_options;
+
+/* Fills *options with the defaults (no comment, spare 0, types 1 and 2,
+ * the local time now). */
+FTSD_API void ftsd_write_options_init(ftsd_write_options* options);
+
+/* Writes x[0..n-1], y[0..n-1] as an old-format SPC file with 32-bit
+ * ordinates at `path`, recording `resolution` (cm-1) in the header;
+ * options NULL: the defaults. An existing file is replaced only once every
+ * byte is written. n must be 1 .. FTSD_MAX_POINTS. Failures:
+ * FTSD_FILE_REPORT, FTSD_MATH_REPORT (ordinates not finite or too large),
+ * FTSD_ARGUMENT. */
+FTSD_API ftsd_status ftsd_write_spc(ftsd_context* ctx, const char* path, const double* x,
+                                    const double* y, int32_t n, double resolution,
+                                    const ftsd_write_options* options);
+
+/* The same file's bytes into buffer[0..capacity-1]; *size receives the
+ * size of the file. buffer NULL (capacity 0) asks for the size only and
+ * returns FTSD_OK; a buffer too small returns FTSD_BUFFER with *size set. */
+FTSD_API ftsd_status ftsd_encode_spc(ftsd_context* ctx, const double* x, const double* y,
+                                     int32_t n, double resolution,
+                                     const ftsd_write_options* options, void* buffer,
+                                     size_t capacity, size_t* size);
+
+/* ----------------------------------------------------------------------
+ * Instrument line shape
+ */
+
+/* A line shape sampled at equal spacing, centred on offset 0. */
+typedef struct ftsd_line_shape {
+  const double* offset;  /* wavenumber offsets from the line centre, cm-1 (n values) */
+  const double* shape;   /* line shape, 1 at offset 0 (n values) */
+  int32_t n;             /* odd; offset[n/2] == 0 */
+  double fwhm;           /* full width at half maximum, cm-1 */
+} ftsd_line_shape;
+
+/* The instrument line shape of `resolution` (cm-1) and apodization `code`:
+ * the cosine transform of the apodization window over the path difference
+ * 0..L, L = 1/resolution cm, sampled every `spacing` cm-1 over offsets of
+ * -5/L .. +5/L, normalised to 1 at the centre, and its full width at half
+ * maximum by linear interpolation between the samples around half maximum.
+ * spacing must lie in (0, 2.5*resolution] and give at most 200001 points.
+ * The arrays belong to ctx until the next line shape on it. */
+FTSD_API ftsd_status ftsd_line_shape_compute(ftsd_context* ctx, double resolution, int code,
+                                             double spacing, ftsd_line_shape* out);
+
+/* ----------------------------------------------------------------------
+ * Whole parameter-file jobs
+ */
+
+/* Runs the parameter file varnetto.dat in the folder `folder` (NULL or "":
+ * the current one) exactly as the console tool would from inside that
+ * folder, with its standard input at its end (no pause or wait ever
+ * blocks), and keeps what it writes to standard output and standard error
+ * (see ftsd_job_output). *exit_status receives the tool's exit status (0
+ * after the plain stop, 1 after a failure). Returns FTSD_OK whenever the
+ * job ran, whatever its exit status; FTSD_ARGUMENT or FTSD_MEMORY when it
+ * could not start. */
+FTSD_API ftsd_status ftsd_run_job(ftsd_context* ctx, const char* folder, int* exit_status);
+
+/* The bytes the last job on ctx wrote to standard output (stream 1) or
+ * standard error (stream 2); *size (if not NULL) receives their count. The
+ * text is NUL-terminated; owned by ctx until the next job on it. Other
+ * streams, or no job yet: "". */
+FTSD_API const char* ftsd_job_output(const ftsd_context* ctx, int stream, size_t* size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* FTSDEGRADE_H */

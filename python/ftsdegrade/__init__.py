@@ -1,0 +1,580 @@
+"""Fourier-transform spectrometer resolution reduction for infrared spectra.
+
+Reads high-resolution absorbance spectra from SPC files and computes the
+spectrum a Fourier-transform spectrometer would record at a lower resolution
+with a given apodization, inside a wavenumber window and optionally shifted.
+
+Units: wavenumbers, resolutions, spacings and shifts in cm-1; optical path
+differences in cm.
+
+The package is a thin layer over the ``ftsdegrade`` shared library (its C
+interface, through ctypes). The library is looked for at the path in the
+environment variable ``FTSD_LIBRARY``, then inside this package, then in the
+``build/`` folder of a checkout, then in ``<prefix>/lib`` of an install made
+by ``cmake --install``.
+
+Every call may run on several threads at once: each thread works with its
+own library context. Arrays passed in are never modified; arrays returned
+are new numpy arrays owned by the caller.
+"""
+
+from __future__ import annotations
+
+import ctypes
+import datetime as _dt
+import enum
+import math
+import os
+import threading
+from dataclasses import dataclass
+from typing import Iterator, Optional, Sequence, Tuple, Union
+
+import numpy as np
+
+from . import _native
+
+__all__ = [
+    "APODIZATIONS",
+    "DegradeResult",
+    "Error",
+    "ArgumentError",
+    "JobResult",
+    "SpcSpectrum",
+    "Status",
+    "apodization_code",
+    "degrade",
+    "encode_spc",
+    "line_shape",
+    "read_spc",
+    "run_job",
+    "version",
+    "write_spc",
+]
+
+__version__ = "1.0.0"
+
+#: Apodization names by code (the parameter file's codes 0..6).
+APODIZATIONS: Tuple[str, ...] = (
+    "boxcar",
+    "triangle",
+    "hamming",
+    "blackman-harris",
+    "norton-beer-weak",
+    "norton-beer-medium",
+    "norton-beer-strong",
+)
+
+#: Most points one spectrum may hold.
+MAX_POINTS = 133000
+
+Apodization = Union[str, int]
+PathLike = Union[str, bytes, "os.PathLike[str]"]
+
+
+class Status(enum.IntEnum):
+    """Outcome codes of the library's calls."""
+
+    OK = 0
+    ARGUMENT = 1  #: invalid argument; nothing was done
+    STOP = 2  #: the engine stopped with a text (refused file, capacity, ...)
+    FILE_REPORT = 3  #: run-time F report (a file could not be opened, read or written)
+    MATH_REPORT = 4  #: run-time M report (floating-point or math library failure)
+    MEMORY = 5  #: storage could not be allocated
+    BUFFER = 6  #: a buffer was too small
+    INTERNAL = 7  #: any other failure inside the library
+
+
+class Error(Exception):
+    """A failure reported by the library.
+
+    Attributes:
+        code: the :class:`Status` of the failure.
+        number: the F or M report number (e.g. 6416), 0 for other failures.
+        text: the report as the console tool prints it (a stop's preceding
+            console records, then its text), with ``\\n`` line ends.
+    """
+
+    def __init__(self, code: int, text: str, number: int = 0) -> None:
+        try:
+            self.code: Status | int = Status(code)
+        except ValueError:
+            self.code = code
+        self.number = number
+        self.text = text
+        super().__init__(f"{getattr(self.code, 'name', self.code)}: {text}")
+
+
+class ArgumentError(Error, ValueError):
+    """An invalid argument, found before any work was done (code ARGUMENT)."""
+
+    def __init__(self, text: str) -> None:
+        super().__init__(Status.ARGUMENT, text)
+
+
+# --------------------------------------------------------------------------
+# Contexts: one per thread, freed with the thread's data.
+
+
+class _Context:
+    def __init__(self) -> None:
+        self._lib = _native.lib()
+        self.handle = self._lib.ftsd_context_new()
+        if not self.handle:
+            raise MemoryError("ftsdegrade: no memory for a context")
+
+    def __del__(self) -> None:
+        handle = getattr(self, "handle", None)
+        if handle:
+            self._lib.ftsd_context_free(handle)
+            self.handle = None
+
+    def check(self, status: int) -> None:
+        if status == Status.OK:
+            return
+        text = self._lib.ftsd_error_text(self.handle) or b""
+        number = self._lib.ftsd_error_number(self.handle)
+        text_s = text.decode("latin-1").replace("\r\n", "\n")
+        if status == Status.ARGUMENT:
+            raise ArgumentError(text_s)
+        raise Error(status, text_s, number)
+
+
+_local = threading.local()
+
+
+def _context() -> _Context:
+    ctx = getattr(_local, "context", None)
+    if ctx is None:
+        ctx = _Context()
+        _local.context = ctx
+    return ctx
+
+
+# --------------------------------------------------------------------------
+# Argument checks.
+
+
+def _finite(name: str, value: object) -> float:
+    try:
+        v = float(value)  # type: ignore[arg-type]
+    except (TypeError, ValueError):
+        raise ArgumentError(f"{name} must be a number, not {value!r}") from None
+    if not math.isfinite(v):
+        raise ArgumentError(f"{name} must be finite, not {v}")
+    return v
+
+
+def _points(x: object, y: object, minimum: int) -> Tuple[np.ndarray, np.ndarray]:
+    """Contiguous float64 copies of x and y, checked."""
+    try:
+        xa = np.array(x, dtype=np.float64, copy=True, order="C")
+        ya = np.array(y, dtype=np.float64, copy=True, order="C")
+    except (TypeError, ValueError) as e:
+        raise ArgumentError(f"x and y must be numeric arrays ({e})") from None
+    if xa.ndim != 1 or ya.ndim != 1:
+        raise ArgumentError("x and y must be one-dimensional")
+    if xa.shape != ya.shape:
+        raise ArgumentError(f"x and y differ in length ({xa.size} and {ya.size})")
+    if not minimum <= xa.size <= MAX_POINTS:
+        raise ArgumentError(f"the number of points must lie in {minimum}..{MAX_POINTS}, not {xa.size}")
+    if not np.all(np.isfinite(xa)):
+        raise ArgumentError("x must be finite")
+    return xa, ya
+
+
+def _ptr(a: np.ndarray) -> "ctypes._Pointer[ctypes.c_double]":
+    return a.ctypes.data_as(_native.c_double_p)
+
+
+def apodization_code(apodization: Apodization) -> int:
+    """The code 0..6 of an apodization given by name (see :data:`APODIZATIONS`;
+    case-insensitive, ``_`` for ``-`` allowed) or by code."""
+    if isinstance(apodization, (bool, np.bool_)):
+        raise ArgumentError(f"unknown apodization {apodization!r}")
+    if isinstance(apodization, (int, np.integer)):
+        code = int(apodization)
+        if not 0 <= code <= 6:
+            raise ArgumentError(f"apodization code must lie in 0..6, not {code}")
+        return code
+    if isinstance(apodization, str):
+        code = _native.lib().ftsd_apodization_code(apodization.encode("utf-8"))
+        if code < 0:
+            raise ArgumentError(
+                f"unknown apodization {apodization!r}; known: {', '.join(APODIZATIONS)}"
+            )
+        return int(code)
+    raise ArgumentError(f"apodization must be a name or a code, not {apodization!r}")
+
+
+def version() -> str:
+    """The shared library's version, e.g. ``"1.0.0"``."""
+    return _native.lib().ftsd_version().decode("ascii")
+
+
+# --------------------------------------------------------------------------
+# Reading.
+
+
+@dataclass
+class SpcSpectrum:
+    """A spectrum as read from an SPC file, points in file order.
+
+    Attributes:
+        x: wavenumbers, cm-1.
+        y: ordinates as stored (absorbance for the tool's inputs).
+        spacing: signed point spacing from the header, cm-1 (pass it to
+            :func:`degrade` to reduce exactly as the console tool does).
+        comment: the 130 header comment bytes.
+        spare1, spare2: the first two spare header values.
+        xtype, ytype: header type codes (1: wavenumber cm-1; 2: absorbance).
+    """
+
+    x: np.ndarray
+    y: np.ndarray
+    spacing: float
+    comment: bytes
+    spare1: float
+    spare2: float
+    xtype: int
+    ytype: int
+
+    @property
+    def comment_text(self) -> str:
+        """The comment up to its first NUL, as text."""
+        return self.comment.split(b"\0", 1)[0].decode("latin-1")
+
+    def __len__(self) -> int:
+        return int(self.x.size)
+
+
+def read_spc(source: Union[PathLike, bytes, bytearray, memoryview], name: Optional[str] = None) -> SpcSpectrum:
+    """Reads one SPC spectrum (old format, or new format least significant
+    byte first) from a file path or from the file's bytes.
+
+    Args:
+        source: a path (str or os.PathLike) or the file's bytes.
+        name: the name failures give for bytes (default ``"memory"``).
+
+    Raises:
+        Error: FILE_REPORT (e.g. number 6416, file not found), STOP (a
+            refused file), MATH_REPORT; ArgumentError for a bad source.
+    """
+    ctx = _context()
+    lib = ctx._lib
+    out = _native.Spectrum()
+    if isinstance(source, (bytes, bytearray, memoryview)):
+        data = bytes(source)
+        label = (name or "memory").encode("utf-8")
+        ctx.check(lib.ftsd_read_spc_bytes(ctx.handle, data, len(data), label, ctypes.byref(out)))
+    elif isinstance(source, (str, os.PathLike)):
+        path = os.fsencode(source)
+        if not path:
+            raise ArgumentError("path must not be empty")
+        ctx.check(lib.ftsd_read_spc_file(ctx.handle, path, ctypes.byref(out)))
+    else:
+        raise ArgumentError(f"source must be a path or bytes, not {type(source).__name__}")
+    n = out.n
+    return SpcSpectrum(
+        x=np.ctypeslib.as_array(out.x, shape=(n,)).copy(),
+        y=np.ctypeslib.as_array(out.y, shape=(n,)).copy(),
+        spacing=out.spacing,
+        comment=ctypes.string_at(ctypes.addressof(out) + _native.Spectrum.comment.offset, 130),
+        spare1=out.spare1,
+        spare2=out.spare2,
+        xtype=out.xtype,
+        ytype=out.ytype,
+    )
+
+
+# --------------------------------------------------------------------------
+# Reduction.
+
+
+@dataclass
+class DegradeResult:
+    """The output of :func:`degrade`; unpacks as ``x, y``.
+
+    Attributes:
+        x: output wavenumbers, cm-1, ascending.
+        y: output absorbance (before any file's ordinate quantisation).
+        resolution: resolution used (adjusted when asked), cm-1.
+        output_spacing: spacing of the output points, cm-1.
+        offset: grid offset the output was shifted back by, cm-1.
+    """
+
+    x: np.ndarray
+    y: np.ndarray
+    resolution: float
+    output_spacing: float
+    offset: float
+
+    def __iter__(self) -> Iterator[np.ndarray]:
+        yield self.x
+        yield self.y
+
+    def __len__(self) -> int:
+        return int(self.x.size)
+
+
+def degrade(
+    x: Sequence[float] | np.ndarray,
+    y: Sequence[float] | np.ndarray,
+    resolution: float,
+    apodization: Apodization = "norton-beer-weak",
+    window: Optional[Tuple[float, float]] = None,
+    shift: float = 0.0,
+    adjust_resolution: bool = False,
+    scale: Union[None, float, Tuple[float, float]] = None,
+    spacing: Optional[float] = None,
+) -> DegradeResult:
+    """The spectrum a Fourier-transform spectrometer records at `resolution`.
+
+    Gives exactly the points the console tool writes for one file with the
+    same settings (before the file's ordinate quantisation).
+
+    Args:
+        x: wavenumbers, cm-1, equally spaced, ascending or descending.
+        y: absorbance at x.
+        resolution: resolution, cm-1 (> 0); the maximum optical path
+            difference is 1/resolution cm.
+        apodization: name (see :data:`APODIZATIONS`) or code 0..6.
+        window: (low, high) output window, cm-1; default the range of x.
+        shift: wavenumber shift, cm-1.
+        adjust_resolution: adjust the resolution to a power-of-two path
+            difference.
+        scale: None (no scaling), a factor, or two factors whose product
+            multiplies the absorbance.
+        spacing: signed point spacing of x as given, cm-1; default
+            ``(x[-1] - x[0]) / (len(x) - 1)``. Pass ``SpcSpectrum.spacing``
+            for the header's value, as the console tool uses.
+
+    Raises:
+        ArgumentError: an invalid argument.
+        Error: STOP (e.g. the capacity error), MATH_REPORT, MEMORY.
+    """
+    xa, ya = _points(x, y, 2)
+    if not np.all(np.isfinite(ya)):
+        raise ArgumentError("y must be finite")
+    s = _native.Settings()
+    s.resolution = _finite("resolution", resolution)
+    if s.resolution <= 0.0:
+        raise ArgumentError(f"resolution must be > 0, not {s.resolution}")
+    s.adjust_resolution = 1 if adjust_resolution else 0
+    s.shift = _finite("shift", shift)
+    s.apodization = apodization_code(apodization)
+    s.apodization_name = None
+    if window is None:
+        low, high = float(min(xa[0], xa[-1])), float(max(xa[0], xa[-1]))
+    else:
+        try:
+            low, high = window
+        except (TypeError, ValueError):
+            raise ArgumentError("window must be a (low, high) pair") from None
+    s.window_low = _finite("window low", low)
+    s.window_high = _finite("window high", high)
+    if scale is None:
+        s.scale, s.scale_factor1, s.scale_factor2 = 0, 1.0, 1.0
+    else:
+        if isinstance(scale, tuple):
+            if len(scale) != 2:
+                raise ArgumentError("scale must be a factor or a pair of factors")
+            f1, f2 = scale
+        else:
+            f1, f2 = scale, 1.0
+        s.scale = 1
+        s.scale_factor1 = _finite("scale factor", f1)
+        s.scale_factor2 = _finite("scale factor", f2)
+    d = 0.0 if spacing is None else _finite("spacing", spacing)
+
+    ctx = _context()
+    out = _native.Result()
+    ctx.check(ctx._lib.ftsd_reduce(ctx.handle, _ptr(xa), _ptr(ya), xa.size, d, ctypes.byref(s),
+                                   ctypes.byref(out)))
+    n = out.n
+    return DegradeResult(
+        x=np.ctypeslib.as_array(out.x, shape=(n,)).copy() if n else np.empty(0),
+        y=np.ctypeslib.as_array(out.y, shape=(n,)).copy() if n else np.empty(0),
+        resolution=out.resolution,
+        output_spacing=out.output_spacing,
+        offset=out.offset,
+    )
+
+
+# --------------------------------------------------------------------------
+# Writing.
+
+
+def _write_options(
+    comment: Union[bytes, str], spare1: float, xtype: int, ytype: int,
+    time: Union[None, _dt.datetime, Tuple[int, int, int, int, int]],
+) -> Tuple[_native.WriteOptions, bytes]:
+    o = _native.WriteOptions()
+    _native.lib().ftsd_write_options_init(ctypes.byref(o))
+    if isinstance(comment, str):
+        comment = comment.encode("latin-1")
+    if not isinstance(comment, (bytes, bytearray)):
+        raise ArgumentError("comment must be bytes or str")
+    data = bytes(comment)
+    if len(data) > 130:
+        raise ArgumentError(f"comment holds {len(data)} bytes; at most 130 fit")
+    o.comment = data
+    o.comment_size = len(data)
+    o.spare1 = _finite("spare1", spare1)
+    o.xtype = int(xtype)
+    o.ytype = int(ytype)
+    if time is not None:
+        if isinstance(time, _dt.datetime):
+            parts = (time.year, time.month, time.day, time.hour, time.minute)
+        else:
+            parts = tuple(int(v) for v in time)  # type: ignore[assignment]
+            if len(parts) != 5:
+                raise ArgumentError("time must be a datetime or (year, month, day, hour, minute)")
+        o.year, o.month, o.day, o.hour, o.minute = parts
+        if o.year == 0:
+            raise ArgumentError("year must not be 0")
+    return o, data
+
+
+def write_spc(
+    path: PathLike,
+    x: Sequence[float] | np.ndarray,
+    y: Sequence[float] | np.ndarray,
+    resolution: float,
+    comment: Union[bytes, str] = b"",
+    *,
+    spare1: float = 0.0,
+    xtype: int = 1,
+    ytype: int = 2,
+    time: Union[None, _dt.datetime, Tuple[int, int, int, int, int]] = None,
+) -> None:
+    """Writes x, y as an old-format SPC file with 32-bit ordinates, as the
+    console tool writes its results.
+
+    Args:
+        path: the file; an existing one is replaced only once every byte is
+            written.
+        x: wavenumbers, cm-1 (the header records the first and last).
+        y: ordinates (absorbance).
+        resolution: the resolution the header records, cm-1.
+        comment: up to 130 comment bytes.
+        spare1: first spare header value.
+        xtype, ytype: header type codes (1: wavenumber cm-1, 2: absorbance).
+        time: the recorded date and time; default now (local time).
+
+    Raises:
+        Error: FILE_REPORT (the file could not be written), MATH_REPORT
+            (ordinates not finite or too large); ArgumentError.
+    """
+    xa, ya = _points(x, y, 1)
+    o, _keep = _write_options(comment, spare1, xtype, ytype, time)
+    p = os.fsencode(path)
+    if not p:
+        raise ArgumentError("path must not be empty")
+    ctx = _context()
+    ctx.check(ctx._lib.ftsd_write_spc(ctx.handle, p, _ptr(xa), _ptr(ya), xa.size,
+                                      _finite("resolution", resolution), ctypes.byref(o)))
+
+
+def encode_spc(
+    x: Sequence[float] | np.ndarray,
+    y: Sequence[float] | np.ndarray,
+    resolution: float,
+    comment: Union[bytes, str] = b"",
+    *,
+    spare1: float = 0.0,
+    xtype: int = 1,
+    ytype: int = 2,
+    time: Union[None, _dt.datetime, Tuple[int, int, int, int, int]] = None,
+) -> bytes:
+    """The bytes :func:`write_spc` would write with the same arguments."""
+    xa, ya = _points(x, y, 1)
+    o, _keep = _write_options(comment, spare1, xtype, ytype, time)
+    res = _finite("resolution", resolution)
+    ctx = _context()
+    size = ctypes.c_size_t(0)
+    ctx.check(ctx._lib.ftsd_encode_spc(ctx.handle, _ptr(xa), _ptr(ya), xa.size, res,
+                                       ctypes.byref(o), None, 0, ctypes.byref(size)))
+    buffer = ctypes.create_string_buffer(size.value)
+    ctx.check(ctx._lib.ftsd_encode_spc(ctx.handle, _ptr(xa), _ptr(ya), xa.size, res,
+                                       ctypes.byref(o), buffer, size.value, ctypes.byref(size)))
+    return buffer.raw[: size.value]
+
+
+# --------------------------------------------------------------------------
+# Line shape.
+
+
+def line_shape(
+    resolution: float, apodization: Apodization, spacing: float
+) -> Tuple[np.ndarray, np.ndarray, float]:
+    """The instrument line shape of a resolution and apodization.
+
+    The cosine transform of the apodization window over the optical path
+    difference 0..L (L = 1/resolution cm), sampled every `spacing` cm-1
+    over offsets -5/L .. +5/L, normalised to 1 at the centre.
+
+    Args:
+        resolution: cm-1, > 0.
+        apodization: name or code.
+        spacing: sample spacing, cm-1, in (0, 2.5 * resolution]; at most
+            200001 samples.
+
+    Returns:
+        (offsets in cm-1, shape, FWHM in cm-1 by linear interpolation at
+        half maximum).
+    """
+    code = apodization_code(apodization)
+    res = _finite("resolution", resolution)
+    d = _finite("spacing", spacing)
+    ctx = _context()
+    out = _native.LineShape()
+    ctx.check(ctx._lib.ftsd_line_shape_compute(ctx.handle, res, code, d, ctypes.byref(out)))
+    n = out.n
+    return (
+        np.ctypeslib.as_array(out.offset, shape=(n,)).copy(),
+        np.ctypeslib.as_array(out.shape, shape=(n,)).copy(),
+        float(out.fwhm),
+    )
+
+
+# --------------------------------------------------------------------------
+# Whole jobs.
+
+
+@dataclass
+class JobResult:
+    """The outcome of :func:`run_job`.
+
+    Attributes:
+        status: the console tool's exit status (0 after the plain stop, 1
+            after a failure).
+        stdout, stderr: what it wrote to each stream (CR LF line ends, as
+            the console tool writes them; decoded as Latin-1).
+    """
+
+    status: int
+    stdout: str
+    stderr: str
+
+
+def run_job(folder: PathLike = ".") -> JobResult:
+    """Runs the parameter file varnetto.dat in `folder` as the console tool
+    would from inside it, with no one at the console: a pause or a wait for
+    ENTER meets the end of input and never blocks.
+
+    Raises:
+        Error: MEMORY or ARGUMENT when the job could not start (a failing
+            job is a JobResult with status 1, not an exception).
+    """
+    f = os.fsencode(folder)
+    ctx = _context()
+    lib = ctx._lib
+    status = ctypes.c_int(1)
+    ctx.check(lib.ftsd_run_job(ctx.handle, f, ctypes.byref(status)))
+
+    def stream(k: int) -> str:
+        size = ctypes.c_size_t(0)
+        p = lib.ftsd_job_output(ctx.handle, k, ctypes.byref(size))
+        return ctypes.string_at(p, size.value).decode("latin-1") if size.value else ""
+
+    return JobResult(status=status.value, stdout=stream(1), stderr=stream(2))

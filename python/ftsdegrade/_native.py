@@ -1,0 +1,179 @@
+"""Loading the shared library and declaring its C interface for ctypes."""
+
+from __future__ import annotations
+
+import ctypes
+import os
+import sys
+from pathlib import Path
+
+if sys.platform == "win32":
+    _NAMES = ("ftsdegrade.dll",)
+elif sys.platform == "darwin":
+    _NAMES = ("libftsdegrade.dylib",)
+else:
+    _NAMES = ("libftsdegrade.so", "libftsdegrade.so.1")
+
+
+def _candidates() -> list[Path]:
+    """Where the library is looked for, in order."""
+    here = Path(__file__).resolve().parent
+    found: list[Path] = []
+    env = os.environ.get("FTSD_LIBRARY")
+    if env:
+        found.append(Path(env))
+    # A copy inside the installed package.
+    found += [here / name for name in _NAMES]
+    # A checkout whose build folder is build/ beside python/.
+    found += [here.parent.parent / "build" / name for name in _NAMES]
+    # An install made by cmake --install: <prefix>/share/ftsdegrade/python/ftsdegrade.
+    prefix = here.parents[3] if len(here.parents) > 3 else here
+    for lib in ("lib", "lib64", "bin"):
+        found += [prefix / lib / name for name in _NAMES]
+    return found
+
+
+def _load() -> ctypes.CDLL:
+    env = os.environ.get("FTSD_LIBRARY")
+    if env and not Path(env).is_file():
+        raise OSError(f"FTSD_LIBRARY names no file: {env}")
+    tried = []
+    for path in _candidates():
+        if path.is_file():
+            return ctypes.CDLL(str(path))
+        tried.append(str(path))
+    raise OSError(
+        "the ftsdegrade shared library was not found; set FTSD_LIBRARY to its path. Tried: "
+        + ", ".join(tried)
+    )
+
+
+c_double_p = ctypes.POINTER(ctypes.c_double)
+
+
+class Spectrum(ctypes.Structure):
+    _fields_ = [
+        ("x", c_double_p),
+        ("y", c_double_p),
+        ("n", ctypes.c_int32),
+        ("spacing", ctypes.c_double),
+        ("comment", ctypes.c_char * 131),
+        ("spare1", ctypes.c_double),
+        ("spare2", ctypes.c_double),
+        ("xtype", ctypes.c_int32),
+        ("ytype", ctypes.c_int32),
+    ]
+
+
+class Settings(ctypes.Structure):
+    _fields_ = [
+        ("resolution", ctypes.c_double),
+        ("adjust_resolution", ctypes.c_int32),
+        ("shift", ctypes.c_double),
+        ("apodization", ctypes.c_int32),
+        ("apodization_name", ctypes.c_char_p),
+        ("window_low", ctypes.c_double),
+        ("window_high", ctypes.c_double),
+        ("scale", ctypes.c_int32),
+        ("scale_factor1", ctypes.c_double),
+        ("scale_factor2", ctypes.c_double),
+    ]
+
+
+class Result(ctypes.Structure):
+    _fields_ = [
+        ("x", c_double_p),
+        ("y", c_double_p),
+        ("n", ctypes.c_int32),
+        ("resolution", ctypes.c_double),
+        ("output_spacing", ctypes.c_double),
+        ("offset", ctypes.c_double),
+        ("forward_length", ctypes.c_int32),
+        ("backward_length", ctypes.c_int32),
+    ]
+
+
+class WriteOptions(ctypes.Structure):
+    _fields_ = [
+        ("comment", ctypes.c_char_p),
+        ("comment_size", ctypes.c_size_t),
+        ("spare1", ctypes.c_double),
+        ("xtype", ctypes.c_int32),
+        ("ytype", ctypes.c_int32),
+        ("year", ctypes.c_int32),
+        ("month", ctypes.c_int32),
+        ("day", ctypes.c_int32),
+        ("hour", ctypes.c_int32),
+        ("minute", ctypes.c_int32),
+    ]
+
+
+class LineShape(ctypes.Structure):
+    _fields_ = [
+        ("offset", c_double_p),
+        ("shape", c_double_p),
+        ("n", ctypes.c_int32),
+        ("fwhm", ctypes.c_double),
+    ]
+
+
+def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
+    ctx = ctypes.c_void_p
+    status = ctypes.c_int
+    sig = {
+        "ftsd_version": (ctypes.c_char_p, []),
+        "ftsd_context_new": (ctx, []),
+        "ftsd_context_free": (None, [ctx]),
+        "ftsd_last_status": (status, [ctx]),
+        "ftsd_error_text": (ctypes.c_char_p, [ctx]),
+        "ftsd_error_number": (ctypes.c_int, [ctx]),
+        "ftsd_apodization_code": (ctypes.c_int, [ctypes.c_char_p]),
+        "ftsd_apodization_name": (ctypes.c_char_p, [ctypes.c_int]),
+        "ftsd_read_spc_file": (status, [ctx, ctypes.c_char_p, ctypes.POINTER(Spectrum)]),
+        "ftsd_read_spc_bytes": (
+            status,
+            [ctx, ctypes.c_char_p, ctypes.c_size_t, ctypes.c_char_p, ctypes.POINTER(Spectrum)],
+        ),
+        "ftsd_settings_init": (None, [ctypes.POINTER(Settings)]),
+        "ftsd_reduce": (
+            status,
+            [ctx, c_double_p, c_double_p, ctypes.c_int32, ctypes.c_double,
+             ctypes.POINTER(Settings), ctypes.POINTER(Result)],
+        ),
+        "ftsd_write_options_init": (None, [ctypes.POINTER(WriteOptions)]),
+        "ftsd_write_spc": (
+            status,
+            [ctx, ctypes.c_char_p, c_double_p, c_double_p, ctypes.c_int32, ctypes.c_double,
+             ctypes.POINTER(WriteOptions)],
+        ),
+        "ftsd_encode_spc": (
+            status,
+            [ctx, c_double_p, c_double_p, ctypes.c_int32, ctypes.c_double,
+             ctypes.POINTER(WriteOptions), ctypes.c_void_p, ctypes.c_size_t,
+             ctypes.POINTER(ctypes.c_size_t)],
+        ),
+        "ftsd_line_shape_compute": (
+            status,
+            [ctx, ctypes.c_double, ctypes.c_int, ctypes.c_double, ctypes.POINTER(LineShape)],
+        ),
+        "ftsd_run_job": (status, [ctx, ctypes.c_char_p, ctypes.POINTER(ctypes.c_int)]),
+        "ftsd_job_output": (
+            ctypes.c_void_p, [ctx, ctypes.c_int, ctypes.POINTER(ctypes.c_size_t)]
+        ),
+    }
+    for name, (restype, argtypes) in sig.items():
+        fn = getattr(lib, name)
+        fn.restype = restype
+        fn.argtypes = argtypes
+    return lib
+
+
+_lib: ctypes.CDLL | None = None
+
+
+def lib() -> ctypes.CDLL:
+    """The shared library, loaded on first use."""
+    global _lib
+    if _lib is None:
+        _lib = _declare(_load())
+    return _lib

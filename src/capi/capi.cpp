@@ -1,0 +1,444 @@
+// The C interface over the engine: argument checks, the context's storage,
+// and every exception turned into a status and a text at the boundary.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/run_driver.h"
+#include "console/console_io.h"
+#include "core/capacity.h"
+#include "core/events.h"
+#include "core/failure.h"
+#include "core/spectrum.h"
+#include "ftsdegrade.h"
+#include "line_shape.h"
+#include "reduce/ascend.h"
+#include "reduce/reduce.h"
+#include "reduce/workspace.h"
+#include "spc/byte_source.h"
+#include "spc/readsc.h"
+#include "spc/writsc.h"
+#include "transform/apodization.h"
+
+static_assert(FTSD_MAX_POINTS == core::max_points, "the header's capacity is the engine's");
+
+struct ftsd_context {
+  ftsd_status status = FTSD_OK;
+  std::string error;
+  int number = 0;
+
+  // Reading.
+  std::vector<double> read_x;
+  std::vector<double> read_y;
+  std::unique_ptr<std::array<unsigned char, spc::read_block_size>> block;
+  // Reduction.
+  std::unique_ptr<reduce::Workspace> workspace;
+  // Writing.
+  std::vector<double> write_x;
+  std::vector<double> write_y;
+  std::vector<unsigned char> bytes;
+  // Line shape.
+  capi::LineShape line_shape;
+  // Jobs.
+  std::string job_out;
+  std::string job_err;
+};
+
+namespace {
+
+// An invalid argument, found before the engine is called.
+struct ArgumentError {
+  const char* text;
+  ftsd_status status = FTSD_ARGUMENT;
+};
+
+void require(bool condition, const char* text) {
+  if (!condition) throw ArgumentError{text};
+}
+
+void set_error(ftsd_context* ctx, ftsd_status status, const std::string& text, int number) {
+  ctx->status = status;
+  ctx->number = number;
+  try {
+    ctx->error = text;
+  } catch (...) {
+    ctx->error.clear();  // the status still tells what happened
+  }
+}
+
+// The stop's console records (without their carriage-control character,
+// each line ended by CR LF), then its text; for a report, its two lines.
+std::string failure_text(const core::Failure& f) {
+  if (f.kind() == core::Failure::Kind::report) return f.describe();
+  std::string text;
+  bool open = false;
+  for (const std::string& record : f.records()) {
+    if (open) text += "\r\n";
+    if (record.size() > 1) text.append(record, 1, std::string::npos);
+    open = true;
+  }
+  if (open) text += "\r\n";
+  text += f.describe();
+  return text;
+}
+
+// Runs `body` with every failure caught and recorded in ctx.
+template <class Body>
+ftsd_status guarded(ftsd_context* ctx, Body&& body) {
+  if (ctx == nullptr) return FTSD_ARGUMENT;
+  ctx->status = FTSD_OK;
+  ctx->number = 0;
+  ctx->error.clear();
+  try {
+    body();
+    return FTSD_OK;
+  } catch (const ArgumentError& e) {
+    set_error(ctx, e.status, e.text, 0);
+  } catch (const core::Failure& f) {
+    try {
+      if (f.kind() == core::Failure::Kind::stop) {
+        set_error(ctx, FTSD_STOP, failure_text(f), 0);
+      } else {
+        set_error(ctx, f.letter() == 'F' ? FTSD_FILE_REPORT : FTSD_MATH_REPORT, failure_text(f),
+                  f.number());
+      }
+    } catch (...) {
+      set_error(ctx, f.kind() == core::Failure::Kind::stop ? FTSD_STOP
+                     : f.letter() == 'F'                    ? FTSD_FILE_REPORT
+                                                            : FTSD_MATH_REPORT,
+                std::string(), f.number());
+    }
+  } catch (const std::bad_alloc&) {
+    set_error(ctx, FTSD_MEMORY, "Not enough memory", 0);
+  } catch (const std::exception& e) {
+    set_error(ctx, FTSD_INTERNAL, e.what(), 0);
+  } catch (...) {
+    set_error(ctx, FTSD_INTERNAL, "Unexpected failure", 0);
+  }
+  return ctx->status;
+}
+
+bool is_finite(double v) { return std::isfinite(v); }
+
+bool all_finite(const double* v, std::int32_t n) {
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (!std::isfinite(v[i])) return false;
+  }
+  return true;
+}
+
+void fill_spectrum(const core::Spectrum& s, ftsd_spectrum* out) {
+  out->x = s.x.data();
+  out->y = s.y.data();
+  out->n = s.npts;
+  out->spacing = s.spacing;
+  std::memcpy(out->comment, s.comment.data(), s.comment.size());
+  out->comment[s.comment.size()] = '\0';
+  out->spare1 = s.spare1;
+  out->spare2 = s.spare2;
+  out->xtype = s.xtype;
+  out->ytype = s.ytype;
+}
+
+// Reads with the context's storage, made on first use.
+template <class Read>
+void read_into(ftsd_context* ctx, ftsd_spectrum* out, Read&& read) {
+  if (!ctx->block) ctx->block = std::make_unique<std::array<unsigned char, spc::read_block_size>>();
+  ctx->read_x.resize(static_cast<std::size_t>(core::max_points));
+  ctx->read_y.resize(static_cast<std::size_t>(core::max_points));
+  core::Spectrum s;
+  s.x = ctx->read_x;
+  s.y = ctx->read_y;
+  read(s, std::span<unsigned char, spc::read_block_size>(*ctx->block));
+  fill_spectrum(s, out);
+}
+
+int resolve_apodization(const ftsd_settings* s) {
+  if (s->apodization_name != nullptr) {
+    const int code = ftsd_apodization_code(s->apodization_name);
+    require(code >= 0, "unknown apodization name");
+    return code;
+  }
+  require(s->apodization >= 0 && s->apodization <= 6, "apodization code outside 0..6");
+  return s->apodization;
+}
+
+reduce::Settings engine_settings(const ftsd_settings* s) {
+  require(is_finite(s->resolution) && s->resolution > 0.0, "resolution must be finite and > 0");
+  require(s->adjust_resolution == 0 || s->adjust_resolution == 1,
+          "adjust_resolution must be 0 or 1");
+  require(is_finite(s->shift), "shift must be finite");
+  require(is_finite(s->window_low) && is_finite(s->window_high), "window limits must be finite");
+  require(s->scale == 0 || s->scale == 1, "scale must be 0 or 1");
+  require(is_finite(s->scale_factor1) && is_finite(s->scale_factor2), "scale factors must be finite");
+  reduce::Settings p;
+  p.iresadj = s->adjust_resolution;
+  p.res = s->resolution;
+  p.wshift = s->shift;
+  p.iapod = resolve_apodization(s);
+  p.wlow = s->window_low;
+  p.whigh = s->window_high;
+  p.iscale = s->scale;
+  p.sfac1 = s->scale_factor1;
+  p.sfac2 = s->scale_factor2;
+  return p;
+}
+
+// Checks the points and options of a write and lays out the spectrum.
+core::Spectrum output_spectrum(ftsd_context* ctx, const double* x, const double* y, std::int32_t n,
+                               double resolution, const ftsd_write_options* options,
+                               platform::LocalTime& when) {
+  require(x != nullptr && y != nullptr, "x and y must not be null");
+  require(n >= 1 && n <= core::max_points, "n must lie in 1..FTSD_MAX_POINTS");
+  require(is_finite(resolution), "resolution must be finite");
+  require(all_finite(x, n), "wavenumbers must be finite");
+  ftsd_write_options defaults;
+  ftsd_write_options_init(&defaults);
+  const ftsd_write_options& o = options != nullptr ? *options : defaults;
+  require(o.comment != nullptr || o.comment_size == 0 || o.comment_size == static_cast<size_t>(-1),
+          "comment is null but comment_size is not 0");
+  require(is_finite(o.spare1), "spare1 must be finite");
+  require(o.xtype >= -128 && o.xtype <= 255 && o.ytype >= -128 && o.ytype <= 255,
+          "type codes must fit one byte");
+  if (o.year == 0) {
+    when = platform::local_time();
+  } else {
+    require(o.year >= 1 && o.year <= 65535 && o.month >= 1 && o.month <= 12 && o.day >= 1 &&
+                o.day <= 31 && o.hour >= 0 && o.hour <= 23 && o.minute >= 0 && o.minute <= 59,
+            "date or time out of range");
+    when = platform::LocalTime{o.year, o.month, o.day, o.hour, o.minute};
+  }
+  const std::size_t count = static_cast<std::size_t>(n);
+  ctx->write_x.assign(x, x + count);
+  ctx->write_y.assign(y, y + count);
+  core::Spectrum s;
+  s.x = ctx->write_x;
+  s.y = ctx->write_y;
+  s.npts = n;
+  if (o.comment != nullptr) {
+    std::size_t size = o.comment_size;
+    if (size == static_cast<size_t>(-1)) {
+      size = 0;
+      while (size < s.comment.size() && o.comment[size] != '\0') ++size;
+    }
+    std::memcpy(s.comment.data(), o.comment, std::min(size, s.comment.size()));
+  }
+  s.spare1 = o.spare1;
+  s.xtype = o.xtype;
+  s.ytype = o.ytype;
+  return s;
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* ftsd_version(void) { return "1.0.0"; }
+
+ftsd_context* ftsd_context_new(void) {
+  try {
+    return new ftsd_context();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void ftsd_context_free(ftsd_context* ctx) { delete ctx; }
+
+ftsd_status ftsd_last_status(const ftsd_context* ctx) {
+  return ctx == nullptr ? FTSD_ARGUMENT : ctx->status;
+}
+
+const char* ftsd_error_text(const ftsd_context* ctx) {
+  return ctx == nullptr ? "context is null" : ctx->error.c_str();
+}
+
+int ftsd_error_number(const ftsd_context* ctx) { return ctx == nullptr ? 0 : ctx->number; }
+
+int ftsd_apodization_code(const char* name) {
+  if (name == nullptr) return -1;
+  char folded[32];
+  std::size_t i = 0;
+  for (; name[i] != '\0'; ++i) {
+    if (i + 1 >= sizeof folded) return -1;
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    folded[i] = c == '_' ? '-' : static_cast<char>(std::tolower(c));
+  }
+  return transform::apodization_code(std::string_view(folded, i));
+}
+
+const char* ftsd_apodization_name(int code) {
+  // The names are literals: their data are NUL-terminated.
+  const std::string_view name = transform::apodization_name(code);
+  return name.empty() ? nullptr : name.data();
+}
+
+ftsd_status ftsd_read_spc_file(ftsd_context* ctx, const char* path, ftsd_spectrum* out) {
+  return guarded(ctx, [&] {
+    require(path != nullptr && out != nullptr, "path and out must not be null");
+    *out = ftsd_spectrum{};
+    require(path[0] != '\0', "path must not be empty");
+    read_into(ctx, out, [&](core::Spectrum& s, std::span<unsigned char, spc::read_block_size> b) {
+      spc::READSC("", path, spc::ReadLimits{}, core::max_points, b, s);
+    });
+  });
+}
+
+ftsd_status ftsd_read_spc_bytes(ftsd_context* ctx, const void* bytes, size_t size,
+                                const char* name, ftsd_spectrum* out) {
+  return guarded(ctx, [&] {
+    require(out != nullptr, "out must not be null");
+    *out = ftsd_spectrum{};
+    require(bytes != nullptr || size == 0, "bytes must not be null");
+    spc::MemorySource source(
+        std::span<const unsigned char>(static_cast<const unsigned char*>(bytes), size));
+    read_into(ctx, out, [&](core::Spectrum& s, std::span<unsigned char, spc::read_block_size> b) {
+      spc::read_spectrum(source, name != nullptr ? name : "memory", spc::ReadLimits{},
+                         core::max_points, b, s);
+    });
+  });
+}
+
+void ftsd_settings_init(ftsd_settings* s) {
+  if (s == nullptr) return;
+  *s = ftsd_settings{};
+  s->resolution = 1.0;
+  s->apodization = FTSD_NORTON_BEER_WEAK;
+  s->scale_factor1 = 1.0;
+  s->scale_factor2 = 1.0;
+}
+
+ftsd_status ftsd_reduce(ftsd_context* ctx, const double* x, const double* y, int32_t n,
+                        double spacing, const ftsd_settings* settings, ftsd_result* out) {
+  return guarded(ctx, [&] {
+    require(out != nullptr, "out must not be null");
+    *out = ftsd_result{};
+    require(x != nullptr && y != nullptr && settings != nullptr,
+            "x, y and settings must not be null");
+    require(n >= 2 && n <= core::max_points, "n must lie in 2..FTSD_MAX_POINTS");
+    const reduce::Settings p = engine_settings(settings);
+    require(all_finite(x, n) && all_finite(y, n), "x and y must be finite");
+    const double span = x[n - 1] - x[0];
+    require(span != 0.0, "the first and last wavenumbers must differ");
+    if (spacing == 0.0) spacing = span / static_cast<double>(n - 1);
+    require(is_finite(spacing) && (spacing > 0.0) == (span > 0.0),
+            "spacing must be finite and have the sign of x[n-1] - x[0]");
+
+    if (!ctx->workspace) ctx->workspace = std::make_unique<reduce::Workspace>();
+    reduce::Workspace& ws = *ctx->workspace;
+    core::Spectrum& input = ws.input();
+    const std::size_t count = static_cast<std::size_t>(n);
+    std::copy(x, x + count, input.x.begin());
+    std::copy(y, y + count, input.y.begin());
+    input.npts = n;
+    input.spacing = spacing;
+    input.comment = {};
+    input.spare1 = input.spare2 = 0.0;
+    input.xtype = core::xtype_wavenumber;
+    input.ytype = core::ytype_absorbance;
+    reduce::ascend(input);
+    core::IgnoredEvents events;
+    const reduce::Reduced r = reduce::reduce_spectrum(p, input, ws, events, "spectrum");
+    out->x = r.x.data();
+    out->y = r.y.data();
+    out->n = r.count;
+    out->resolution = std::fabs(r.plan.ress);
+    out->output_spacing = r.plan.dfoutu;
+    out->offset = r.offset;
+    out->forward_length = r.plan.ns / 2;
+    out->backward_length = r.plan.ne / 2;
+  });
+}
+
+void ftsd_write_options_init(ftsd_write_options* o) {
+  if (o == nullptr) return;
+  *o = ftsd_write_options{};
+  o->xtype = core::xtype_wavenumber;
+  o->ytype = core::ytype_absorbance;
+}
+
+ftsd_status ftsd_write_spc(ftsd_context* ctx, const char* path, const double* x, const double* y,
+                           int32_t n, double resolution, const ftsd_write_options* options) {
+  return guarded(ctx, [&] {
+    require(path != nullptr && path[0] != '\0', "path must not be null or empty");
+    platform::LocalTime when{};
+    const core::Spectrum s = output_spectrum(ctx, x, y, n, resolution, options, when);
+    ctx->bytes.resize(spc::written_size(n));
+    spc::WRITSC("", path, s, resolution, when, ctx->bytes);
+  });
+}
+
+ftsd_status ftsd_encode_spc(ftsd_context* ctx, const double* x, const double* y, int32_t n,
+                            double resolution, const ftsd_write_options* options, void* buffer,
+                            size_t capacity, size_t* size) {
+  return guarded(ctx, [&] {
+    require(size != nullptr, "size must not be null");
+    *size = 0;
+    platform::LocalTime when{};
+    const core::Spectrum s = output_spectrum(ctx, x, y, n, resolution, options, when);
+    const std::size_t needed = spc::written_size(n);
+    *size = needed;
+    if (buffer == nullptr) {
+      require(capacity == 0, "buffer is null but capacity is not 0");
+      return;
+    }
+    if (capacity < needed) {
+      throw ArgumentError{"buffer too small", FTSD_BUFFER};
+    }
+    spc::encode_spc(s, resolution, when,
+                    std::span<unsigned char>(static_cast<unsigned char*>(buffer), capacity));
+  });
+}
+
+ftsd_status ftsd_line_shape_compute(ftsd_context* ctx, double resolution, int code,
+                                    double spacing, ftsd_line_shape* out) {
+  return guarded(ctx, [&] {
+    require(out != nullptr, "out must not be null");
+    *out = ftsd_line_shape{};
+    require(is_finite(resolution) && resolution > 0.0, "resolution must be finite and > 0");
+    const transform::Window window = transform::window_for(code);
+    require(window != nullptr, "apodization code outside 0..6");
+    require(is_finite(spacing) && spacing > 0.0 && spacing <= 2.5 * resolution,
+            "spacing must lie in (0, 2.5 * resolution]");
+    require(5.0 * resolution / spacing <= static_cast<double>(capi::max_line_shape_points / 2),
+            "spacing too fine: more than 200001 points");
+    capi::compute_line_shape(resolution, window, spacing, ctx->line_shape);
+    out->offset = ctx->line_shape.offset.data();
+    out->shape = ctx->line_shape.shape.data();
+    out->n = static_cast<int32_t>(ctx->line_shape.offset.size());
+    out->fwhm = ctx->line_shape.fwhm;
+  });
+}
+
+ftsd_status ftsd_run_job(ftsd_context* ctx, const char* folder, int* exit_status) {
+  return guarded(ctx, [&] {
+    require(exit_status != nullptr, "exit_status must not be null");
+    *exit_status = 1;
+    ctx->job_out.clear();
+    ctx->job_err.clear();
+    app::RunOptions options;
+    options.directory = folder != nullptr ? folder : "";
+    console::TranscriptIo io;
+    const int status = app::run_job(options, io);
+    ctx->job_out.swap(io.out);
+    ctx->job_err.swap(io.err);
+    *exit_status = status;
+  });
+}
+
+const char* ftsd_job_output(const ftsd_context* ctx, int stream, size_t* size) {
+  const std::string* text = nullptr;
+  if (ctx != nullptr && stream == 1) text = &ctx->job_out;
+  if (ctx != nullptr && stream == 2) text = &ctx->job_err;
+  if (size != nullptr) *size = text != nullptr ? text->size() : 0;
+  return text != nullptr ? text->c_str() : "";
+}
+
+}  // extern "C"

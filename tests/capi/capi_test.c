@@ -1,0 +1,513 @@
+/* The C interface called from C: each call's main path and its failures,
+ * each failure with its status and text, after which the process and the
+ * context go on working. */
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "check.h"
+#include "ftsdegrade.h"
+
+#define E2E FTSD_E2E_DATA "/"
+#define WORK FTSD_WORK "/"
+
+static ftsd_context* new_context(void) {
+  ftsd_context* ctx = ftsd_context_new();
+  if (ctx == NULL) {
+    fprintf(stderr, "no context\n");
+    exit(2);
+  }
+  return ctx;
+}
+
+static ftsd_settings settings_for(double res, int apod, double low, double high) {
+  ftsd_settings s;
+  ftsd_settings_init(&s);
+  s.resolution = res;
+  s.apodization = apod;
+  s.window_low = low;
+  s.window_high = high;
+  return s;
+}
+
+/* A copy of a read spectrum's arrays (the context's arrays change with the next read). */
+struct points {
+  double* x;
+  double* y;
+  int32_t n;
+  double spacing;
+};
+
+static struct points copy_points(const ftsd_spectrum* s) {
+  struct points p;
+  p.n = s->n;
+  p.spacing = s->spacing;
+  p.x = malloc(sizeof(double) * (size_t)s->n);
+  p.y = malloc(sizeof(double) * (size_t)s->n);
+  if (p.x == NULL || p.y == NULL) exit(2);
+  memcpy(p.x, s->x, sizeof(double) * (size_t)s->n);
+  memcpy(p.y, s->y, sizeof(double) * (size_t)s->n);
+  return p;
+}
+
+static void free_points(struct points* p) {
+  free(p->x);
+  free(p->y);
+}
+
+static void version(void) {
+  CHECK(strcmp(ftsd_version(), "1.0.0") == 0);
+}
+
+static void apodization_names(void) {
+  static const struct {
+    const char* name;
+    int code;
+  } table[] = {
+      {"boxcar", 0},          {"triangle", 1},           {"hamming", 2},
+      {"blackman-harris", 3}, {"norton-beer-weak", 4},   {"norton-beer-medium", 5},
+      {"norton-beer-strong", 6}, {"Norton_Beer_Medium", 5}, {"BOXCAR", 0},
+      {"gauss", -1},          {"", -1},                  {"norton-beer", -1},
+      {"boxcar ", -1},        {"a-name-much-longer-than-any-window-name", -1},
+  };
+  size_t i;
+  for (i = 0; i < sizeof table / sizeof table[0]; ++i) {
+    CHECK(ftsd_apodization_code(table[i].name) == table[i].code);
+    if (table[i].code >= 0) {
+      CHECK(ftsd_apodization_code(ftsd_apodization_name(table[i].code)) == table[i].code);
+    }
+  }
+  CHECK(ftsd_apodization_code(NULL) == -1);
+  CHECK(ftsd_apodization_name(7) == NULL);
+  CHECK(ftsd_apodization_name(-1) == NULL);
+}
+
+static void read_file_and_bytes(void) {
+  ftsd_context* ctx = new_context();
+  ftsd_spectrum s;
+  const char* path = E2E "win0_boxcar_equal/work/co_0p12.spc";
+  CHECK_STATUS(ctx, ftsd_read_spc_file(ctx, path, &s), FTSD_OK);
+  CHECK(s.n > 100);
+  CHECK(s.xtype == 1);
+  CHECK(fabs(s.x[1] - s.x[0] - s.spacing) < 1e-6);
+  CHECK(s.comment[130] == '\0');
+  {
+    struct points p = copy_points(&s);
+    FILE* f = fopen(path, "rb");
+    unsigned char* bytes = malloc(1 << 22);
+    size_t size;
+    ftsd_spectrum m;
+    CHECK(f != NULL && bytes != NULL);
+    if (f != NULL && bytes != NULL) {
+      size = fread(bytes, 1, 1 << 22, f);
+      CHECK_STATUS(ctx, ftsd_read_spc_bytes(ctx, bytes, size, "co.spc", &m), FTSD_OK);
+      CHECK(m.n == p.n && m.spacing == p.spacing);
+      CHECK(memcmp(m.x, p.x, sizeof(double) * (size_t)p.n) == 0);
+      CHECK(memcmp(m.y, p.y, sizeof(double) * (size_t)p.n) == 0);
+      /* A file cut inside its header: a failure naming the given name. */
+      CHECK(ftsd_read_spc_bytes(ctx, bytes, 100, "cut.spc", &m) != FTSD_OK);
+      CHECK(ftsd_last_status(ctx) != FTSD_OK);
+      CHECK(m.n == 0);
+    }
+    if (f != NULL) fclose(f);
+    free(bytes);
+    free_points(&p);
+  }
+  ftsd_context_free(ctx);
+}
+
+static void missing_file(void) {
+  ftsd_context* ctx = new_context();
+  ftsd_spectrum s;
+  CHECK_STATUS(ctx, ftsd_read_spc_file(ctx, WORK "no-such-file.spc", &s), FTSD_FILE_REPORT);
+  CHECK(ftsd_error_number(ctx) == 6416);
+  CHECK(strncmp(ftsd_error_text(ctx), "run-time error F6416: OPEN(", 27) == 0);
+  CHECK(ends_with(ftsd_error_text(ctx), "no-such-file.spc)\r\n- file not found"));
+  /* The context works on, and a success clears the failure. */
+  CHECK_STATUS(ctx, ftsd_read_spc_file(ctx, E2E "iscale1/work/sc.spc", &s), FTSD_OK);
+  CHECK(ftsd_error_number(ctx) == 0 && ftsd_error_text(ctx)[0] == '\0');
+  ftsd_context_free(ctx);
+}
+
+static void refused_files(void) {
+  static const struct {
+    const char* path;
+    ftsd_status status;
+    const char* text;  /* the text ends with this */
+    const char* record; /* a record before the text */
+  } table[] = {
+      {E2E "refuse_flag02/work/cgram.spc", FTSD_STOP, "Program terminating",
+       "This file format is not supported"},
+      {E2E "refuse_msb_4c/work/msb.spc", FTSD_STOP, "Hu-Oh &#&$!#^*",
+       "this format is not presently supported"},
+  };
+  size_t i;
+  ftsd_context* ctx = new_context();
+  for (i = 0; i < sizeof table / sizeof table[0]; ++i) {
+    ftsd_spectrum s;
+    CHECK_STATUS(ctx, ftsd_read_spc_file(ctx, table[i].path, &s), table[i].status);
+    CHECK(ends_with(ftsd_error_text(ctx), table[i].text));
+    CHECK_CONTAINS(ftsd_error_text(ctx), table[i].record);
+    CHECK(strstr(ftsd_error_text(ctx), "Pause") == NULL);
+    CHECK(ftsd_error_number(ctx) == 0);
+  }
+  ftsd_context_free(ctx);
+}
+
+static void capacity_error(void) {
+  ftsd_context* ctx = new_context();
+  ftsd_spectrum s;
+  ftsd_result r;
+  struct points p;
+  ftsd_settings set = settings_for(0.1, FTSD_TRIANGLE, 500.0, 4500.0);
+  CHECK_STATUS(ctx, ftsd_read_spc_file(ctx, E2E "capacity_error/work/wide.spc", &s), FTSD_OK);
+  p = copy_points(&s);
+  CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_STOP);
+  CHECK_CONTAINS(ftsd_error_text(ctx),
+                 "Insufficient array size\r\n Size required =    262144  size available=    133000");
+  CHECK_CONTAINS(ftsd_error_text(ctx), "Press ENTER to continue\r\n");
+  CHECK(ends_with(ftsd_error_text(ctx), "\r\nProgram Terminated due to Error"));
+  CHECK(r.n == 0 && r.x == NULL);
+  /* A coarser resolution fits. */
+  set.resolution = 2.0;
+  CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_OK);
+  CHECK(r.n > 0);
+  free_points(&p);
+  ftsd_context_free(ctx);
+}
+
+static void math_report(void) {
+  ftsd_context* ctx = new_context();
+  ftsd_spectrum s;
+  ftsd_result r;
+  struct points p;
+  ftsd_settings set = settings_for(0.5, FTSD_TRIANGLE, 2050.0, 2250.0);
+  set.scale = 1;
+  set.scale_factor1 = -100000.0;
+  set.scale_factor2 = 1.0;
+  CHECK_STATUS(ctx, ftsd_read_spc_file(ctx, E2E "pow_overflow_M6203/work/sc.spc", &s), FTSD_OK);
+  p = copy_points(&s);
+  CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_MATH_REPORT);
+  CHECK(ftsd_error_number(ctx) == 6203);
+  CHECK(strcmp(ftsd_error_text(ctx), "run-time error M6203: MATH\r\n- **: OVERFLOW error") == 0);
+  /* Writing a non-finite ordinate is the writer's M report. */
+  {
+    double x[3] = {1.0, 2.0, 3.0};
+    double y[3] = {0.0, 1.0, 0.0};
+    size_t size = 0;
+    unsigned char buffer[600];
+    y[1] = HUGE_VAL;
+    CHECK_STATUS(ctx, ftsd_encode_spc(ctx, x, y, 3, 1.0, NULL, buffer, sizeof buffer, &size),
+                 FTSD_MATH_REPORT);
+    CHECK_CONTAINS(ftsd_error_text(ctx), "run-time error M");
+  }
+  free_points(&p);
+  ftsd_context_free(ctx);
+}
+
+static void bad_arguments(void) {
+  ftsd_context* ctx = new_context();
+  double x[4] = {1000.0, 1001.0, 1002.0, 1003.0};
+  double y[4] = {0.1, 0.2, 0.3, 0.4};
+  ftsd_settings good = settings_for(1.0, FTSD_BOXCAR, 1000.0, 1003.0);
+  ftsd_settings unknown_name = good, bad_code = good, nan_res = good, zero_res = good,
+                inf_shift = good, bad_flag = good, nan_factor = good;
+  ftsd_result r;
+  ftsd_spectrum s;
+  ftsd_line_shape ls;
+  int exit_status = 0;
+  size_t size = 0;
+  unknown_name.apodization_name = "gaussian";
+  bad_code.apodization = 7;
+  nan_res.resolution = NAN;
+  zero_res.resolution = 0.0;
+  inf_shift.shift = INFINITY;
+  bad_flag.adjust_resolution = 2;
+  nan_factor.scale = 1;
+  nan_factor.scale_factor2 = NAN;
+  {
+    const struct {
+      const char* what;
+      ftsd_status status;
+      const char* text;
+    } table[] = {
+        {"null x", ftsd_reduce(ctx, NULL, y, 4, 0.0, &good, &r), "null"},
+        {"null y", ftsd_reduce(ctx, x, NULL, 4, 0.0, &good, &r), "null"},
+        {"null settings", ftsd_reduce(ctx, x, y, 4, 0.0, NULL, &r), "null"},
+        {"null result", ftsd_reduce(ctx, x, y, 4, 0.0, &good, NULL), "null"},
+        {"negative n", ftsd_reduce(ctx, x, y, -4, 0.0, &good, &r), "n must"},
+        {"one point", ftsd_reduce(ctx, x, y, 1, 0.0, &good, &r), "n must"},
+        {"too many points", ftsd_reduce(ctx, x, y, FTSD_MAX_POINTS + 1, 0.0, &good, &r), "n must"},
+        {"unknown name", ftsd_reduce(ctx, x, y, 4, 0.0, &unknown_name, &r), "apodization"},
+        {"code 7", ftsd_reduce(ctx, x, y, 4, 0.0, &bad_code, &r), "apodization"},
+        {"NaN resolution", ftsd_reduce(ctx, x, y, 4, 0.0, &nan_res, &r), "resolution"},
+        {"zero resolution", ftsd_reduce(ctx, x, y, 4, 0.0, &zero_res, &r), "resolution"},
+        {"infinite shift", ftsd_reduce(ctx, x, y, 4, 0.0, &inf_shift, &r), "shift"},
+        {"flag 2", ftsd_reduce(ctx, x, y, 4, 0.0, &bad_flag, &r), "adjust"},
+        {"NaN factor", ftsd_reduce(ctx, x, y, 4, 0.0, &nan_factor, &r), "scale"},
+        {"wrong-signed spacing", ftsd_reduce(ctx, x, y, 4, -1.0, &good, &r), "spacing"},
+        {"null path", ftsd_read_spc_file(ctx, NULL, &s), "null"},
+        {"empty path", ftsd_read_spc_file(ctx, "", &s), "empty"},
+        {"null bytes", ftsd_read_spc_bytes(ctx, NULL, 10, "m", &s), "null"},
+        {"write n 0", ftsd_write_spc(ctx, WORK "w.spc", x, y, 0, 1.0, NULL), "n must"},
+        {"write null path", ftsd_write_spc(ctx, NULL, x, y, 4, 1.0, NULL), "path"},
+        {"encode null size", ftsd_encode_spc(ctx, x, y, 4, 1.0, NULL, NULL, 0, NULL), "size"},
+        {"line shape code", ftsd_line_shape_compute(ctx, 1.0, 9, 0.1, &ls), "apodization"},
+        {"line shape spacing", ftsd_line_shape_compute(ctx, 1.0, 0, 0.0, &ls), "spacing"},
+        {"line shape too fine", ftsd_line_shape_compute(ctx, 1.0, 0, 1e-6, &ls), "spacing"},
+        {"line shape resolution", ftsd_line_shape_compute(ctx, -1.0, 0, 0.1, &ls), "resolution"},
+        {"job status", ftsd_run_job(ctx, WORK, NULL), "exit_status"},
+    };
+    size_t i;
+    for (i = 0; i < sizeof table / sizeof table[0]; ++i) {
+      if (table[i].status != FTSD_ARGUMENT) {
+        fprintf(stderr, "%s: status %d\n", table[i].what, (int)table[i].status);
+        ++check_failures;
+      }
+    }
+    /* The text of the last one is kept; check each text by repeating the call. */
+    CHECK_STATUS(ctx, ftsd_reduce(ctx, x, y, 4, 0.0, &unknown_name, &r), FTSD_ARGUMENT);
+    CHECK_CONTAINS(ftsd_error_text(ctx), "unknown apodization name");
+    CHECK(ftsd_last_status(ctx) == FTSD_ARGUMENT && ftsd_error_number(ctx) == 0);
+    CHECK_STATUS(ctx, ftsd_reduce(ctx, x, y, -4, 0.0, &good, &r), FTSD_ARGUMENT);
+    CHECK_CONTAINS(ftsd_error_text(ctx), "n must lie in 2..");
+  }
+  /* Without a context: a status, never a crash. */
+  CHECK(ftsd_reduce(NULL, x, y, 4, 0.0, &good, &r) == FTSD_ARGUMENT);
+  CHECK(ftsd_last_status(NULL) == FTSD_ARGUMENT);
+  CHECK(ftsd_error_text(NULL) != NULL);
+  CHECK(ftsd_run_job(NULL, WORK, &exit_status) == FTSD_ARGUMENT);
+  CHECK(ftsd_job_output(NULL, 1, &size)[0] == '\0' && size == 0);
+  ftsd_context_free(NULL);
+  /* The context goes on: the name resolves, a good call succeeds. */
+  unknown_name.apodization_name = "norton-beer-strong";
+  CHECK_STATUS(ctx, ftsd_line_shape_compute(ctx, 1.0, 6, 0.1, &ls), FTSD_OK);
+  ftsd_context_free(ctx);
+}
+
+/* Reducing never touches the caller's arrays, and a spectrum given from
+ * high to low wavenumber gives the same output as the same one ascending. */
+static void reduce_keeps_input_and_order(void) {
+  ftsd_context* ctx = new_context();
+  ftsd_spectrum s;
+  ftsd_result r;
+  struct points p, down;
+  ftsd_settings set = settings_for(1.0, FTSD_NORTON_BEER_MEDIUM, 2050.0, 2250.0);
+  double* out_x;
+  double* out_y;
+  int32_t n, i;
+  CHECK_STATUS(ctx, ftsd_read_spc_file(ctx, E2E "triangle_shift/work/co_band.spc", &s), FTSD_OK);
+  p = copy_points(&s);
+  down = copy_points(&s);
+  for (i = 0; i < p.n; ++i) {
+    down.x[i] = p.x[p.n - 1 - i];
+    down.y[i] = p.y[p.n - 1 - i];
+  }
+  down.spacing = -p.spacing;
+  CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_OK);
+  CHECK(r.n > 10);
+  CHECK(r.x[0] >= 2050.0 - 1.0 && r.x[r.n - 1] <= 2250.0 + 1.0);
+  CHECK(fabs(r.output_spacing * 2.0 - 1.0) < 0.1);
+  n = r.n;
+  out_x = malloc(sizeof(double) * (size_t)n);
+  out_y = malloc(sizeof(double) * (size_t)n);
+  if (out_x == NULL || out_y == NULL) exit(2);
+  memcpy(out_x, r.x, sizeof(double) * (size_t)n);
+  memcpy(out_y, r.y, sizeof(double) * (size_t)n);
+  /* The caller's arrays are as read. */
+  CHECK_STATUS(ctx, ftsd_read_spc_file(ctx, E2E "triangle_shift/work/co_band.spc", &s), FTSD_OK);
+  CHECK(memcmp(s.x, p.x, sizeof(double) * (size_t)p.n) == 0);
+  CHECK(memcmp(s.y, p.y, sizeof(double) * (size_t)p.n) == 0);
+  CHECK_STATUS(ctx, ftsd_reduce(ctx, down.x, down.y, down.n, down.spacing, &set, &r), FTSD_OK);
+  CHECK(r.n == n);
+  if (r.n == n) {
+    CHECK(memcmp(r.x, out_x, sizeof(double) * (size_t)n) == 0);
+    CHECK(memcmp(r.y, out_y, sizeof(double) * (size_t)n) == 0);
+  }
+  CHECK(down.x[0] > down.x[1]);
+  /* The apodization by name is the apodization by code. */
+  set.apodization = FTSD_BOXCAR;
+  set.apodization_name = "Norton-Beer-Medium";
+  CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_OK);
+  CHECK(r.n == n && memcmp(r.y, out_y, sizeof(double) * (size_t)n) == 0);
+  free(out_x);
+  free(out_y);
+  free_points(&p);
+  free_points(&down);
+  ftsd_context_free(ctx);
+}
+
+static void write_and_encode(void) {
+  ftsd_context* ctx = new_context();
+  double x[5] = {1000.0, 1000.5, 1001.0, 1001.5, 1002.0};
+  double y[5] = {0.0, 0.25, 1.0, 0.25, -0.125};
+  ftsd_write_options o;
+  ftsd_spectrum s;
+  size_t size = 0, size2 = 0;
+  unsigned char* a;
+  unsigned char small[16];
+  int i;
+  ftsd_write_options_init(&o);
+  o.comment = "written by the C interface test";
+  o.comment_size = (size_t)-1;
+  o.year = 2001;
+  o.month = 2;
+  o.day = 3;
+  o.hour = 4;
+  o.minute = 5;
+  CHECK_STATUS(ctx, ftsd_encode_spc(ctx, x, y, 5, 0.5, &o, NULL, 0, &size), FTSD_OK);
+  CHECK(size == 256 + 4 * 5);
+  CHECK_STATUS(ctx, ftsd_encode_spc(ctx, x, y, 5, 0.5, &o, small, sizeof small, &size2),
+               FTSD_BUFFER);
+  CHECK(size2 == size);
+  a = malloc(size);
+  if (a == NULL) exit(2);
+  CHECK_STATUS(ctx, ftsd_encode_spc(ctx, x, y, 5, 0.5, &o, a, size, &size2), FTSD_OK);
+  CHECK_STATUS(ctx, ftsd_write_spc(ctx, WORK "written.spc", x, y, 5, 0.5, &o), FTSD_OK);
+  {
+    /* The file holds the encoded bytes. */
+    FILE* f = fopen(WORK "written.spc", "rb");
+    unsigned char b[1024];
+    size_t got = f ? fread(b, 1, sizeof b, f) : 0;
+    CHECK(got == size && memcmp(a, b, size) == 0);
+    if (f) fclose(f);
+  }
+  CHECK_STATUS(ctx, ftsd_read_spc_file(ctx, WORK "written.spc", &s), FTSD_OK);
+  CHECK(s.n == 5 && s.xtype == 1 && s.ytype == 2);
+  CHECK(strcmp(s.comment, "written by the C interface test") == 0);
+  for (i = 0; i < 5 && s.n == 5; ++i) {
+    CHECK(fabs(s.x[i] - x[i]) < 1e-4);
+    CHECK(fabs(s.y[i] - y[i]) < 1e-8);
+  }
+  /* A folder that does not exist: the open's F report, naming the file. */
+  CHECK_STATUS(ctx, ftsd_write_spc(ctx, WORK "no-such-folder/w.spc", x, y, 5, 0.5, &o),
+               FTSD_FILE_REPORT);
+  CHECK_CONTAINS(ftsd_error_text(ctx), "run-time error F");
+  CHECK_CONTAINS(ftsd_error_text(ctx), "OPEN(");
+  CHECK_CONTAINS(ftsd_error_text(ctx), "no-such-folder/w.spc)");
+  free(a);
+  ftsd_context_free(ctx);
+}
+
+static void line_shape(void) {
+  static const struct {
+    int code;
+    double fwhm_l; /* FWHM times L */
+  } table[] = {{0, 0.603355}, {1, 0.885893}, {2, 0.910477}, {3, 1.136976},
+               {4, 0.676767}, {5, 0.782004}, {6, 0.905687}};
+  ftsd_context* ctx = new_context();
+  size_t i;
+  for (i = 0; i < sizeof table / sizeof table[0]; ++i) {
+    ftsd_line_shape ls;
+    const double res = 0.5, L = 1.0 / res;
+    int32_t k, c;
+    CHECK_STATUS(ctx, ftsd_line_shape_compute(ctx, res, table[i].code, res / 50.0, &ls), FTSD_OK);
+    c = ls.n / 2;
+    CHECK(ls.n % 2 == 1 && ls.offset[c] == 0.0 && ls.shape[c] == 1.0);
+    CHECK(fabs(ls.offset[ls.n - 1] - 5.0 / L) < res / 50.0);
+    for (k = 1; k <= c; ++k) CHECK(ls.shape[c + k] == ls.shape[c - k]);
+    CHECK(fabs(ls.fwhm * L / table[i].fwhm_l - 1.0) < 0.005);
+  }
+  ftsd_context_free(ctx);
+}
+
+static int write_text(const char* path, const char* text) {
+  FILE* f = fopen(path, "wb");
+  if (f == NULL) return 0;
+  fputs(text, f);
+  return fclose(f) == 0;
+}
+
+static int copy_file(const char* from, const char* to) {
+  unsigned char b[65536];
+  size_t got;
+  int ok = 1;
+  FILE* in = fopen(from, "rb");
+  FILE* out = fopen(to, "wb");
+  if (in == NULL || out == NULL) ok = 0;
+  while (ok && (got = fread(b, 1, sizeof b, in)) > 0) ok = fwrite(b, 1, got, out) == got;
+  if (in != NULL) fclose(in);
+  if (out != NULL && fclose(out) != 0) ok = 0;
+  return ok;
+}
+
+static void run_job(void) {
+  ftsd_context* ctx = new_context();
+  ftsd_spectrum s;
+  ftsd_result r;
+  struct points p;
+  int exit_status = -1;
+  size_t size = 0;
+  const char* out;
+  ftsd_settings set = settings_for(0.5, FTSD_HAMMING, 2050.0, 2250.0);
+  ftsd_write_options o;
+  ftsd_write_options_init(&o);
+  /* The job's input: a spectrum written by the library into the folder. */
+  CHECK_STATUS(ctx, ftsd_read_spc_file(ctx, E2E "triangle_shift/work/co_band.spc", &s), FTSD_OK);
+  p = copy_points(&s);
+  CHECK_STATUS(ctx, ftsd_write_spc(ctx, WORK "job/in.spc", p.x, p.y, p.n, 0.06, &o), FTSD_OK);
+  CHECK(write_text(WORK "job/varnetto.dat",
+                   "1\r\nin.spc\r\nout\r\n0\r\n0.5\r\n0.0\r\n2\r\n2050\r\n2250\r\n0\r\n"));
+  remove(WORK "job/out/in.bpd");
+  CHECK_STATUS(ctx, ftsd_run_job(ctx, WORK "job", &exit_status), FTSD_OK);
+  CHECK(exit_status == 0);
+  out = ftsd_job_output(ctx, 1, &size);
+  CHECK(size == strlen(out));
+  CHECK_CONTAINS(out, "\r\nInput file: in.spc");
+  CHECK_CONTAINS(out, "\r\nStop - Program terminated.\r\n");
+  CHECK(ftsd_job_output(ctx, 2, &size)[0] == '\0' && size == 0);
+  /* The written file holds what a reduction of the same points gives. */
+  CHECK_STATUS(ctx, ftsd_read_spc_file(ctx, WORK "job/in.spc", &s), FTSD_OK);
+  free_points(&p);
+  p = copy_points(&s);
+  CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_OK);
+  CHECK_STATUS(ctx, ftsd_read_spc_file(ctx, WORK "job/out/in.bpd", &s), FTSD_OK);
+  CHECK(s.n == r.n);
+  if (s.n == r.n && r.n > 0) {
+    int32_t i;
+    double worst = 0.0;
+    for (i = 0; i < r.n; ++i) {
+      if (fabs(s.y[i] - r.y[i]) > worst) worst = fabs(s.y[i] - r.y[i]);
+    }
+    CHECK(worst < 1e-6);
+    CHECK(fabs(s.x[0] - r.x[0]) < 1e-3);
+  }
+  free_points(&p);
+
+  /* A folder without a parameter file: the F report on standard error,
+   * exit status 1, and the call itself succeeds. */
+  CHECK_STATUS(ctx, ftsd_run_job(ctx, E2E "missing_varnetto/work", &exit_status), FTSD_OK);
+  CHECK(exit_status == 1);
+  CHECK(strcmp(ftsd_job_output(ctx, 2, NULL),
+               "\r\nrun-time error F6416: OPEN(varnetto.dat)\r\n- file not found\r\n") == 0);
+  /* A refused file ends the job at the pause: with no one to answer, the
+   * end of input is reported, and nothing waits. */
+  CHECK(copy_file(E2E "refuse_flag02/work/cgram.spc", WORK "job/cgram.spc"));
+  CHECK(write_text(WORK "job/varnetto.dat",
+                   "1\r\ncgram.spc\r\nout\r\n0\r\n0.5\r\n0.0\r\n1\r\n"
+                   "2030\r\n2170\r\n0\r\n"));
+  CHECK_STATUS(ctx, ftsd_run_job(ctx, WORK "job", &exit_status), FTSD_OK);
+  CHECK(exit_status == 1);
+  CHECK_CONTAINS(ftsd_job_output(ctx, 1, NULL), "This file format is not supported");
+  CHECK(ftsd_job_output(ctx, 3, &size)[0] == '\0' && size == 0);
+  ftsd_context_free(ctx);
+}
+
+int main(int argc, char** argv) {
+  static const struct test_case cases[] = {
+      {"version", version},
+      {"apodization_names", apodization_names},
+      {"read_file_and_bytes", read_file_and_bytes},
+      {"missing_file", missing_file},
+      {"refused_files", refused_files},
+      {"capacity_error", capacity_error},
+      {"math_report", math_report},
+      {"bad_arguments", bad_arguments},
+      {"reduce_keeps_input_and_order", reduce_keeps_input_and_order},
+      {"write_and_encode", write_and_encode},
+      {"line_shape", line_shape},
+      {"run_job", run_job},
+  };
+  return run_cases(cases, sizeof cases / sizeof cases[0], argc, argv);
+}

@@ -1,0 +1,106 @@
+"""Every kind of failure raises Error with its code, number and text, and
+the next call works."""
+import numpy as np
+import pytest
+
+import ftsdegrade as fd
+from conftest import E2E, SPC
+
+
+def test_missing_file_is_the_open_report(tmp_path):
+    with pytest.raises(fd.Error) as e:
+        fd.read_spc(tmp_path / "absent.spc")
+    assert e.value.code == fd.Status.FILE_REPORT
+    assert e.value.number == 6416
+    assert e.value.text == f"run-time error F6416: OPEN({tmp_path / 'absent.spc'})\n- file not found"
+
+
+@pytest.mark.parametrize("path, ending, record", [
+    (E2E / "refuse_flag02" / "work" / "cgram.spc", "Program terminating",
+     "This file format is not supported"),
+    (SPC / "refuse-new-msb-first-0x4c-synthetic.spc", "Hu-Oh &#&$!#^*",
+     "this format is not presently supported"),
+    (SPC / "refuse-old-multifile-0x04.spc", "Program terminating",
+     "This file format is not supported"),
+])
+def test_refused_files_stop_without_a_pause(path, ending, record):
+    with pytest.raises(fd.Error) as e:
+        fd.read_spc(path)
+    assert e.value.code == fd.Status.STOP
+    assert e.value.text.endswith(ending)
+    assert record in e.value.text
+    assert "Pause" not in e.value.text
+
+
+def test_capacity_error_stops_with_its_records():
+    s = fd.read_spc(E2E / "capacity_error" / "work" / "wide.spc")
+    with pytest.raises(fd.Error) as e:
+        fd.degrade(s.x, s.y, 0.1, "triangle", window=(500, 4500), spacing=s.spacing)
+    assert e.value.code == fd.Status.STOP
+    assert e.value.number == 0
+    lines = e.value.text.split("\n")
+    assert lines[-1] == "Program Terminated due to Error"
+    assert " Insufficient array size" in lines
+    assert " Press ENTER to continue" in lines
+    # Still usable.
+    assert len(fd.degrade(s.x, s.y, 4.0, "triangle", window=(1000, 2000), spacing=s.spacing)) > 0
+
+
+def test_overflow_is_the_math_report():
+    s = fd.read_spc(E2E / "pow_overflow_M6203" / "work" / "sc.spc")
+    with pytest.raises(fd.Error) as e:
+        fd.degrade(s.x, s.y, 0.5, 1, window=(2050, 2250), scale=(-100000.0, 1.0), spacing=s.spacing)
+    assert e.value.code == fd.Status.MATH_REPORT
+    assert e.value.number == 6203
+    assert e.value.text == "run-time error M6203: MATH\n- **: OVERFLOW error"
+
+
+def test_unwritable_file_is_a_file_report(tmp_path):
+    with pytest.raises(fd.Error) as e:
+        fd.write_spc(tmp_path / "no" / "such" / "dir.spc", [1.0, 2.0], [0.1, 0.2], 1.0)
+    assert e.value.code == fd.Status.FILE_REPORT
+    assert e.value.text.startswith("run-time error F")
+
+
+X = np.linspace(1000.0, 1100.0, 201)
+Y = np.zeros_like(X)
+
+
+@pytest.mark.parametrize("call, words", [
+    (lambda: fd.degrade(X, Y, 1.0, "gaussian"), "unknown apodization"),
+    (lambda: fd.degrade(X, Y, 1.0, 7), "0..6"),
+    (lambda: fd.degrade(X, Y, 1.0, None), "name or a code"),
+    (lambda: fd.degrade(X, Y, float("nan")), "resolution"),
+    (lambda: fd.degrade(X, Y, 0.0), "resolution"),
+    (lambda: fd.degrade(X, Y, -1.0), "resolution"),
+    (lambda: fd.degrade(X, Y[:-1], 1.0), "differ in length"),
+    (lambda: fd.degrade(X[:1], Y[:1], 1.0), "number of points"),
+    (lambda: fd.degrade(np.zeros((2, 3)), np.zeros((2, 3)), 1.0), "one-dimensional"),
+    (lambda: fd.degrade(["a", "b"], [1, 2], 1.0), "numeric"),
+    (lambda: fd.degrade(X, np.where(X > 1050, np.nan, Y), 1.0), "y must be finite"),
+    (lambda: fd.degrade(X, Y, 1.0, window=(1000, float("inf"))), "window"),
+    (lambda: fd.degrade(X, Y, 1.0, window=1000), "pair"),
+    (lambda: fd.degrade(X, Y, 1.0, shift=float("nan")), "shift"),
+    (lambda: fd.degrade(X, Y, 1.0, scale=(1.0, 2.0, 3.0)), "scale"),
+    (lambda: fd.degrade(X, Y, 1.0, spacing=-0.5), "spacing"),
+    (lambda: fd.read_spc(12), "path or bytes"),
+    (lambda: fd.read_spc(""), "empty"),
+    (lambda: fd.write_spc("x.spc", X, Y, 1.0, comment=b"c" * 131), "130"),
+    (lambda: fd.line_shape(1.0, "boxcar", 0.0), "spacing"),
+    (lambda: fd.line_shape(1.0, "boxcar", 1e-7), "spacing"),
+    (lambda: fd.line_shape(1.0, "nope", 0.1), "unknown apodization"),
+])
+def test_bad_arguments_raise_argument_errors(call, words):
+    with pytest.raises(fd.ArgumentError) as e:
+        call()
+    assert e.value.code == fd.Status.ARGUMENT
+    assert isinstance(e.value, ValueError)
+    assert words in e.value.text
+
+
+def test_apodization_names_and_codes():
+    for code, name in enumerate(fd.APODIZATIONS):
+        assert fd.apodization_code(name) == code
+        assert fd.apodization_code(name.upper().replace("-", "_")) == code
+        assert fd.apodization_code(code) == code
+    assert fd.version() == "1.0.0"
