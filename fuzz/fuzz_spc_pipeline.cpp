@@ -12,7 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "control/run_driver.h"
+#include "app/run_driver.h"
+#include "console/console_io.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -34,14 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string output = fuzz::scratch() + "/out/in.bpd";
   const int fd = fuzz::begin_run();
-  static char program[] = "ftsdegrade";
-  static char* args[] = {program, nullptr};
-  fuzz::enter_scratch();
-  const int status = control::run_program(1, args);
-  fuzz::leave_scratch();
+  console::TranscriptIo io;
+  const int status = app::run_job(app::RunOptions{fuzz::scratch(), {}}, io);
   fuzz::check_status(status);
   fuzz::end_run(fd, {"varnetto.dat", "in.spc", "out", "out/in.bpd"});
 
+  // A run ends with its stop text on the console or its report on standard
+  // error, never with neither.
+  fuzz::require(status != 0 || io.out.ends_with("Stop - Program terminated.\r\n") ||
+                    io.out.ends_with("Stop - Program terminated.\r\n\r\n"),
+                "a clean run without the plain stop");
+  fuzz::require(status == 0 || !io.err.empty() || !io.out.empty(), "a failed run that said nothing");
   struct stat st {};
   const bool written = stat(output.c_str(), &st) == 0;
   // After the plain stop the one file has been written: at least the header.

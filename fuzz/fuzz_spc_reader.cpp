@@ -1,66 +1,86 @@
 // The SPC reader on arbitrary file contents, called as the run driver calls
-// it: limits -99 and 1e10, the full capacity, the run's static arrays.
+// it: limits -99 and 1e10, the full capacity, storage made once.
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "core/capacity.h"
+#include "core/failure.h"
+#include "core/spectrum.h"
 #include "fuzz_support.h"
+#include "spc/byte_source.h"
 #include "spc/readsc.h"
-#include "textio/stops.h"
-#include "textio/text_field.h"
 
 namespace {
 
-constexpr std::int32_t capacity = 133000;
-std::array<double, capacity> xin;
-std::array<double, capacity> yin;
-std::string input_name;
+constexpr std::int32_t capacity = core::max_points;
+std::vector<double> xin(capacity);
+std::vector<double> yin(capacity);
+std::vector<double> xmem(capacity);
+std::vector<double> ymem(capacity);
+std::array<unsigned char, spc::read_block_size> block;
+
+// Reads from memory; true when the read succeeded.
+bool read_memory(const std::uint8_t* data, std::size_t size, core::Spectrum& s) {
+  s.x = xmem;
+  s.y = ymem;
+  try {
+    spc::MemorySource source(std::span<const unsigned char>(data, size));
+    spc::read_spectrum(source, "in.spc", spc::ReadLimits{}, capacity, block, s);
+    return true;
+  } catch (const core::Failure& failure) {
+    fuzz::check_failure(failure);
+    return false;
+  }
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::init(argc, argv);
-  input_name = fuzz::scratch() + "/in.spc";
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::put_file("in.spc", data, size);
   const int fd = fuzz::begin_run();
-  textio::Text<50> name;
-  textio::settext(name, input_name);
+  bool read = false;
+  core::Spectrum s;
+  s.x = xin;
+  s.y = yin;
   try {
-    double lower = -99.0;
-    double upper = 1.0e10;
-    double spacing = 0.0;
-    std::int32_t npts = -1;
-    double spare1 = 0.0;
-    double spare2 = 0.0;
-    textio::Text<130> comment{};
-    std::int32_t xtype = 0;
-    std::int32_t ytype = 0;
-    spc::READSC(textio::view(name), lower, upper, capacity, xin, yin, spacing, npts, spare1,
-                spare2, comment, xtype, ytype);
-
-    fuzz::require(lower == -99.0, "the lower limit is not the smaller limit");
+    spc::READSC(fuzz::scratch(), "in.spc", spc::ReadLimits{}, capacity, block, s);
+    read = true;
+    const std::int32_t npts = s.npts;
     fuzz::require(npts >= 2 && npts <= capacity, "point count outside 2 to the capacity");
-    fuzz::require(std::isfinite(spacing) && spacing != 0.0, "spacing not finite and non-zero");
-    fuzz::require(xtype >= -128 && xtype <= 127 && ytype >= -128 && ytype <= 127,
+    fuzz::require(std::isfinite(s.spacing) && s.spacing != 0.0, "spacing not finite and non-zero");
+    fuzz::require(s.xtype >= -128 && s.xtype <= 127 && s.ytype >= -128 && s.ytype <= 127,
                   "type code outside a signed byte");
     for (std::size_t i = 0; i < static_cast<std::size_t>(npts); ++i) {
       fuzz::require(std::isfinite(xin[i]) && std::isfinite(yin[i]), "a point is not finite");
       fuzz::require(xin[i] >= -99.0f && xin[i] <= 1.0e10f, "an abscissa outside the window");
       if (i > 0) {
-        fuzz::require((xin[i] - xin[i - 1]) * spacing >= 0.0,
+        fuzz::require((xin[i] - xin[i - 1]) * s.spacing >= 0.0,
                       "abscissae do not follow the sign of the spacing");
       }
     }
-  } catch (const textio::RunEnd& end) {
-    fuzz::check_status(end.status);
-    textio::finish_process();
+  } catch (const core::Failure& failure) {
+    fuzz::check_failure(failure);
   }
   fuzz::end_run(fd, {"in.spc"});
+
+  // The same bytes from memory: the same outcome and the same points.
+  core::Spectrum m;
+  const bool read_mem = read_memory(data, size, m);
+  fuzz::require(read == read_mem, "file and memory reads end differently");
+  if (read && read_mem) {
+    fuzz::require(m.npts == s.npts && m.spacing == s.spacing, "file and memory reads differ");
+    for (std::size_t i = 0; i < static_cast<std::size_t>(s.npts); ++i) {
+      fuzz::require(xmem[i] == xin[i] && ymem[i] == yin[i], "file and memory points differ");
+    }
+  }
   return 0;
 }

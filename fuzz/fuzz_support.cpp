@@ -11,15 +11,13 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "textio/console.h"
 
 namespace fuzz {
 
 namespace {
 
 std::string scratch_dir;
-int report_fd = 2;   // a copy of the original standard error
-int start_dir = -1;  // the working directory libFuzzer was started in
+int report_fd = 2;  // a copy of the original standard error
 
 [[noreturn]] void fail(const char* what) {
   // Standard error may be /dev/null by now; the copy is not.
@@ -51,8 +49,7 @@ void init(int* argc, char*** argv) {
   // libFuzzer reads its flags after this call. Unless told otherwise, it
   // sends the target's standard output and error to /dev/null and keeps
   // its own output and the sanitizer reports on a copy of standard error;
-  // and it writes crash inputs to the directory it was started in, even
-  // when a target has moved into its scratch directory.
+  // and it writes crash inputs to the directory it was started in.
   static std::vector<std::string> added;
   auto given = [&](const char* flag) {
     return std::any_of(*argv, *argv + *argc,
@@ -72,9 +69,6 @@ void init(int* argc, char*** argv) {
     *argc = static_cast<int>(args.size()) - 1;
     *argv = args.data();
   }
-  start_dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (start_dir < 0) fail("cannot open the working directory");
-
   // Every input is written to a file and read back: a memory file system
   // makes that several times faster.
   const char* tmp = std::getenv("TMPDIR");
@@ -108,19 +102,7 @@ void put_file(std::string_view name, const std::uint8_t* data, std::size_t size)
   close(fd);
 }
 
-void enter_scratch() {
-  if (chdir(scratch_dir.c_str()) != 0) fail("cannot enter the scratch directory");
-}
-
-void leave_scratch() {
-  if (fchdir(start_dir) != 0) fail("cannot return to the working directory");
-}
-
-int begin_run() {
-  textio::lineopen = false;
-  platform::fp_clear();
-  return lowest_free_fd();
-}
+int begin_run() { return lowest_free_fd(); }
 
 void end_run(int lowest_free, std::initializer_list<std::string_view> allowed) {
   if (lowest_free_fd() != lowest_free) fail("a file descriptor was left open");
@@ -135,6 +117,16 @@ void end_run(int lowest_free, std::initializer_list<std::string_view> allowed) {
 
 void check_status(int status) {
   if (status != 0 && status != 1) fail("run ended with an exit status other than 0 or 1");
+}
+
+void check_failure(const core::Failure& failure) {
+  if (failure.kind() == core::Failure::Kind::stop) {
+    if (failure.text().empty()) fail("a stop without a text");
+    return;
+  }
+  if (failure.letter() != 'F' && failure.letter() != 'M') fail("a report that is neither F nor M");
+  if (failure.number() < 6000 || failure.number() > 6999) fail("a report number outside 6000 to 6999");
+  if (failure.text().empty()) fail("a report without its message");
 }
 
 void require(bool condition, const char* what) {

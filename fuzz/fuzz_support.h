@@ -1,8 +1,10 @@
-// Shared set-up of the fuzz targets. The tool ends a run by throwing
-// textio::RunEnd after printing its stop or report, so a target catches it
-// and goes on with the next input; everything the tool prints goes to
-// /dev/null, and standard input is empty, so that a pause ends at once with
-// its end-of-file report instead of waiting (and never starts a command).
+// Shared set-up of the fuzz targets. The engine ends a run by throwing
+// core::Failure, so a target calling it directly catches that and goes on
+// with the next input; a whole job runs through app::run_job into a
+// transcript, where every console read finds the end of input (a pause ends
+// at once with its end-of-file report and never starts a command). Standard
+// input is emptied and the targets' standard output and error are discarded
+// all the same, in case anything reaches them.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,8 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "core/failure.h"
 
 namespace fuzz {
 
@@ -27,13 +31,8 @@ const std::string& scratch();
 // Creates or replaces the file `name` in the scratch directory.
 void put_file(std::string_view name, const std::uint8_t* data, std::size_t size);
 
-// Moves into the scratch directory and back to the directory libFuzzer was
-// started in (whose relative corpus paths it goes on using).
-void enter_scratch();
-void leave_scratch();
-
-// Resets the state a run starts with: no open console line, clear
-// floating-point flags. Returns the lowest free file descriptor, for end_run.
+// Returns the lowest free file descriptor, for end_run. (The engine clears
+// the floating-point flags itself on entry.)
 int begin_run();
 
 // Aborts when the run left a file descriptor open, or when the scratch
@@ -43,6 +42,10 @@ void end_run(int lowest_free_fd, std::initializer_list<std::string_view> allowed
 
 // Aborts unless a run ended with one of the tool's exit statuses.
 void check_status(int status);
+
+// Aborts unless a failure is well formed: a stop with a text, or an F or M
+// report with a number and its message.
+void check_failure(const core::Failure& failure);
 
 // Aborts with a message on standard error (kept by libFuzzer) when a
 // property of a completed run does not hold.
