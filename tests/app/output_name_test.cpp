@@ -18,8 +18,9 @@ TEST(OutputName, BaseNameAndSqueezedOutputName) {
   const Case cases[] = {
       {"out", "a.spc", "out\\a.bpd"},
       {"out", "a.b.spc", "out\\a.b.bpd"},         // last dot counts
-      {"out", "nodot", "out\\.bpd"},              // no dot: empty base name
-      {"out", "dir.x\\scan", "out\\.bpd"},        // last dot before the last backslash
+      {"out", "nodot", "out\\nodot.bpd"},         // no dot: the whole last component
+      {"out", "dir.x\\scan", "out\\scan.bpd"},    // a dot only before the last backslash
+      {"out", "dir/x.y/z", "out\\z.bpd"},           // ... or before the last slash
       {"out", "dir\\.spc", "out\\.bpd"},          // dot right after the backslash
       {"out", "sub\\c.spc", "out\\c.bpd"},
       {"out", "fwd/e.spc", "out\\e.bpd"},         // a slash separates directories too
