@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "transform/fft.h"
-#include "transform/fft_reference.h"
+#include "support/fft_reference.h"
 
 #ifdef FTSD_HAVE_FFTW
 #include <fftw3.h>
