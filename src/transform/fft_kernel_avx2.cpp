@@ -11,7 +11,7 @@ namespace {
 struct Avx2Ops {
   using V = __m256d;
   static constexpr int W = 4;
-  static constexpr int max_group = 2;
+  static constexpr int max_group = 3;
   static V load(const double* p) { return _mm256_loadu_pd(p); }
   static void store(double* p, V v) { _mm256_storeu_pd(p, v); }
   static V add(V a, V b) { return _mm256_add_pd(a, b); }

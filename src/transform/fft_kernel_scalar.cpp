@@ -7,7 +7,7 @@ namespace {
 struct ScalarOps {
   using V = double;
   static constexpr int W = 1;
-  static constexpr int max_group = 2;
+  static constexpr int max_group = 3;
   static V load(const double* p) { return *p; }
   static void store(double* p, V v) { *p = v; }
   static V add(V a, V b) { return a + b; }

@@ -10,7 +10,7 @@ namespace {
 struct Sse2Ops {
   using V = __m128d;
   static constexpr int W = 2;
-  static constexpr int max_group = 2;
+  static constexpr int max_group = 3;
   static V load(const double* p) { return _mm_loadu_pd(p); }
   static void store(double* p, V v) { _mm_storeu_pd(p, v); }
   static V add(V a, V b) { return _mm_add_pd(a, b); }
