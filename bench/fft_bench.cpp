@@ -1,5 +1,6 @@
-// fft forward plus backward at 2^17 points: the tool's transform, the plain
-// reference loop it must stay bit-identical to, and FFTW when available.
+// fft forward plus backward at 2^17 points: the tool's transform (on the
+// default path and on each instruction-set path), the plain reference loop
+// it must stay bit-identical to, and FFTW when available.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,7 +10,8 @@
 #include <vector>
 
 #include "transform/fft.h"
-#include "transform/fft_reference.h"
+#include "transform/fft_paths.h"
+#include "support/fft_reference.h"
 
 #ifdef FTSD_HAVE_FFTW
 #include <fftw3.h>
@@ -61,11 +63,37 @@ void tool_fft(std::complex<double>* a, std::int32_t m, std::int32_t n, std::int3
 }
 BENCHMARK_CAPTURE(forward_backward, fft, tool_fft)->Unit(benchmark::kMillisecond);
 
+template <transform::FftPath path>
+void tool_fft_on(std::complex<double>* a, std::int32_t m, std::int32_t n, std::int32_t isign) {
+  transform::fft_on_path(path, a, m, n, isign, bench_twiddles);
+}
+
+template <transform::FftPath path>
+void forward_backward_on(benchmark::State& state) {
+  if (!transform::fft_path_available(path)) {
+    state.SkipWithError("path not available on this processor");
+    return;
+  }
+  forward_backward(state, tool_fft_on<path>);
+}
+BENCHMARK_TEMPLATE(forward_backward_on, transform::FftPath::scalar)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(forward_backward_on, transform::FftPath::sse2)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(forward_backward_on, transform::FftPath::avx2)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(forward_backward_on, transform::FftPath::avx512)->Unit(benchmark::kMillisecond);
+
 #ifdef FTSD_HAVE_FFTW
+// Plans are made once, FFTW_PATIENT; the wisdom is kept in a file of the
+// build directory, so that only the first run pays for the planning.
 void forward_backward_fftw(benchmark::State& state) {
   fftw_complex* data = fftw_alloc_complex(length);
-  const fftw_plan forward = fftw_plan_dft_1d(length, data, data, FFTW_FORWARD, FFTW_MEASURE);
-  const fftw_plan backward = fftw_plan_dft_1d(length, data, data, FFTW_BACKWARD, FFTW_MEASURE);
+#ifdef FTSD_FFTW_WISDOM
+  fftw_import_wisdom_from_filename(FTSD_FFTW_WISDOM);
+#endif
+  const fftw_plan forward = fftw_plan_dft_1d(length, data, data, FFTW_FORWARD, FFTW_PATIENT);
+  const fftw_plan backward = fftw_plan_dft_1d(length, data, data, FFTW_BACKWARD, FFTW_PATIENT);
+#ifdef FTSD_FFTW_WISDOM
+  fftw_export_wisdom_to_filename(FTSD_FFTW_WISDOM);
+#endif
   for (auto _ : state) {
     state.PauseTiming();
     for (std::int32_t i = 0; i < length; ++i) {

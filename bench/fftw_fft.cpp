@@ -152,7 +152,7 @@ fftw_complex* thread_buffer(std::size_t n) {
 
 }  // namespace
 
-FftTwiddles::FftTwiddles() : values_(new double[2]()) {}
+FftTwiddles::FftTwiddles() = default;
 
 void fft(std::complex<double>* a, std::int32_t m, std::int32_t n, std::int32_t isign,
          FftTwiddles& /*twiddles*/) {

@@ -1,9 +1,12 @@
 #include "transform/fft.h"
 
-#include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <utility>
+
+#include "transform/fft_kernels.h"
+#include "transform/fft_paths.h"
 
 namespace transform {
 
@@ -11,18 +14,8 @@ namespace {
 
 constexpr double pi = 3.141592653589793;
 
-// Twiddle list: the factors u_1..u_le1 of a stage, in the order the
-// recurrence produces them. Lengths up to 2^17 never need more than 65536.
-constexpr std::int64_t twiddle_capacity = FftTwiddles::capacity;
-
-// The first stages run block by block over 2^block_log elements (128 KiB),
-// so that their data stays in cache from one stage to the next. Their lists
-// sit side by side: the stage of half-span le1 at complex offset le1 - 1.
-constexpr int block_log = 13;
-static_assert((std::int64_t{1} << block_log) - 1 <= twiddle_capacity);
-
-// Bit reversal works on tiles of 2^tile_bits x 2^tile_bits elements.
-constexpr int tile_bits = 3;
+// Doubles of all listed stages: half-spans 8 .. capacity, two per twiddle.
+constexpr std::int64_t listed_doubles = 2 * (2 * FftTwiddles::capacity - 8);
 
 struct Rotation {
   double re;
@@ -43,18 +36,6 @@ inline void advance(double& ur, double& ui, const Rotation& w) {
   ui = ni;
 }
 
-// Writes u_1..u_le1 (u_1 = 1, u_{j+1} = u_j * w) to out.
-void list_twiddles(double* out, std::int64_t le1, std::int32_t isign) {
-  const Rotation w = stage_rotation(le1, isign);
-  double ur = 1.0;
-  double ui = 0.0;
-  for (std::int64_t j = 0; j < le1; ++j) {
-    out[2 * j] = ur;
-    out[2 * j + 1] = ui;
-    advance(ur, ui, w);
-  }
-}
-
 // t = bottom * u; bottom = top - t; top = top + t.
 inline void butterfly(double* top, double* bottom, double ur, double ui) {
   const double br = bottom[0];
@@ -69,53 +50,16 @@ inline void butterfly(double* top, double* bottom, double ur, double ui) {
   top[1] = ai + ti;
 }
 
-// One stage of half-span le1 over `count` elements from a, group by group,
-// with the stage's twiddle list.
-void run_stage(double* a, std::int64_t count, std::int64_t le1, const double* tw) {
-  const std::int64_t le = 2 * le1;
-  for (std::int64_t g = 0; g < count; g += le) {
-    double* top = a + 2 * g;
-    double* bottom = top + 2 * le1;
-    for (std::int64_t j = 0; j < le1; ++j) {
-      butterfly(top + 2 * j, bottom + 2 * j, tw[2 * j], tw[2 * j + 1]);
-    }
-  }
-}
-
-// A stage too long for the twiddle list: the plain order, twiddle by twiddle.
-void run_stage_unlisted(double* a, std::int64_t n, std::int64_t le1, std::int32_t isign) {
-  const Rotation w = stage_rotation(le1, isign);
-  const std::int64_t le = 2 * le1;
-  double ur = 1.0;
-  double ui = 0.0;
-  for (std::int64_t j = 0; j < le1; ++j) {
-    for (std::int64_t i = j; i < n; i += le) butterfly(a + 2 * i, a + 2 * (i + le1), ur, ui);
-    advance(ur, ui, w);
-  }
-}
-
-void swap_elements(double* a, std::int64_t i, std::int64_t j) {
-  std::swap(a[2 * i], a[2 * j]);
-  std::swap(a[2 * i + 1], a[2 * j + 1]);
-}
-
-// The low `bits` bits of v in reverse order.
-std::uint32_t reverse_bits(std::uint32_t v, int bits) {
-  std::uint32_t r = 0;
-  for (int b = 0; b < bits; ++b) {
-    r = (r << 1) | (v & 1u);
-    v >>= 1;
-  }
-  return r;
-}
-
 // The classic index walk: for i < j exchange elements i and j, where j runs
 // through the bit-reversed counterparts of i.
 void bit_reverse_walk(double* a, std::int64_t n) {
   const std::int64_t half = n / 2;
   std::int64_t j = 0;
   for (std::int64_t i = 0; i < n - 1; ++i) {
-    if (i < j) swap_elements(a, i, j);
+    if (i < j) {
+      std::swap(a[2 * i], a[2 * j]);
+      std::swap(a[2 * i + 1], a[2 * j + 1]);
+    }
     std::int64_t k = half;
     while (k <= j) {
       j -= k;
@@ -125,77 +69,146 @@ void bit_reverse_walk(double* a, std::int64_t n) {
   }
 }
 
-// The same permutation tile by tile (m >= 2 * tile_bits). An index is split
-// into a high, a middle and a low field (tile_bits, m - 2 * tile_bits and
-// tile_bits bits); its reverse has the reversed low field on top, the
-// reversed middle, and the reversed high field at the bottom. For a middle
-// value and its reverse, the two tiles (2^tile_bits short runs each) are
-// exchanged while they are in cache, instead of one far jump per element.
-void bit_reverse_tiled(double* a, int m) {
-  constexpr std::uint32_t side = 1u << tile_bits;
-  std::uint32_t rev_small[side];
-  for (std::uint32_t v = 0; v < side; ++v) rev_small[v] = reverse_bits(v, tile_bits);
-  const int mid_bits = m - 2 * tile_bits;
-  const int high_shift = m - tile_bits;
-  const std::uint32_t mids = std::uint32_t{1} << mid_bits;
-  for (std::uint32_t mid = 0; mid < mids; ++mid) {
-    const std::uint32_t rmid = reverse_bits(mid, mid_bits);
-    if (rmid < mid) continue;  // that pair of tiles was done at rmid
-    for (std::uint32_t high = 0; high < side; ++high) {
-      const std::int64_t i_base =
-          (static_cast<std::int64_t>(high) << high_shift) | (static_cast<std::int64_t>(mid) << tile_bits);
-      const std::int64_t j_low =
-          (static_cast<std::int64_t>(rmid) << tile_bits) | static_cast<std::int64_t>(rev_small[high]);
-      for (std::uint32_t low = 0; low < side; ++low) {
-        const std::int64_t i = i_base | low;
-        const std::int64_t j = (static_cast<std::int64_t>(rev_small[low]) << high_shift) | j_low;
-        // Within a tile paired with itself each exchange is met twice.
-        if (mid != rmid || i < j) swap_elements(a, i, j);
-      }
+// The transform in the reference's own order, twiddles made as it goes:
+// short lengths, and calls the twiddle lists cannot serve (lengths beyond
+// 2^17, an isign other than +-1, or a rounding mode other than to-nearest,
+// under which the lists would have been made differently).
+void fft_plain(double* a, std::int32_t m, std::int64_t n, std::int32_t isign) {
+  bit_reverse_walk(a, n);
+  for (std::int32_t l = 1; l <= m; ++l) {
+    const std::int64_t le1 = std::int64_t{1} << (l - 1);
+    const Rotation w = stage_rotation(le1, isign);
+    double ur = 1.0;
+    double ui = 0.0;
+    for (std::int64_t j = 0; j < le1; ++j) {
+      for (std::int64_t i = j; i < n; i += 2 * le1) butterfly(a + 2 * i, a + 2 * (i + le1), ur, ui);
+      advance(ur, ui, w);
     }
   }
 }
 
+FftPath best_path() {
+  for (FftPath path : {FftPath::avx512, FftPath::avx2, FftPath::sse2}) {
+    if (fft_path_available(path)) return path;
+  }
+  return FftPath::scalar;
+}
+
 }  // namespace
 
-FftTwiddles::FftTwiddles() : values_(new double[2 * capacity]()) {}
+void fft_stage_twiddles(double* out, std::int64_t le1, std::int32_t isign) {
+  const Rotation w = stage_rotation(le1, isign);
+  double ur = 1.0;
+  double ui = 0.0;
+  for (std::int64_t j = 0; j < le1; ++j) {
+    out[2 * j] = ur;
+    out[2 * j + 1] = ui;
+    advance(ur, ui, w);
+  }
+}
 
-void fft(std::complex<double>* data, std::int32_t m, std::int32_t n, std::int32_t isign,
-         FftTwiddles& list) {
+FftTwiddles::FftTwiddles() : storage_(new double[listed_doubles + 8]) {
+  // Align the lists to 64 bytes: a block of eight parts is one cache line.
+  const auto address = reinterpret_cast<std::uintptr_t>(storage_.get());
+  lists_ = storage_.get() + ((64 - address % 64) % 64) / sizeof(double);
+}
+
+const double* FftTwiddles::forward_lists(std::int64_t le1_max) {
+  for (std::int64_t le1 = 2 * listed_; le1 <= le1_max; le1 *= 2) {
+    double* list = lists_ + 2 * (le1 - 8);
+    const Rotation w = stage_rotation(le1, +1);
+    double ur = 1.0;
+    double ui = 0.0;
+    for (std::int64_t j = 0; j < le1; ++j) {
+      double* block = list + 2 * (j & ~std::int64_t{7});
+      block[j & 7] = ur;
+      block[8 + (j & 7)] = ui;
+      advance(ur, ui, w);
+    }
+    listed_ = le1;
+  }
+  return lists_;
+}
+
+const char* fft_path_name(FftPath path) {
+  switch (path) {
+    case FftPath::scalar:
+      return "scalar";
+    case FftPath::sse2:
+      return "sse2";
+    case FftPath::avx2:
+      return "avx2";
+    case FftPath::avx512:
+      return "avx512";
+  }
+  return "?";
+}
+
+bool fft_path_available(FftPath path) {
+  switch (path) {
+    case FftPath::scalar:
+      return true;
+#if defined(__x86_64__) || defined(_M_X64)
+    case FftPath::sse2:
+      return true;
+    case FftPath::avx2:
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx2");
+    case FftPath::avx512:
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx512f");
+#endif
+    default:
+      return false;
+  }
+}
+
+FftPath fft_default_path() {
+  static const FftPath path = best_path();
+  return path;
+}
+
+void fft_on_path(FftPath path, std::complex<double>* data, std::int32_t m, std::int32_t n,
+                 std::int32_t isign, FftTwiddles& twiddles) {
   if (m < 0 || m > 30 || n != (std::int32_t{1} << m)) return;
-  double* const twiddles = list.data();
   // Array-oriented access to std::complex: real part, then imaginary part.
   double* a = reinterpret_cast<double*>(data);
-  const std::int64_t len = n;
-
-  if (m >= 2 * tile_bits) {
-    bit_reverse_tiled(a, m);
-  } else {
-    bit_reverse_walk(a, len);
+  const std::int64_t le1_max = std::int64_t{1} << (m - 1 > 0 ? m - 1 : 0);
+  if (m < fft_kernels::min_log_length || le1_max > FftTwiddles::capacity ||
+      (isign != 1 && isign != -1) || std::fegetround() != FE_TONEAREST) {
+    fft_plain(a, m, n, isign);
+    return;
   }
 
-  const int blocked = std::min(m, block_log);
-  for (int l = 1; l <= blocked; ++l) {
-    const std::int64_t le1 = std::int64_t{1} << (l - 1);
-    list_twiddles(twiddles + 2 * (le1 - 1), le1, isign);
-  }
-  const std::int64_t block = std::int64_t{1} << blocked;
-  for (std::int64_t b = 0; b < len; b += block) {
-    for (int l = 1; l <= blocked; ++l) {
-      const std::int64_t le1 = std::int64_t{1} << (l - 1);
-      run_stage(a + 2 * b, block, le1, twiddles + 2 * (le1 - 1));
-    }
-  }
+  fft_kernels::Job job;
+  job.a = a;
+  job.m = m;
+  job.backward = isign == -1;
+  job.lists = twiddles.forward_lists(le1_max);
+  for (std::int64_t le1 = 1; le1 <= 4; le1 *= 2) fft_stage_twiddles(job.small + 2 * (le1 - 1), le1, isign);
 
-  for (int l = blocked + 1; l <= m; ++l) {
-    const std::int64_t le1 = std::int64_t{1} << (l - 1);
-    if (le1 <= twiddle_capacity) {
-      list_twiddles(twiddles, le1, isign);
-      run_stage(a, len, le1, twiddles);
-    } else {
-      run_stage_unlisted(a, len, le1, isign);
-    }
+  if (!fft_path_available(path)) path = FftPath::scalar;
+  switch (path) {
+#if defined(__x86_64__) || defined(_M_X64)
+    case FftPath::sse2:
+      fft_kernels::run_sse2(job);
+      return;
+    case FftPath::avx2:
+      fft_kernels::run_avx2(job);
+      return;
+    case FftPath::avx512:
+      fft_kernels::run_avx512(job);
+      return;
+#endif
+    default:
+      fft_kernels::run_scalar(job);
+      return;
   }
+}
+
+void fft(std::complex<double>* data, std::int32_t m, std::int32_t n, std::int32_t isign,
+         FftTwiddles& twiddles) {
+  fft_on_path(fft_default_path(), data, m, n, isign, twiddles);
 }
 
 }  // namespace transform

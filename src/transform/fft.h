@@ -7,19 +7,28 @@
 
 namespace transform {
 
-// Caller-owned twiddle storage of the transform: the factor lists of every
-// stage up to the longest transform the pipeline runs (2^17 points), made
-// once and reused by every call. One object serves one thread at a time.
+// Caller-owned twiddle storage of the transform, made once per run and
+// reused by every call. It holds the forward twiddle lists of the stages of
+// half-span 8 .. capacity (lengths up to 2^17, 2 MiB), each made on first
+// use by the stage's own recurrence; backward lists are derived from them
+// exactly. One object serves one thread at a time.
 class FftTwiddles {
  public:
   // Longest stage half-span whose twiddles are kept (2^16: lengths up to 2^17).
   static constexpr std::int64_t capacity = 65536;
 
   FftTwiddles();
-  double* data() { return values_.get(); }
+
+  // The lists of the stages of half-span 8 .. le1_max (a power of two from 8
+  // to capacity), made now where missing. The list of half-span h starts at
+  // double 2 * (h - 8); within it, twiddles j = 8b .. 8b + 7 are stored as
+  // eight real parts followed by eight imaginary parts.
+  const double* forward_lists(std::int64_t le1_max);
 
  private:
-  std::unique_ptr<double[]> values_;
+  std::unique_ptr<double[]> storage_;
+  double* lists_ = nullptr;     // storage_ aligned to 64 bytes
+  std::int64_t listed_ = 4;     // lists of half-spans 8 .. listed_ are made
 };
 
 // Transforms a[0..n-1] in place, unscaled, for n = 2^m:
@@ -29,9 +38,9 @@ class FftTwiddles {
 // Each stage's twiddle factors come from the recurrence u <- u * w started
 // at 1, with w from one cosine and one sine, and every butterfly forms the
 // same products and sums as the plain reference loop: the results are
-// bit-identical to it, only independent butterflies run in a
-// cache-friendlier order. Allocation-free; reentrant with one FftTwiddles
-// per thread.
+// bit-identical to it, only independent butterflies run several at a time
+// (SIMD, chosen from what the processor offers) and in a cache-friendlier
+// order. Allocation-free; reentrant with one FftTwiddles per thread.
 //
 // A call whose n is not 2^m, or whose m lies outside 0..30, leaves the array
 // unchanged.

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "transform/fft.h"
-#include "transform/fft_reference.h"
+#include "transform/fft_paths.h"
+#include "support/fft_reference.h"
 
 namespace {
 
@@ -155,22 +158,115 @@ TEST(Fft, ForwardThenBackwardMultipliesByLength) {
   }
 }
 
-// The transform must reproduce the plain loop bit for bit, signed zeros
-// included, for every length and both signs; 2^18 also runs a stage too long
-// for the twiddle list.
-TEST(Fft, BitIdenticalToTheReferenceLoop) {
-  std::vector<Complex> input = random_sequence(std::size_t{1} << 18, 5);
-  for (std::size_t i = 0; i < input.size(); i += 3) input[i] = {(i % 2 != 0) ? -0.0 : 0.0, input[i].imag()};
-  for (std::size_t i = 0; i < input.size(); i += 7) input[i] = {input[i].real(), -0.0};
+bool same_bits(const std::vector<Complex>& a, const std::vector<Complex>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(Complex) * a.size()) == 0;
+}
+
+// Random values with signed zeros among them, and negative real parts with
+// imaginary parts -0: their sums keep an imaginary -0 through every stage,
+// whose sign then depends on the exact operations (a twiddle imaginary part
+// of +0 or -0 included).
+std::vector<std::vector<Complex>> bit_test_inputs(std::size_t n) {
+  std::vector<Complex> dense = random_sequence(n, 5);
+  for (std::size_t i = 0; i < n; i += 3) dense[i] = {(i % 2 != 0) ? -0.0 : 0.0, dense[i].imag()};
+  for (std::size_t i = 0; i < n; i += 7) dense[i] = {dense[i].real(), -0.0};
+  std::vector<Complex> negative = random_sequence(n, 6);
+  for (Complex& c : negative) c = {-1.0 - std::abs(c.real()), -0.0};
+  return {dense, negative};
+}
+
+// Each instruction-set path must reproduce the plain loop bit for bit, for
+// every length up to the longest the pipeline runs and both signs. Each path
+// has its own twiddle storage, filled as the lengths grow and reused in the
+// second direction.
+TEST(Fft, EveryPathIsBitIdenticalToTheReferenceLoop) {
+  constexpr std::int32_t longest = 17;
+  const std::vector<std::vector<Complex>> inputs = bit_test_inputs(std::size_t{1} << longest);
+  std::vector<transform::FftPath> paths;
+  for (transform::FftPath path : transform::fft_all_paths) {
+    if (transform::fft_path_available(path)) paths.push_back(path);
+    else std::printf("[ skipped  ] path %s: not available here\n", transform::fft_path_name(path));
+  }
+  std::vector<transform::FftTwiddles> storage(paths.size());
   for (std::int32_t isign : {+1, -1}) {
-    for (std::int32_t m = 0; m <= 18; ++m) {
+    for (std::int32_t m = 0; m <= longest; ++m) {
+      const std::int32_t n = std::int32_t{1} << m;
+      for (std::size_t which = 0; which < inputs.size(); ++which) {
+        std::vector<Complex> reference(inputs[which].begin(), inputs[which].begin() + n);
+        const std::vector<Complex> original = reference;
+        transform::fft_reference(reference.data(), m, n, isign);
+        for (std::size_t p = 0; p < paths.size(); ++p) {
+          std::vector<Complex> mine = original;
+          transform::fft_on_path(paths[p], mine.data(), m, n, isign, storage[p]);
+          EXPECT_TRUE(same_bits(mine, reference))
+              << transform::fft_path_name(paths[p]) << " n=" << n << " isign=" << isign << " input " << which;
+        }
+      }
+    }
+  }
+}
+
+// fft() itself (the default path) with one storage shared by lengths in a
+// mixed order; 2^18 also runs a stage too long for the twiddle lists.
+TEST(Fft, BitIdenticalToTheReferenceLoopInAnyCallOrder) {
+  const std::vector<Complex> input = bit_test_inputs(std::size_t{1} << 18)[0];
+  transform::FftTwiddles own;
+  for (std::int32_t m : {12, 7, 18, 17, 6, 13, 5, 16, 17}) {
+    for (std::int32_t isign : {-1, +1}) {
       const std::int32_t n = std::int32_t{1} << m;
       std::vector<Complex> mine(input.begin(), input.begin() + n);
       std::vector<Complex> reference = mine;
-      transform::fft(mine.data(), m, n, isign, tw);
+      transform::fft(mine.data(), m, n, isign, own);
       transform::fft_reference(reference.data(), m, n, isign);
-      EXPECT_EQ(std::memcmp(mine.data(), reference.data(), sizeof(Complex) * mine.size()), 0)
-          << "n=" << n << " isign=" << isign;
+      EXPECT_TRUE(same_bits(mine, reference)) << "n=" << n << " isign=" << isign;
+    }
+  }
+}
+
+// Backward twiddles are derived from the forward lists: real parts equal,
+// imaginary parts 0 - forward (an exact negation, except that a zero stays
+// +0, as the backward recurrence makes it).
+TEST(Fft, BackwardTwiddlesAreTheExactConjugatesOfForwardOnes) {
+  std::vector<double> forward(2 * transform::FftTwiddles::capacity);
+  std::vector<double> backward(forward.size());
+  for (std::int64_t le1 = 1; le1 <= transform::FftTwiddles::capacity; le1 *= 2) {
+    transform::fft_stage_twiddles(forward.data(), le1, +1);
+    transform::fft_stage_twiddles(backward.data(), le1, -1);
+    std::int64_t mismatches = 0;
+    for (std::int64_t j = 0; j < le1; ++j) {
+      const double derived[2] = {forward[2 * j], 0.0 - forward[2 * j + 1]};
+      if (std::memcmp(derived, &backward[2 * j], sizeof derived) != 0) ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0) << "le1=" << le1;
+  }
+}
+
+// Calls the twiddle lists cannot serve still match the reference loop: a
+// rounding mode other than to-nearest (the lists were made to-nearest) and
+// an isign other than +-1.
+TEST(Fft, BitIdenticalUnderOtherRoundingModesAndSigns) {
+  constexpr std::int32_t m = 11;
+  constexpr std::int32_t n = std::int32_t{1} << m;
+  const std::vector<Complex> input = bit_test_inputs(n)[0];
+  transform::FftTwiddles own;
+  struct Case {
+    int rounding;
+    std::int32_t isign;
+  };
+  for (const Case& c : {Case{FE_UPWARD, +1}, Case{FE_DOWNWARD, -1}, Case{FE_TOWARDZERO, +1},
+                        Case{FE_TONEAREST, 2}, Case{FE_TONEAREST, 0}}) {
+    for (transform::FftPath path : transform::fft_all_paths) {
+      if (!transform::fft_path_available(path)) continue;
+      std::vector<Complex> warm = input;  // lists made to-nearest before the mode changes
+      transform::fft_on_path(path, warm.data(), m, n, +1, own);
+      std::vector<Complex> mine = input;
+      std::vector<Complex> reference = input;
+      ASSERT_EQ(std::fesetround(c.rounding), 0);
+      transform::fft_on_path(path, mine.data(), m, n, c.isign, own);
+      transform::fft_reference(reference.data(), m, n, c.isign);
+      std::fesetround(FE_TONEAREST);
+      EXPECT_TRUE(same_bits(mine, reference))
+          << transform::fft_path_name(path) << " rounding=" << c.rounding << " isign=" << c.isign;
     }
   }
 }
