@@ -49,7 +49,8 @@ double pin_offset(const core::Spectrum& s, double dfinu, std::int32_t k1, std::i
 
 }  // namespace
 
-double lay_grid(const core::Spectrum& s, const core::TransformPlan& plan, std::span<double> yus) {
+double lay_grid(const core::Spectrum& s, const core::TransformPlan& plan,
+                std::span<std::complex<double>> yus) {
   const double dfinu = plan.dfinu;
   const std::int32_t k1 = core::itrunc(plan.f1u / s.spacing + 0.5);
   const std::int32_t k2 = core::itrunc(plan.f2u / s.spacing + 0.5);
@@ -69,16 +70,15 @@ double lay_grid(const core::Spectrum& s, const core::TransformPlan& plan, std::s
   for (std::int32_t j = 1; j <= count; ++j) {
     const long long k = static_cast<long long>(k1) + (j - 1);
     const double xu = static_cast<double>(k) * dfinu + offset;
-    double& yu = yus[static_cast<std::size_t>(j - 1)];
+    double yu = 1.0;
     if (xfirst <= xu && xu <= xlast) {
       const long long i = istart - 1 + j;
       if (i < 1 || i > s.npts) mismatch(k, j, xu, i, 0.0);
       const double xi = s.x[static_cast<std::size_t>(i - 1)];
       yu = s.y[static_cast<std::size_t>(i - 1)];
       if (std::fabs(xi - xu) > tolerance) mismatch(k, j, xu, i, xi);
-    } else {
-      yu = 1.0;
     }
+    yus[static_cast<std::size_t>(j - 1)] = {yu, 0.0};
   }
   core::fpcheck();
   return offset;

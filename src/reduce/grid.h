@@ -2,6 +2,7 @@
 // the input points.
 #pragma once
 
+#include <complex>
 #include <span>
 
 #include "core/plan.h"
@@ -9,11 +10,13 @@
 
 namespace reduce {
 
-// Fills yu for grid points k1 .. k2-1 (and at least the ns/2 points the
-// transform reads) from the ascending input `in` (transmittance, spacing
-// in.spacing) and returns the grid offset. A grid point inside the input
+// Fills `work` (real parts; imaginary parts 0) for grid points k1 .. k2-1
+// (and at least the ns/2 points the transform reads) with the transmittance
+// of the ascending input `in` (spacing in.spacing) and returns the grid
+// offset. A grid point inside the input
 // that lies more than 0.1 grid steps from its paired input point throws the
 // mismatch stop.
-double lay_grid(const core::Spectrum& in, const core::TransformPlan& plan, std::span<double> yu);
+double lay_grid(const core::Spectrum& in, const core::TransformPlan& plan,
+                std::span<std::complex<double>> work);
 
 }  // namespace reduce

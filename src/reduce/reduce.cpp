@@ -58,12 +58,12 @@ Reduced reduce_spectrum(const Settings& p, core::Spectrum& input, Workspace& ws,
   to_transmittance(p, input);
   Reduced r;
   r.plan = plan_transforms(p, input.spacing, events);
-  r.offset = lay_grid(input, r.plan, ws.yu());
+  r.offset = lay_grid(input, r.plan, ws.work());
   if (transform::Window window = transform::window_for(p.iapod)) {
     const double apodization_length = 1.0 / p.res;
     core::fpcheck();
-    transform::convolve(apodization_length, p.wshift, window, ws.yu(), r.plan, ws.work(),
-                        ws.twiddles(), ws.xout(), ws.yout());
+    transform::convolve_in_place(apodization_length, p.wshift, window, r.plan, ws.work(),
+                                 ws.twiddles(), ws.xout(), ws.yout());
     core::fpcheck();
   }
   const double xfirst = input.x[0];

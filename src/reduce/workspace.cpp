@@ -6,7 +6,6 @@ namespace reduce {
 Workspace::Workspace()
     : xin_(new double[capacity]),
       yin_(new double[capacity]),
-      yu_(new double[capacity]),
       xout_(new double[capacity]),
       yout_(new double[capacity]),
       work_(new std::complex<double>[capacity]) {

@@ -24,16 +24,15 @@ class Workspace {
 
   // The input spectrum's storage (wavenumbers, absorbance then transmittance).
   core::Spectrum& input() { return input_; }
-  std::span<double> yu() { return {yu_.get(), capacity}; }  // transmittance on the grid
   std::span<double> xout() { return {xout_.get(), capacity}; }
   std::span<double> yout() { return {yout_.get(), capacity}; }
+  // The forward grid, then the interferogram.
   std::span<std::complex<double>> work() { return {work_.get(), capacity}; }
   transform::FftTwiddles& twiddles() { return twiddles_; }
 
  private:
   std::unique_ptr<double[]> xin_;
   std::unique_ptr<double[]> yin_;
-  std::unique_ptr<double[]> yu_;
   std::unique_ptr<double[]> xout_;
   std::unique_ptr<double[]> yout_;
   std::unique_ptr<std::complex<double>[]> work_;

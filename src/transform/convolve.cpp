@@ -31,32 +31,51 @@ class Interferogram {
   std::complex<double>* data_;
 };
 
-// Multiplies both halves of the interferogram by the window at |path
+// Scales every element by 1/scale (the forward transform's normalisation),
+// then multiplies both halves of the interferogram by the window at |path
 // difference| and by exp(-2 pi i wshift x) at the signed path difference.
 // Elements 1 (x = 0) and nmid (shared by both halves) are treated once, with
-// the positive path difference.
+// the positive path difference; together with the mirrors every element is
+// visited once.
+//
+// Two shortcuts keep every result: without a shift the phase ph * x is a
+// zero, whose cosine is exactly 1 and whose sine is that zero itself; where
+// the window is 0 the products are zeros whatever the phase factor. Such a
+// zero may differ from the long way's in its sign only, and a signed zero
+// cannot change a later sum that is not itself zero (nor a zero into a
+// non-zero): the transmittance that comes out is the same, or zero either way.
 void apodize_and_shift(const Interferogram& element, double L, double ph, Window window,
-                       std::int32_t nfwd, double dx) {
+                       std::int32_t nfwd, double dx, double scale) {
   const std::int32_t nmid = nfwd / 2 + 1;
+  const bool shifted = ph != 0.0;
   for (std::int32_t k = 1; k <= nmid; ++k) {
+    const bool mirrored = k != 1 && k != nmid;
+    std::complex<double>& a = element(k);
+    std::complex<double>& b = element(mirrored ? nfwd - k + 2 : k);
     const double x = static_cast<double>(k - 1) * dx;
     const double wt = window(x, L);
-    const double er = std::cos(ph * x);
-    const double ei = std::sin(ph * x);
+    if (wt == 0.0) {
+      a = 0.0;
+      b = 0.0;
+      continue;
+    }
+    const double arg = ph * x;
+    const double er = shifted ? std::cos(arg) : 1.0;
+    const double ei = shifted ? std::sin(arg) : arg;
 
     // (wt * cwork(k)) * e
-    std::complex<double>& a = element(k);
-    const double ar = wt * a.real();
-    const double ai = wt * a.imag();
+    const double sr = a.real() / scale;
+    const double si = a.imag() / scale;
+    const double ar = wt * sr;
+    const double ai = wt * si;
     a = {ar * er - ai * ei, ar * ei + ai * er};
 
-    if (k != 1 && k != nmid) {
+    if (mirrored) {
       // conj(wt * e) * cwork(m), m the mirror element at -x
-      std::complex<double>& b = element(nfwd - k + 2);
       const double cr = wt * er;
       const double ci = -(wt * ei);
-      const double br = b.real();
-      const double bi = b.imag();
+      const double br = b.real() / scale;
+      const double bi = b.imag() / scale;
       b = {cr * br - ci * bi, cr * bi + ci * br};
     }
   }
@@ -89,31 +108,24 @@ void cut(const Interferogram& element, std::int32_t nfwd, std::int32_t nbwd) {
 
 }  // namespace
 
-void convolve(double L, double wshift, Window window, std::span<const double> yu,
-              const TransformPlan& plan, std::span<std::complex<double>> work,
-              FftTwiddles& twiddles, std::span<double> xout, std::span<double> yout) {
+void convolve_in_place(double L, double wshift, Window window, const TransformPlan& plan,
+                       std::span<std::complex<double>> work, FftTwiddles& twiddles,
+                       std::span<double> xout, std::span<double> yout) {
   const double ph = -two_pi * wshift;
   const std::int32_t nfwd = plan.ns / 2;
   const std::int32_t nbwd = plan.ne / 2;
   if (window == nullptr) return;
-  if (!half_length_fits(nfwd, plan.lns, std::min(work.size(), yu.size()))) return;
-  if (!half_length_fits(nbwd, plan.lne,
-                        std::min({work.size(), xout.size(), yout.size()}))) {
+  if (!half_length_fits(nfwd, plan.lns, work.size())) return;
+  if (!half_length_fits(nbwd, plan.lne, std::min({work.size(), xout.size(), yout.size()}))) {
     return;
   }
 
   std::complex<double>* const cwork = work.data();
   const Interferogram element(cwork);
-  for (std::int32_t i = 1; i <= nfwd; ++i) element(i) = {yu[static_cast<std::size_t>(i - 1)], 0.0};
   fft(cwork, plan.lns - 1, nfwd, +1, twiddles);
-  const double scale = static_cast<double>(nfwd);
-  for (std::int32_t i = 1; i <= nfwd; ++i) {
-    std::complex<double>& a = element(i);
-    a = {a.real() / scale, a.imag() / scale};
-  }
 
   const double dx = 1.0 / (plan.f2u - plan.f1u);
-  apodize_and_shift(element, L, ph, window, nfwd, dx);
+  apodize_and_shift(element, L, ph, window, nfwd, dx, static_cast<double>(nfwd));
 
   if (nfwd < nbwd) {
     zero_fill(element, nfwd, nbwd);
@@ -127,6 +139,17 @@ void convolve(double L, double wshift, Window window, std::span<const double> yu
     yout[at] = element(i).real();
     xout[at] = plan.f1u + static_cast<double>(i - 1) * plan.dfoutu;
   }
+}
+
+void convolve(double L, double wshift, Window window, std::span<const double> yu,
+              const TransformPlan& plan, std::span<std::complex<double>> work,
+              FftTwiddles& twiddles, std::span<double> xout, std::span<double> yout) {
+  const std::int32_t nfwd = plan.ns / 2;
+  if (!half_length_fits(nfwd, plan.lns, std::min(work.size(), yu.size()))) return;
+  for (std::int32_t i = 0; i < nfwd; ++i) {
+    work[static_cast<std::size_t>(i)] = {yu[static_cast<std::size_t>(i)], 0.0};
+  }
+  convolve_in_place(L, wshift, window, plan, work, twiddles, xout, yout);
 }
 
 }  // namespace transform

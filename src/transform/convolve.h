@@ -26,4 +26,10 @@ void convolve(double L, double wshift, Window window, std::span<const double> yu
               const TransformPlan& plan, std::span<std::complex<double>> work,
               FftTwiddles& twiddles, std::span<double> xout, std::span<double> yout);
 
+// The same with the forward grid already in `work`: yu[i] as the real part
+// of work[i] and 0 as its imaginary part, i = 0 .. ns/2 - 1.
+void convolve_in_place(double L, double wshift, Window window, const TransformPlan& plan,
+                       std::span<std::complex<double>> work, FftTwiddles& twiddles,
+                       std::span<double> xout, std::span<double> yout);
+
 }  // namespace transform

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <complex>
 #include <vector>
 
 #include "core/failure.h"
@@ -20,7 +21,7 @@ using testsupport::failure_of;
 // array filled with a marker.
 struct GridSetup {
   std::vector<double> x, y;
-  std::vector<double> yu = std::vector<double>(64, 99.0);
+  std::vector<std::complex<double>> yu = std::vector<std::complex<double>>(64, {99.0, 99.0});
   core::Spectrum in;
   core::TransformPlan plan;
 
@@ -43,19 +44,22 @@ TEST(Grid, GridBelowTheInputIsPaddedAndPinnedToTheFirstPoint) {
   GridSetup s({10, 11, 12, 13, 14}, 1.0, 7.0, 15.0, 8);
   EXPECT_EQ(s.lay(), 0.0);
   const double expected[] = {1.0, 1.0, 1.0, 0.5, 0.51, 0.52, 0.53, 0.54};
-  for (std::size_t j = 0; j < 8; ++j) EXPECT_EQ(s.yu[j], expected[j]) << j;
-  EXPECT_EQ(s.yu[8], 99.0);
+  for (std::size_t j = 0; j < 8; ++j) {
+    EXPECT_EQ(s.yu[j].real(), expected[j]) << j;
+    EXPECT_EQ(s.yu[j].imag(), 0.0) << j;
+  }
+  EXPECT_EQ(s.yu[8].real(), 99.0);
 }
 
 TEST(Grid, TiesInThePinningSearchKeepTheLowerIndex) {
   // Grid below the input, first input point halfway between grid points 10 and 11.
   GridSetup below({10.5, 11.5, 12.5, 13.5}, 1.0, 7.0, 15.0, 8);
   EXPECT_EQ(below.lay(), 0.5);
-  EXPECT_EQ(below.yu[3], 0.5);  // grid point 10 moved onto xin(1)
+  EXPECT_EQ(below.yu[3].real(), 0.5);  // grid point 10 moved onto xin(1)
   // Grid starting inside the input (at 13), halfway between input points 3 and 4.
   GridSetup inside({10.5, 11.5, 12.5, 13.5, 14.5, 15.5, 16.5, 17.5, 18.5, 19.5}, 1.0, 13.0, 17.0, 4);
   EXPECT_EQ(inside.lay(), -0.5);  // pinned onto xin(3) = 12.5, not xin(4) = 13.5
-  EXPECT_EQ(inside.yu[0], inside.y[2]);
+  EXPECT_EQ(inside.yu[0].real(), inside.y[2]);
 }
 
 TEST(Grid, PairingToleranceIsOneTenthOfAGridStep) {
@@ -75,7 +79,7 @@ TEST(Grid, OnePointShortOfTheTransformIsStillFilled) {
   // f2u/dfin rounds to k1 + 3 while the transform reads 4 points.
   GridSetup s({10, 11, 12, 13, 14, 15}, 1.0, 10.0, 12.9, 4);
   s.lay();
-  EXPECT_EQ(s.yu[3], s.y[3]);
+  EXPECT_EQ(s.yu[3].real(), s.y[3]);
 }
 
 // Output points and transmittances as the backward transform leaves them,
