@@ -68,7 +68,7 @@ class Run {
     params_ = std::make_unique<RunParameters>();
     read_parameters(file, *params_);
     file.close();
-    output_ = std::vector<unsigned char>(spc::written_size(core::max_points));
+    output_ = std::vector<unsigned char>(spc::write_block_size);
 
     const int nfiles = std::max(params_->nfiles, 0);
     int workers = options_.jobs > 0 ? options_.jobs : platform::usable_cores();

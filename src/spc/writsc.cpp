@@ -141,19 +141,27 @@ std::size_t encode_spc(const core::Spectrum& spectrum, double res,
   return oldfmt::header_size + 4 * count;
 }
 
-void WRITSC(std::string_view directory, std::string_view name, const core::Spectrum& spectrum, double res,
-            const platform::LocalTime& when, std::span<unsigned char> bytes) {
+void WRITSC(std::string_view directory, std::string_view name, const core::Spectrum& spectrum,
+            double res, const platform::LocalTime& when, std::span<unsigned char> bytes) {
   core::fpclear();
   const std::size_t count = point_count(spectrum);
-  require_room(bytes, count);
+  if (bytes.size() < oldfmt::header_size) {
+    throw core::Failure::stop("Output buffer too small: " + std::to_string(bytes.size()) + " bytes");
+  }
   const double scale = encode_header(spectrum, count, res, when, bytes.data());
 
   const std::string opened(core::trim_blanks(name));
   platform::OutFile file;
   const platform::OpenStatus status = file.create(platform::join_path(directory, opened));
   if (status != platform::OpenStatus::ok) throw core::Failure::open_report(status, opened);
-  encode_ordinates(spectrum.y.first(count), scale, bytes.data() + oldfmt::header_size);
-  check_written(file.write(bytes.data(), oldfmt::header_size + 4 * count), opened);
+  check_written(file.write(bytes.data(), oldfmt::header_size), opened);
+  const std::size_t per_block = bytes.size() / 4;
+  const std::span<const double> y = spectrum.y.first(count);
+  for (std::size_t at = 0; at < count; at += per_block) {
+    const std::size_t n = std::min(per_block, count - at);
+    encode_ordinates(y.subspan(at, n), scale, bytes.data());
+    check_written(file.write(bytes.data(), 4 * n), opened);
+  }
   check_written(file.commit(), opened);
 }
 

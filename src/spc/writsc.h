@@ -14,6 +14,9 @@ namespace spc {
 // Bytes of an old-format file holding n points (n cut to 0 .. max).
 std::size_t written_size(std::int32_t n);
 
+// Scratch bytes WRITSC needs at least.
+inline constexpr std::size_t write_block_size = 65536;
+
 // Encodes the spectrum's points 0 .. npts-1 (a count beyond the spans is
 // cut to what they hold; a negative one counts as no points) as an
 // old-format SPC file into `bytes`, which must hold written_size(npts)
@@ -27,10 +30,12 @@ std::size_t encode_spc(const core::Spectrum& spectrum, double res,
 
 // Writes the same to the file `name` (a 110-character field; surrounding
 // blanks are not part of the name) in `directory` (empty: the current one),
-// replacing any file of that name only
-// once every byte is written: on any failure the old file stays as it was.
-// `bytes` is scratch storage of written_size(npts) bytes. Failures throw
-// their F or M report, in the order open, encode, write.
+// replacing any file of that name only once every byte is written: on any
+// failure the old file stays as it was. `bytes` is scratch storage of at
+// least 256 bytes (write_block_size serves well); the ordinates are encoded
+// and written one block of it at a time. Failures throw their F or M report in the order they
+// arise: the header's values, the open, then block by block the encoding
+// and the write.
 void WRITSC(std::string_view directory, std::string_view name, const core::Spectrum& spectrum, double res,
             const platform::LocalTime& when, std::span<unsigned char> bytes);
 

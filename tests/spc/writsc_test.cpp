@@ -235,15 +235,32 @@ TEST_F(Writsc, FailedEncodingKeepsTheOldFile) {
   EXPECT_EQ(entries, 1u);
 }
 
-TEST_F(Writsc, BufferTooSmallIsRefusedBeforeTheFileIsTouched) {
+TEST_F(Writsc, BufferBelowTheHeaderIsRefusedBeforeTheFileIsTouched) {
   std::vector<double> x{1.0, 2.0, 3.0};
   std::vector<double> y{1.0, 2.0, 3.0};
-  std::vector<unsigned char> bytes(spc::written_size(2));
+  std::vector<unsigned char> bytes(255);
   const std::string path = dir.path("small.bpd");
   auto f = failure_of([&] { spc::WRITSC("", path, spectrum_of(x, y), 4.0, when, bytes); });
   ASSERT_TRUE(f);
   EXPECT_EQ(f->kind(), core::Failure::Kind::stop);
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(Writsc, ScratchSmallerThanTheFileWritesItBlockByBlock) {
+  std::vector<double> x(1000);
+  std::vector<double> y(1000);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    x[i] = 1000.0 + static_cast<double>(i);
+    y[i] = std::sin(0.01 * static_cast<double>(i));
+  }
+  std::vector<unsigned char> whole(spc::written_size(1000));
+  std::vector<unsigned char> small(260);  // the header, then one value at a time
+  const std::string a = dir.path("whole.bpd");
+  const std::string b = dir.path("small.bpd");
+  spc::WRITSC("", a, spectrum_of(x, y), 4.0, when, whole);
+  spc::WRITSC("", b, spectrum_of(x, y), 4.0, when, small);
+  EXPECT_EQ(spctest::read_file(a), spctest::read_file(b));
+  EXPECT_EQ(spctest::read_file(a).size(), spc::written_size(1000));
 }
 
 }  // namespace
