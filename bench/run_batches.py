@@ -141,6 +141,10 @@ def main():
                         help="untimed runs of each binary first (page cache, FFTW wisdom)")
     parser.add_argument("--dir", help="write the batches here and keep them")
     parser.add_argument("--make-batches", help="the batch generator's binary")
+    parser.add_argument("--comparison-args", default=None,
+                        help="arguments for the comparison binary instead of the extra "
+                             "tool arguments, e.g. '-j 1' to compare the tool's default "
+                             "with a one-worker comparison")
     parser.add_argument("--check", action="store_true",
                         help="compare the comparison binary's outputs with the tool's")
     parser.add_argument("extra", nargs=argparse.REMAINDER,
@@ -157,15 +161,21 @@ def main():
         for kind in kinds:
             batch_dir = os.path.join(root, kind)
             subprocess.run([maker, kind, batch_dir], check=True)
+            comparison_args = (extra if args.comparison_args is None
+                               else args.comparison_args.split())
             print(f"{kind} batch ({batch_dir}), {args.runs} runs, "
-                  f"tool arguments: {' '.join(extra) or '(none)'}")
+                  f"tool arguments: {' '.join(extra) or '(none)'}, "
+                  f"comparison arguments: {' '.join(comparison_args) or '(none)'}")
             binaries = [("tool", args.tool)]
             if args.comparison:
                 binaries.append(("comparison", args.comparison))
             results = {}
             outputs = {}
             for label, binary in binaries:
-                walls, cpus, rss = time_binary(binary, extra, batch_dir, args.runs, args.warmup)
+                argv_extra = extra
+                if label == "comparison" and args.comparison_args is not None:
+                    argv_extra = args.comparison_args.split()
+                walls, cpus, rss = time_binary(binary, argv_extra, batch_dir, args.runs, args.warmup)
                 results[label] = (walls, cpus)
                 print(f"  {label:<10} wall median {fmt(statistics.median(walls))}  "
                       f"min {fmt(min(walls))}  max {fmt(max(walls))}  "
