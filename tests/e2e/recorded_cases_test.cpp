@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "binary_run.h"
@@ -76,11 +77,16 @@ void expect_same_output_file(const std::string& rel, const std::string& expected
   }
 }
 
-class RecordedCase : public testing::TestWithParam<std::string> {};
+// Each case runs with the tool's default number of workers and with four:
+// the records hold for both.
+using CaseAndJobs = std::tuple<std::string, std::string>;
+class RecordedCase : public testing::TestWithParam<CaseAndJobs> {};
 
 TEST_P(RecordedCase, RunsAsRecorded) {
-  const fs::path dir = fs::path(FTSD_TEST_DATA) / "e2e" / GetParam();
-  const fs::path root = e2e::make_temp_dir(GetParam());
+  const std::string& name = std::get<0>(GetParam());
+  const std::string& jobs = std::get<1>(GetParam());
+  const fs::path dir = fs::path(FTSD_TEST_DATA) / "e2e" / name;
+  const fs::path root = e2e::make_temp_dir(name);
   const fs::path work = root / "work";
   fs::copy(dir / "work", work, fs::copy_options::recursive);
   for (fs::path p : {work}) fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);
@@ -92,8 +98,10 @@ TEST_P(RecordedCase, RunsAsRecorded) {
     fs::create_directories(work / d);
   }
   const auto before = snapshot(work);
-  const auto r = e2e::run_tool(work.string(), lines_of(e2e::read_file((dir / "args").string())),
-                               e2e::read_file((dir / "stdin").string()));
+  std::vector<std::string> args;
+  if (!jobs.empty()) args = {"-j", jobs};
+  for (const std::string& a : lines_of(e2e::read_file((dir / "args").string()))) args.push_back(a);
+  const auto r = e2e::run_tool(work.string(), args, e2e::read_file((dir / "stdin").string()));
 
   EXPECT_EQ(r.status, std::stoi(e2e::read_file((dir / "expect" / "rc").string())));
   EXPECT_EQ(r.out, e2e::read_file((dir / "expect" / "stdout").string()));
@@ -121,7 +129,12 @@ TEST_P(RecordedCase, RunsAsRecorded) {
   fs::remove_all(root);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RecordedCase, testing::ValuesIn(case_names()),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Cases, RecordedCase,
+                         testing::Combine(testing::ValuesIn(case_names()),
+                                          testing::Values(std::string(), std::string("4"))),
+                         [](const testing::TestParamInfo<CaseAndJobs>& info) {
+                           const std::string& jobs = std::get<1>(info.param);
+                           return std::get<0>(info.param) + (jobs.empty() ? "" : "_j" + jobs);
+                         });
 
 }  // namespace
