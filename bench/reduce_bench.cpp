@@ -16,12 +16,7 @@ namespace {
 void reduce_survey_spectrum(benchmark::State& state) {
   const bench::SurveySpectrum spectrum = bench::survey_spectrum();
   reduce::Workspace ws;
-  reduce::Settings settings;
-  settings.res = 0.1;
-  settings.wshift = 0.01;
-  settings.iapod = 4;
-  settings.wlow = 400.0;
-  settings.whigh = 4000.0;
+  const reduce::Settings settings = bench::survey_settings();
   core::IgnoredEvents events;
   core::Spectrum& input = ws.input();
   for (auto _ : state) {

@@ -27,16 +27,6 @@
 
 namespace {
 
-reduce::Settings survey_settings() {
-  reduce::Settings s;
-  s.res = 0.1;
-  s.wshift = 0.01;
-  s.iapod = 4;
-  s.wlow = 400.0;
-  s.whigh = 4000.0;
-  return s;
-}
-
 // The survey spectrum as a new-format file with 32-bit ordinates.
 std::vector<unsigned char> survey_file() {
   const bench::SurveySpectrum s = bench::survey_spectrum();
@@ -62,7 +52,7 @@ struct Fixture {
   std::vector<unsigned char> file = survey_file();
   std::array<unsigned char, spc::read_block_size> block{};
   reduce::Workspace ws;
-  reduce::Settings settings = survey_settings();
+  reduce::Settings settings = bench::survey_settings();
   core::IgnoredEvents events;
 
   core::Spectrum& read() {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "reduce/settings.h"
+
 namespace bench {
 
 struct SurveySpectrum {
@@ -32,6 +34,18 @@ inline SurveySpectrum survey_spectrum() {
     s.x[i] = x;
     s.y[i] = y;
   }
+  return s;
+}
+
+// The survey batch's settings: res 0.1, shift 0.01, Norton-Beer weak,
+// window 400 to 4000 cm-1.
+inline reduce::Settings survey_settings() {
+  reduce::Settings s;
+  s.res = 0.1;
+  s.wshift = 0.01;
+  s.iapod = 4;
+  s.wlow = 400.0;
+  s.whigh = 4000.0;
   return s;
 }
 

@@ -27,11 +27,7 @@ std::string apodization_name(std::int32_t code) {
 }
 
 void check_written(platform::IoStatus status, std::string_view name) {
-  if (status == platform::IoStatus::ok) return;
-  throw core::Failure::file_report(status == platform::IoStatus::disk_full
-                                       ? core::report::disk_full
-                                       : core::report::write_refused,
-                                   core::Stmt::write, name);
+  if (status != platform::IoStatus::ok) throw core::Failure::write_report(status, name);
 }
 
 // The header comment up to its first NUL, without surrounding blanks.

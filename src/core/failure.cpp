@@ -37,6 +37,12 @@ Failure Failure::open_report(platform::OpenStatus status, std::string_view file)
   }
 }
 
+Failure Failure::write_report(platform::IoStatus status, std::string_view file) {
+  return file_report(status == platform::IoStatus::disk_full ? report::disk_full
+                                                             : report::write_refused,
+                     Stmt::write, file);
+}
+
 Failure Failure::math_report(int number) {
   Failure f;
   f.kind_ = Kind::report;

@@ -40,6 +40,8 @@ class Failure : public std::exception {
   // The F report of a failed open: file not found, too many open files, or
   // else access denied.
   static Failure open_report(platform::OpenStatus status, std::string_view file);
+  // The F report of a failed write or close: disk full, or else write refused.
+  static Failure write_report(platform::IoStatus status, std::string_view file);
   // The M report of a floating-point failure, with the message of its number.
   static Failure math_report(int number);
   // The M report of a library function, e.g. ("**", 6201): "**: DOMAIN error".

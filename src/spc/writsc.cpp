@@ -111,11 +111,7 @@ void encode_ordinates(std::span<const double> y, double scale, byte* out) {
 }
 
 void check_written(platform::IoStatus status, std::string_view name) {
-  if (status == platform::IoStatus::ok) return;
-  throw core::Failure::file_report(status == platform::IoStatus::disk_full
-                                       ? core::report::disk_full
-                                       : core::report::write_refused,
-                                   core::Stmt::write, name);
+  if (status != platform::IoStatus::ok) throw core::Failure::write_report(status, name);
 }
 
 void require_room(std::span<unsigned char> bytes, std::size_t count) {

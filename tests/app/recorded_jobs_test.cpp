@@ -17,6 +17,7 @@
 #include "app/run_driver.h"
 #include "support/scripted_io.h"
 #include "support/spc_files.h"
+#include "support/file_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -42,24 +43,6 @@ std::deque<std::string> lines(const std::string& text, bool keep_blank) {
   return out;
 }
 
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(root)) return files;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    if (e.is_regular_file()) files[fs::relative(e.path(), root).generic_string()] = slurp(e.path());
-  }
-  return files;
-}
-
-std::vector<std::string> case_names() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(fs::path(FTSD_TEST_DATA) / "e2e")) {
-    if (fs::exists(entry.path() / "expect" / "rc")) names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class RecordedJob : public testing::TestWithParam<std::string> {};
 
 TEST_P(RecordedJob, RunsAsRecorded) {
@@ -72,7 +55,7 @@ TEST_P(RecordedJob, RunsAsRecorded) {
     if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_exec, fs::perm_options::add);
   }
   for (const std::string& d : lines(slurp(dir / "dirs"), false)) fs::create_directories(work / d);
-  const auto before = snapshot(work);
+  const auto before = testsupport::file_tree(work);
 
   app::RunOptions options;
   options.directory = work.string();
@@ -88,8 +71,8 @@ TEST_P(RecordedJob, RunsAsRecorded) {
 
   // Files: those expected, equal but for the date and time of writing
   // (bytes 18 to 23); every other file as it was.
-  const auto expected = snapshot(dir / "expect" / "files");
-  const auto after = snapshot(work);
+  const auto expected = testsupport::file_tree(dir / "expect" / "files");
+  const auto after = testsupport::file_tree(work);
   for (const auto& [rel, bytes] : expected) {
     auto it = after.find(rel);
     if (it == after.end()) {
@@ -116,7 +99,7 @@ TEST_P(RecordedJob, RunsAsRecorded) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RecordedJob, testing::ValuesIn(case_names()),
+INSTANTIATE_TEST_SUITE_P(Cases, RecordedJob, testing::ValuesIn(testsupport::recorded_case_names()),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

@@ -9,21 +9,11 @@
 
 #include "e2e/binary_run.h"
 #include "e2e/job_files.h"
+#include "support/file_tree.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    if (!e.is_regular_file()) continue;
-    std::string bytes = e2e::read_file(e.path().string());
-    if (e.path().extension() == ".bpd" && bytes.size() > 24) bytes.replace(18, 6, 6, '\0');
-    files[fs::relative(e.path(), root).generic_string()] = bytes;
-  }
-  return files;
-}
 
 // A job folder: two spectra, a parameter file and the output folder.
 std::string job_folder(const std::string& tag, const std::vector<std::string>& names = {"a.spc", "b.spc"}) {
@@ -60,9 +50,9 @@ TEST(CommandLine, HelpAndVersionRunNothing) {
     EXPECT_TRUE(fs::is_empty(empty));
     // In a job folder nothing is run or written.
     const std::string job = job_folder("help_job");
-    const auto before = snapshot(job);
+    const auto before = testsupport::file_tree(job, true);
     EXPECT_EQ(e2e::run_tool(job, c.args, "").status, 0);
-    EXPECT_EQ(snapshot(job), before);
+    EXPECT_EQ(testsupport::file_tree(job, true), before);
   }
 }
 
@@ -74,13 +64,13 @@ TEST(CommandLine, RefusedCommandLinesExitWithStatusTwoAndTouchNothing) {
   for (const auto& args : cases) {
     SCOPED_TRACE(args.back());
     const std::string job = job_folder("refused");
-    const auto before = snapshot(job);
+    const auto before = testsupport::file_tree(job, true);
     const e2e::RunResult r = e2e::run_tool(job, args, "");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("ftsdegrade: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("\nusage: ftsdegrade"), std::string::npos) << r.err;
-    EXPECT_EQ(snapshot(job), before);
+    EXPECT_EQ(testsupport::file_tree(job, true), before);
   }
 }
 
@@ -99,7 +89,7 @@ TEST(CommandLine, DirectoryOptionEqualsARunStartedThere) {
     EXPECT_EQ(r.out, started_there.out);
     EXPECT_EQ(r.err, started_there.err);
     EXPECT_EQ(r.status, started_there.status);
-    EXPECT_EQ(snapshot(job), snapshot(here));
+    EXPECT_EQ(testsupport::file_tree(job, true), testsupport::file_tree(here, true));
     EXPECT_TRUE(fs::is_empty(elsewhere));
   }
 }
@@ -126,7 +116,7 @@ TEST(CommandLine, EachExportOptionWritesItsFileBesideTheBpd) {
     }
     std::sort(expected.begin(), expected.end());
     std::vector<std::string> written;
-    for (const auto& [name, bytes] : snapshot(job)) {
+    for (const auto& [name, bytes] : testsupport::file_tree(job, true)) {
       if (name.rfind("out/", 0) == 0) written.push_back(name);
     }
     EXPECT_EQ(written, expected);

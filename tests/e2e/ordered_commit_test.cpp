@@ -11,6 +11,7 @@
 
 #include "e2e/binary_run.h"
 #include "e2e/job_files.h"
+#include "support/file_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -22,18 +23,6 @@ struct Job {
   std::string stdin_bytes;
   std::vector<std::string> args;
 };
-
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    if (!e.is_regular_file()) continue;
-    std::string bytes = e2e::read_file(e.path().string());
-    // The date and time of writing differ between runs.
-    if (e.path().extension() == ".bpd" && bytes.size() > 24) bytes.replace(18, 6, 6, '\0');
-    files[fs::relative(e.path(), root).generic_string()] = bytes;
-  }
-  return files;
-}
 
 struct Outcome {
   e2e::RunResult run;
@@ -52,7 +41,7 @@ Outcome run_job(const Job& job, const std::string& jobs, int rounds = 1) {
     args.insert(args.end(), job.args.begin(), job.args.end());
     o.run = e2e::run_tool(dir, args, job.stdin_bytes);
   }
-  o.files = snapshot(dir);
+  o.files = testsupport::file_tree(dir, true);
   fs::remove_all(dir);
   return o;
 }

@@ -11,30 +11,11 @@
 #include <vector>
 
 #include "binary_run.h"
+#include "support/file_tree.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> case_names() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(fs::path(FTSD_TEST_DATA) / "e2e")) {
-    if (fs::exists(entry.path() / "expect" / "rc")) names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(root)) return files;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    if (e.is_regular_file()) {
-      files[fs::relative(e.path(), root).generic_string()] = e2e::read_file(e.path().string());
-    }
-  }
-  return files;
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
@@ -97,7 +78,7 @@ TEST_P(RecordedCase, RunsAsRecorded) {
   for (const std::string& d : lines_of(e2e::read_file((dir / "dirs").string()))) {
     fs::create_directories(work / d);
   }
-  const auto before = snapshot(work);
+  const auto before = testsupport::file_tree(work);
   std::vector<std::string> args;
   if (!jobs.empty()) args = {"-j", jobs};
   for (const std::string& a : lines_of(e2e::read_file((dir / "args").string()))) args.push_back(a);
@@ -107,8 +88,8 @@ TEST_P(RecordedCase, RunsAsRecorded) {
   EXPECT_EQ(r.out, e2e::read_file((dir / "expect" / "stdout").string()));
   EXPECT_EQ(r.err, e2e::read_file((dir / "expect" / "stderr").string()));
 
-  const auto expected = snapshot(dir / "expect" / "files");
-  const auto after = snapshot(work);
+  const auto expected = testsupport::file_tree(dir / "expect" / "files");
+  const auto after = testsupport::file_tree(work);
   for (const auto& [rel, bytes] : expected) {
     auto it = after.find(rel);
     if (it == after.end()) {
@@ -130,7 +111,7 @@ TEST_P(RecordedCase, RunsAsRecorded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecordedCase,
-                         testing::Combine(testing::ValuesIn(case_names()),
+                         testing::Combine(testing::ValuesIn(testsupport::recorded_case_names()),
                                           testing::Values(std::string(), std::string("4"))),
                          [](const testing::TestParamInfo<CaseAndJobs>& info) {
                            const std::string& jobs = std::get<1>(info.param);
