@@ -27,7 +27,11 @@
 #include "spc/writsc.h"
 #include "transform/apodization.h"
 
+// A build with a smaller engine (the fuzz targets) refuses more points than
+// the header says; the library itself is always built with the full engine.
+#ifndef FTSD_ENGINE_MAX_POINTS
 static_assert(FTSD_MAX_POINTS == core::max_points, "the header's capacity is the engine's");
+#endif
 
 struct ftsd_context {
   ftsd_status status = FTSD_OK;

@@ -8,7 +8,8 @@ Workspace::Workspace()
       yin_(new double[capacity]),
       xout_(new double[capacity]),
       yout_(new double[capacity]),
-      work_(new std::complex<double>[capacity]) {
+      work_(new std::complex<double>[capacity]),
+      twiddles_(capacity) {
   input_.x = {xin_.get(), capacity};
   input_.y = {yin_.get(), capacity};
 }

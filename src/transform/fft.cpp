@@ -14,9 +14,6 @@ namespace {
 
 constexpr double pi = 3.141592653589793;
 
-// Doubles of all listed stages: half-spans 8 .. capacity, two per twiddle.
-constexpr std::int64_t listed_doubles = 2 * (2 * FftTwiddles::capacity - 8);
-
 struct Rotation {
   double re;
   double im;
@@ -107,11 +104,7 @@ void fft_stage_twiddles(double* out, std::int64_t le1, std::int32_t isign) {
   }
 }
 
-FftTwiddles::FftTwiddles() : storage_(new double[listed_doubles + 8]) {
-  // Align the lists to 64 bytes: a block of eight parts is one cache line.
-  const auto address = reinterpret_cast<std::uintptr_t>(storage_.get());
-  lists_ = storage_.get() + ((64 - address % 64) % 64) / sizeof(double);
-}
+FftTwiddles::FftTwiddles() : FftTwiddles(2 * capacity) {}
 
 const double* FftTwiddles::forward_lists(std::int64_t le1_max) {
   for (std::int64_t le1 = 2 * listed_; le1 <= le1_max; le1 *= 2) {
@@ -174,7 +167,7 @@ void fft_on_path(FftPath path, std::complex<double>* data, std::int32_t m, std::
   // Array-oriented access to std::complex: real part, then imaginary part.
   double* a = reinterpret_cast<double*>(data);
   const std::int64_t le1_max = std::int64_t{1} << (m - 1 > 0 ? m - 1 : 0);
-  if (m < fft_kernels::min_log_length || le1_max > FftTwiddles::capacity ||
+  if (m < fft_kernels::min_log_length || le1_max > twiddles.max_half_span() ||
       (isign != 1 && isign != -1) || std::fegetround() != FE_TONEAREST) {
     fft_plain(a, m, n, isign);
     return;

@@ -9,18 +9,27 @@ namespace transform {
 
 // Caller-owned twiddle storage of the transform, made once per run and
 // reused by every call. It holds the forward twiddle lists of the stages of
-// half-span 8 .. capacity (lengths up to 2^17, 2 MiB), each made on first
-// use by the stage's own recurrence; backward lists are derived from them
-// exactly. One object serves one thread at a time.
+// half-span 8 .. max_half_span() (at most capacity: lengths up to 2^17,
+// 2 MiB), each made on first use by the stage's own recurrence; backward
+// lists are derived from them exactly. A longer transform makes its
+// factors as it goes, with the same results. One object serves one thread
+// at a time.
 class FftTwiddles {
  public:
   // Longest stage half-span whose twiddles are kept (2^16: lengths up to 2^17).
   static constexpr std::int64_t capacity = 65536;
 
+  // Lists for every length up to 2^17.
   FftTwiddles();
+  // Lists for the lengths up to max_length only: half-spans up to the
+  // largest power of two not above max_length / 2, from 8 to capacity.
+  explicit FftTwiddles(std::int64_t max_length);
+
+  // Longest stage half-span whose twiddles are kept by this object.
+  std::int64_t max_half_span() const { return max_half_span_; }
 
   // The lists of the stages of half-span 8 .. le1_max (a power of two from 8
-  // to capacity), made now where missing. The list of half-span h starts at
+  // to max_half_span()), made now where missing. The list of half-span h starts at
   // double 2 * (h - 8); within it, twiddles j = 8b .. 8b + 7 are stored as
   // eight real parts followed by eight imaginary parts.
   const double* forward_lists(std::int64_t le1_max);
@@ -29,6 +38,7 @@ class FftTwiddles {
   std::unique_ptr<double[]> storage_;
   double* lists_ = nullptr;     // storage_ aligned to 64 bytes
   std::int64_t listed_ = 4;     // lists of half-spans 8 .. listed_ are made
+  std::int64_t max_half_span_ = capacity;
 };
 
 // Transforms a[0..n-1] in place, unscaled, for n = 2^m:
