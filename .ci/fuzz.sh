@@ -1,28 +1,32 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with the address and undefined-behaviour
-# sanitizers, runs the inputs of past findings, then fuzzes each target for
-# FUZZ_SECONDS (default 120). The corpus grows in build-fuzz/corpus/ from run
-# to run; a crash, hang, leak or sanitizer report fails the step and leaves
-# the input in build-fuzz/artifacts/.
-#   FUZZ_SECONDS=3600 FUZZ_RUNS=10000000 bash .ci/fuzz.sh   # a longer local run
+# sanitizers, runs the inputs of past findings, then fuzzes each target in
+# turn for FUZZ_SECONDS (default 45: four targets in about three minutes
+# plus the build) or FUZZ_RUNS inputs, whichever ends first. The corpus grows
+# in build-fuzz/corpus/ from run to run; a crash, hang, leak or sanitizer
+# report fails the step and leaves the input in build-fuzz/artifacts/.
+#   FUZZ_SECONDS=1800 FUZZ_RUNS=10000000 nice bash .ci/fuzz.sh   # a longer local run
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-seconds=${FUZZ_SECONDS:-120}
+seconds=${FUZZ_SECONDS:-45}
 runs=${FUZZ_RUNS:--1}
-targets=(${FUZZ_TARGETS:-fuzz_spc_reader fuzz_param_reader fuzz_spc_pipeline})
+targets=(${FUZZ_TARGETS:-fuzz_spc_reader fuzz_param_reader fuzz_spc_pipeline fuzz_capi})
 
 dir=build-fuzz
 start=$SECONDS
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DFTSD_FUZZ=ON -DFTSD_SANITIZE=ON -DFTSD_TESTS=OFF -DFTSD_BENCH=OFF >/dev/null
+  -DCMAKE_C_COMPILER=clang -DFTSD_FUZZ=ON -DFTSD_SANITIZE=ON -DFTSD_TESTS=OFF \
+  -DFTSD_CAPI_TESTS=OFF -DFTSD_BENCH=OFF >/dev/null
 cmake --build "$dir" --target "${targets[@]}"
 ctest --test-dir "$dir" --output-on-failure
 echo "fuzz: built and ran the regression inputs in $((SECONDS - start)) s"
 
 # Seeds: the committed corpus, the project's test data and, when present, the
 # shared sample files and acceptance cases beside the repository. A pipeline
-# seed is a parameter text, a NUL byte and a spectrum.
+# seed is a parameter text, a NUL byte and a spectrum; a C interface seed a
+# settings line, a NUL byte and a spectrum. (The fuzz build's engine holds
+# 4096 points: longer spectra are refused as too large, which is a path too.)
 seed_dir() {
   local d=$dir/seeds/$1
   rm -rf "$d"
@@ -53,11 +57,15 @@ add_seeds "$d" "" fuzz/corpus/param/* "${param_files[@]}"
 d=$(seed_dir fuzz_spc_pipeline)
 add_seeds "$d" "" fuzz/corpus/pipeline/*
 add_seeds "$d" $'0\n1.0\n0.0\n1\n0\n20000\n0\n' "${spc_files[@]}"
+d=$(seed_dir fuzz_capi)
+add_seeds "$d" "" fuzz/corpus/capi/*
+add_seeds "$d" "1 * * 0 4" "${spc_files[@]}"
 
 declare -A options=(
   [fuzz_spc_reader]="-max_len=4096"
   [fuzz_param_reader]="-max_len=2048 -dict=$root/fuzz/param.dict"
   [fuzz_spc_pipeline]="-max_len=16384"
+  [fuzz_capi]="-max_len=16384"
 )
 
 status=0

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -38,6 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console::TranscriptIo io;
   const int status = app::run_job(app::RunOptions{fuzz::scratch(), {}}, io);
   fuzz::check_status(status);
+  if (fuzz::show()) {
+    std::printf("%s----- standard error\n%s----- exit status %d\n", io.out.c_str(), io.err.c_str(),
+                status);
+    std::fflush(stdout);
+  }
   fuzz::end_run(fd, {"varnetto.dat", "in.spc", "out", "out/in.bpd"});
 
   // A run ends with its stop text on the console or its report on standard

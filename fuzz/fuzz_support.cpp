@@ -17,6 +17,7 @@ namespace fuzz {
 namespace {
 
 std::string scratch_dir;
+bool show_runs = false;
 int report_fd = 2;  // a copy of the original standard error
 
 [[noreturn]] void fail(const char* what) {
@@ -85,6 +86,8 @@ void init(int* argc, char*** argv) {
   scratch_dir = buf.data();
   std::atexit(remove_scratch);
   platform::init_console();
+  const char* show = std::getenv("FUZZ_SHOW");
+  show_runs = show != nullptr && std::strcmp(show, "1") == 0;
 }
 
 const std::string& scratch() { return scratch_dir; }
@@ -132,5 +135,7 @@ void check_failure(const core::Failure& failure) {
 void require(bool condition, const char* what) {
   if (!condition) fail(what);
 }
+
+bool show() { return show_runs; }
 
 }  // namespace fuzz

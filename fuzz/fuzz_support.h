@@ -51,4 +51,8 @@ void check_failure(const core::Failure& failure);
 // property of a completed run does not hold.
 void require(bool condition, const char* what);
 
+// True when FUZZ_SHOW=1 is set: a target then prints what each run gave on
+// standard output (to see what an input does, with -close_fd_mask=0).
+bool show();
+
 }  // namespace fuzz
