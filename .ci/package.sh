@@ -27,13 +27,20 @@ cmake --build "$dir" -j2 >/dev/null
 echo "package: cmake --install"
 prefix=$tmp/prefix
 cmake --install "$dir" --prefix "$prefix" >/dev/null
-for f in bin/ftsdegrade share/man/man1/ftsdegrade.1 "${docs[@]/#/share/doc/ftsdegrade/}"; do
+for f in bin/ftsdegrade share/man/man1/ftsdegrade.1 "${docs[@]/#/share/doc/ftsdegrade/}" \
+         include/ftsdegrade.h lib/cmake/ftsdegrade/ftsdegradeConfig.cmake \
+         share/ftsdegrade/python/ftsdegrade/__init__.py; do
   [ -f "$prefix/$f" ] || fail "install: $f missing"
 done
 [ -x "$prefix/bin/ftsdegrade" ] || fail "install: bin/ftsdegrade is not executable"
-extra=$(cd "$prefix" && find . -type f | sort | grep -v -x -e ./bin/ftsdegrade \
+compgen -G "$prefix/lib/libftsdegrade.so*" >/dev/null || fail "install: lib/libftsdegrade.so missing"
+# Beyond the tool and its documents: the library, its header, its CMake
+# package and the Python package, and nothing else.
+extra=$(cd "$prefix" && find . -type f -o -type l | sort | grep -v -x -e ./bin/ftsdegrade \
   -e ./share/man/man1/ftsdegrade.1 -e "./share/doc/ftsdegrade/README.md" \
-  -e "./share/doc/ftsdegrade/LICENSE" -e "./share/doc/ftsdegrade/CHANGELOG.md" || true)
+  -e "./share/doc/ftsdegrade/LICENSE" -e "./share/doc/ftsdegrade/CHANGELOG.md" \
+  -e ./include/ftsdegrade.h -e './lib/libftsdegrade\.so.*' -e './lib/cmake/ftsdegrade/.*' \
+  -e './share/ftsdegrade/python/ftsdegrade/.*' || true)
 [ -z "$extra" ] || fail "install: unexpected files: $extra"
 
 echo "package: cpack TGZ and DEB"
@@ -41,7 +48,7 @@ echo "package: cpack TGZ and DEB"
   cat "$tmp/cpack.log"; fail "cpack TGZ;DEB failed"; }
 tgz=$dir/ftsdegrade-$version-Linux.tar.gz
 [ -f "$tgz" ] || fail "no $tgz"
-tar -tzf "$tgz" | grep -q -x "ftsdegrade-$version-Linux/bin/ftsdegrade" || fail "tar.gz: no bin/ftsdegrade"
+tar -tzf "$tgz" | grep -x "ftsdegrade-$version-Linux/bin/ftsdegrade" >/dev/null || fail "tar.gz: no bin/ftsdegrade"
 arch=$(dpkg --print-architecture)
 deb=$dir/ftsdegrade_${version}-1_${arch}.deb
 [ -f "$deb" ] || fail "no $deb (found: $(ls "$dir"/*.deb 2>/dev/null))"

@@ -41,7 +41,7 @@ for f in "$dll" "$example/win/degrade.exe"; do
     | grep -v -i -x -e KERNEL32.dll -e msvcrt.dll -e ftsdegrade.dll -e 'api-ms-win-.*' -e ucrtbase.dll || true)
   [ -z "$extra" ] || { echo "windows: $(basename "$f") needs $extra"; exit 1; }
 done
-x86_64-w64-mingw32-objdump -p "$example/win/degrade.exe" | grep -q -i 'DLL Name: ftsdegrade.dll' \
+x86_64-w64-mingw32-objdump -p "$example/win/degrade.exe" | grep -i 'DLL Name: ftsdegrade.dll' >/dev/null \
   || { echo "windows: degrade.exe does not load ftsdegrade.dll"; exit 1; }
 "$dir/host/examples/make_example" "$example/data" >/dev/null
 built=$((SECONDS - start))

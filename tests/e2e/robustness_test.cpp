@@ -14,6 +14,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -175,6 +176,11 @@ int run_at_terminal(const std::string& dir, const std::string& reply, std::strin
 }
 
 TEST(Pause, ReplyTypedAtTerminalIsHandedToTheCommandInterpreter) {
+  // A tool started through a launcher (an emulator) has that launcher's
+  // console, and the reply is a POSIX command.
+  if (const char* launcher = std::getenv("FTSD_LAUNCHER"); launcher && *launcher) {
+    GTEST_SKIP() << "the tool runs through " << launcher;
+  }
   const std::string dir = refused_job();
   std::string screen;
   const int status = run_at_terminal(dir, "touch ran_by_pause\r", screen);

@@ -34,7 +34,9 @@ inline std::map<std::string, std::string> file_tree(const std::filesystem::path&
     if (!e.is_regular_file()) continue;
     std::ifstream in(e.path(), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (mask_dates && e.path().extension() == ".bpd" && bytes.size() > 24) {
+    const std::string name = e.path().filename().string();
+    const bool bpd = name.size() >= 4 && name.compare(name.size() - 4, 4, ".bpd") == 0;
+    if (mask_dates && bpd && bytes.size() > 24) {
       bytes.replace(18, 6, 6, '\0');
     }
     files[fs::relative(e.path(), root).generic_string()] = bytes;
