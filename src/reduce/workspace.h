@@ -35,7 +35,12 @@ class Workspace {
   std::unique_ptr<double[]> yin_;
   std::unique_ptr<double[]> xout_;
   std::unique_ptr<double[]> yout_;
-  std::unique_ptr<std::complex<double>[]> work_;
+  // Storage only: complex<double> is an implicit-lifetime type, and leaving
+  // it unconstructed spares writing 2 MiB that every step overwrites.
+  struct Release {
+    void operator()(std::complex<double>* p) const { ::operator delete(p); }
+  };
+  std::unique_ptr<std::complex<double>, Release> work_;
   transform::FftTwiddles twiddles_;
   core::Spectrum input_;
 };
