@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "app/output_name.h"
 #include "core/capacity.h"
 #include "core/text_field.h"
 #include "reduce/ascend.h"
@@ -27,6 +28,19 @@ void refuse_non_absorbance(const core::Spectrum& spectrum, std::string_view name
                             ", not absorbance: nothing written");
 }
 
+core::Spectrum result_spectrum(Lane& lane) {
+  const core::Spectrum& input = lane.workspace.input();
+  core::Spectrum result;
+  result.x = lane.workspace.xout();
+  result.y = lane.workspace.yout();
+  result.npts = lane.reduced.count;
+  result.comment = input.comment;
+  result.spare1 = input.spare1;
+  result.xtype = core::xtype_wavenumber;
+  result.ytype = core::ytype_absorbance;
+  return result;
+}
+
 void compute_file(const RunParameters& p, const std::string& directory, const std::string& opened,
                   std::string_view name, Lane& lane) {
   lane.events.clear();
@@ -39,6 +53,10 @@ void compute_file(const RunParameters& p, const std::string& directory, const st
     reduce::ascend(input);
     lane.read_done = true;
     lane.reduced = reduce::reduce_spectrum(p.settings, input, lane.workspace, lane.events, name);
+    core::Text<110> out;
+    outname(core::view(p.outdir), name, out);
+    spc::write_pending(directory, core::view(out), result_spectrum(lane), p.settings.res,
+                       platform::local_time(), lane.write_block, lane.output);
   } catch (const core::Failure& f) {
     lane.failure = f;
   } catch (const std::bad_alloc&) {

@@ -68,7 +68,6 @@ class Run {
     params_ = std::make_unique<RunParameters>();
     read_parameters(file, *params_);
     file.close();
-    output_ = std::vector<unsigned char>(spc::write_block_size);
 
     const int nfiles = std::max(params_->nfiles, 0);
     int workers = options_.jobs > 0 ? options_.jobs : platform::usable_cores();
@@ -154,17 +153,9 @@ class Run {
     const reduce::Reduced& r = lane.reduced;
     core::Text<110> out;
     outname(core::view(params_->outdir), name, out);
-    core::Spectrum result;
-    result.x = lane.workspace.xout();
-    result.y = lane.workspace.yout();
-    result.npts = r.count;
-    result.comment = input.comment;
-    result.spare1 = input.spare1;
-    result.xtype = core::xtype_wavenumber;
-    result.ytype = core::ytype_absorbance;
     const std::string written = names_.resolve(core::view(out), writer_unit, console_);
-    spc::WRITSC(options_.directory, written, result, params_->settings.res,
-                platform::local_time(), output_);
+    const platform::IoStatus placed = lane.output.publish();
+    if (placed != platform::IoStatus::ok) throw core::Failure::write_report(placed, written);
     const ExportChoice exports{options_.csv, options_.jcamp, options_.plot};
     if (exports.any()) {
       write_exports(exports, options_.directory, written, name, input, r, params_->settings);
@@ -179,7 +170,6 @@ class Run {
   console::Console console_;
   console::FileNames names_;
   std::unique_ptr<RunParameters> params_;
-  std::vector<unsigned char> output_;
 };
 
 }  // namespace

@@ -269,6 +269,11 @@ IoStatus OutFile::write(const void* data, std::size_t n) {
 }
 
 IoStatus OutFile::commit() {
+  const IoStatus finished = finish();
+  return finished == IoStatus::ok ? publish() : finished;
+}
+
+IoStatus OutFile::finish() {
   if (file_ == nullptr) return IoStatus::refused;
   errno = 0;
   const int flushed = std::fflush(file_);
@@ -281,6 +286,11 @@ IoStatus OutFile::commit() {
     discard();
     return write_status_from_errno(flushed != 0 ? flush_error : close_error);
   }
+  return IoStatus::ok;
+}
+
+IoStatus OutFile::publish() {
+  if (file_ != nullptr || temporary_.empty()) return IoStatus::refused;
 #ifdef _WIN32
   const bool moved = MoveFileExA(temporary_.c_str(), target_.c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;

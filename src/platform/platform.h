@@ -66,8 +66,9 @@ class InFile {
 
 // A file written whole or not at all: the bytes go to a new temporary file
 // in the target's directory, which commit() closes and renames over the
-// target. Until then an existing file of that name stays as it was; a file
-// destroyed without a successful commit removes its temporary file.
+// target (or finish() closes and, later, publish() renames). Until then an
+// existing file of that name stays as it was; a file destroyed without a
+// successful commit removes its temporary file.
 class OutFile {
  public:
   OutFile() = default;
@@ -81,10 +82,15 @@ class OutFile {
   IoStatus write(const void* data, std::size_t n);
   // Closes the temporary file and moves it over the target.
   IoStatus commit();
+  // The two halves of commit(): the temporary file complete and closed,
+  // then moved over the target.
+  IoStatus finish();
+  IoStatus publish();
+  // Closes and removes the temporary file, if any.
+  void discard();
   bool is_open() const { return file_ != nullptr; }
 
  private:
-  void discard();
   std::FILE* file_ = nullptr;
   std::string target_;
   std::string temporary_;

@@ -137,8 +137,9 @@ std::size_t encode_spc(const core::Spectrum& spectrum, double res,
   return oldfmt::header_size + 4 * count;
 }
 
-void WRITSC(std::string_view directory, std::string_view name, const core::Spectrum& spectrum,
-            double res, const platform::LocalTime& when, std::span<unsigned char> bytes) {
+void write_pending(std::string_view directory, std::string_view name,
+                   const core::Spectrum& spectrum, double res, const platform::LocalTime& when,
+                   std::span<unsigned char> bytes, platform::OutFile& file) {
   core::fpclear();
   const std::size_t count = point_count(spectrum);
   if (bytes.size() < oldfmt::header_size) {
@@ -147,18 +148,29 @@ void WRITSC(std::string_view directory, std::string_view name, const core::Spect
   const double scale = encode_header(spectrum, count, res, when, bytes.data());
 
   const std::string opened(core::trim_blanks(name));
-  platform::OutFile file;
   const platform::OpenStatus status = file.create(platform::join_path(directory, opened));
   if (status != platform::OpenStatus::ok) throw core::Failure::open_report(status, opened);
-  check_written(file.write(bytes.data(), oldfmt::header_size), opened);
-  const std::size_t per_block = bytes.size() / 4;
-  const std::span<const double> y = spectrum.y.first(count);
-  for (std::size_t at = 0; at < count; at += per_block) {
-    const std::size_t n = std::min(per_block, count - at);
-    encode_ordinates(y.subspan(at, n), scale, bytes.data());
-    check_written(file.write(bytes.data(), 4 * n), opened);
+  try {
+    check_written(file.write(bytes.data(), oldfmt::header_size), opened);
+    const std::size_t per_block = bytes.size() / 4;
+    const std::span<const double> y = spectrum.y.first(count);
+    for (std::size_t at = 0; at < count; at += per_block) {
+      const std::size_t n = std::min(per_block, count - at);
+      encode_ordinates(y.subspan(at, n), scale, bytes.data());
+      check_written(file.write(bytes.data(), 4 * n), opened);
+    }
+    check_written(file.finish(), opened);
+  } catch (...) {
+    file.discard();
+    throw;
   }
-  check_written(file.commit(), opened);
+}
+
+void WRITSC(std::string_view directory, std::string_view name, const core::Spectrum& spectrum,
+            double res, const platform::LocalTime& when, std::span<unsigned char> bytes) {
+  platform::OutFile file;
+  write_pending(directory, name, spectrum, res, when, bytes, file);
+  check_written(file.publish(), core::trim_blanks(name));
 }
 
 }  // namespace spc
