@@ -264,3 +264,35 @@ TEST_F(Writsc, ScratchSmallerThanTheFileWritesItBlockByBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+std::size_t entries_in(const std::string& folder) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
+
+TEST_F(Writsc, PendingFileReplacesTheOldOneOnlyWhenPublished) {
+  std::vector<double> x{1.0, 2.0, 3.0};
+  std::vector<double> y{0.1, 0.2, 0.3};
+  const std::string path = dir.write("kept.bpd", Bytes{'o', 'l', 'd'});
+  std::vector<unsigned char> bytes(spc::write_block_size);
+  {
+    platform::OutFile pending;
+    spc::write_pending("", path, spectrum_of(x, y), 4.0, when, bytes, pending);
+    EXPECT_EQ(spctest::read_file(path), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(entries_in(std::filesystem::path(path).parent_path().string()), 2u);
+    // Never published: the old file stays and the temporary one goes.
+  }
+  EXPECT_EQ(spctest::read_file(path), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(entries_in(std::filesystem::path(path).parent_path().string()), 1u);
+
+  platform::OutFile pending;
+  spc::write_pending("", path, spectrum_of(x, y), 4.0, when, bytes, pending);
+  ASSERT_EQ(pending.publish(), platform::IoStatus::ok);
+  EXPECT_EQ(spctest::read_file(path).size(), spc::written_size(3));
+  EXPECT_EQ(entries_in(std::filesystem::path(path).parent_path().string()), 1u);
+}
+
+}  // namespace
