@@ -28,6 +28,9 @@ void refuse_non_absorbance(const core::Spectrum& spectrum, std::string_view name
                             ", not absorbance: nothing written");
 }
 
+namespace {
+
+// The result of the lane's last file as the writer takes it.
 core::Spectrum result_spectrum(Lane& lane) {
   const core::Spectrum& input = lane.workspace.input();
   core::Spectrum result;
@@ -41,11 +44,14 @@ core::Spectrum result_spectrum(Lane& lane) {
   return result;
 }
 
+}  // namespace
+
 void compute_file(const RunParameters& p, const std::string& directory, const std::string& opened,
                   std::string_view name, Lane& lane) {
   lane.events.clear();
   lane.read_done = false;
   lane.failure.reset();
+  outname(core::view(p.outdir), name, lane.output_name);
   try {
     core::Spectrum& input = lane.workspace.input();
     spc::READSC(directory, opened, spc::ReadLimits{}, core::max_points, lane.block, input);
@@ -53,9 +59,7 @@ void compute_file(const RunParameters& p, const std::string& directory, const st
     reduce::ascend(input);
     lane.read_done = true;
     lane.reduced = reduce::reduce_spectrum(p.settings, input, lane.workspace, lane.events, name);
-    core::Text<110> out;
-    outname(core::view(p.outdir), name, out);
-    spc::write_pending(directory, core::view(out), result_spectrum(lane), p.settings.res,
+    spc::write_pending(directory, core::view(lane.output_name), result_spectrum(lane), p.settings.res,
                        platform::local_time(), lane.write_block, lane.output);
   } catch (const core::Failure& f) {
     lane.failure = f;

@@ -13,6 +13,7 @@
 #include "app/recorded_events.h"
 #include "app/run_parameters.h"
 #include "core/failure.h"
+#include "core/text_field.h"
 #include "reduce/reduce.h"
 #include "reduce/workspace.h"
 #include "platform/platform.h"
@@ -26,7 +27,8 @@ struct Lane {
   std::array<unsigned char, spc::read_block_size> block{};
   std::array<unsigned char, spc::write_block_size> write_block{};
   RecordedEvents events;
-  platform::OutFile output;  // the result, complete in its temporary file
+  core::Text<110> output_name{};  // the result's name, from the output folder and input name
+  platform::OutFile output;       // the result, complete in its temporary file
   // The outcome of the file last computed in this lane.
   bool read_done = false;  // the input was read: its report block is due
   std::optional<core::Failure> failure;
@@ -43,7 +45,5 @@ void compute_file(const RunParameters& p, const std::string& directory, const st
 // transmittance or reflectance: reducing it as absorbance gives nonsense.
 void refuse_non_absorbance(const core::Spectrum& spectrum, std::string_view name);
 
-// The result of the lane's last file as the writer takes it.
-core::Spectrum result_spectrum(Lane& lane);
 
 }  // namespace app

@@ -27,7 +27,6 @@ namespace {
 
 // Logical unit numbers that the console's file-name prompt shows.
 constexpr int reader_unit = 10;
-constexpr int writer_unit = 33;
 constexpr int parameter_unit = 40;
 
 // A path as it names a file, for telling whether two names are one file.
@@ -151,9 +150,8 @@ class Run {
     if (lane.failure) throw *lane.failure;
 
     const reduce::Reduced& r = lane.reduced;
-    core::Text<110> out;
-    outname(core::view(params_->outdir), name, out);
-    const std::string written = names_.resolve(core::view(out), writer_unit, console_);
+    const std::string_view out = core::view(lane.output_name);
+    const std::string written(core::trim_blanks(out));
     const platform::IoStatus placed = lane.output.publish();
     if (placed != platform::IoStatus::ok) throw core::Failure::write_report(placed, written);
     const ExportChoice exports{options_.csv, options_.jcamp, options_.plot};
@@ -163,7 +161,7 @@ class Run {
     console_.conwrite(
         "(' Output file name: ',A50,/,' Number of output points = ',I10,/,"
         "' Wavenumber range: ',F10.4,' to ',F10.4)",
-        {core::view(out), r.count, r.x[0], r.x[static_cast<std::size_t>(r.count - 1)]});
+        {out, r.count, r.x[0], r.x[static_cast<std::size_t>(r.count - 1)]});
   }
 
   const RunOptions& options_;
