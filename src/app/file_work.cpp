@@ -30,13 +30,13 @@ void refuse_non_absorbance(const core::Spectrum& spectrum, std::string_view name
 
 namespace {
 
-// The result of the lane's last file as the writer takes it.
-core::Spectrum result_spectrum(Lane& lane) {
+// The reduced spectrum in the workspace as the writer takes it.
+core::Spectrum result_spectrum(Lane& lane, const reduce::Reduced& reduced) {
   const core::Spectrum& input = lane.workspace.input();
   core::Spectrum result;
   result.x = lane.workspace.xout();
   result.y = lane.workspace.yout();
-  result.npts = lane.reduced.count;
+  result.npts = reduced.count;
   result.comment = input.comment;
   result.spare1 = input.spare1;
   result.xtype = core::xtype_wavenumber;
@@ -46,25 +46,39 @@ core::Spectrum result_spectrum(Lane& lane) {
 
 }  // namespace
 
-void compute_file(const RunParameters& p, const std::string& directory, const std::string& opened,
-                  std::string_view name, Lane& lane) {
-  lane.events.clear();
-  lane.read_done = false;
-  lane.failure.reset();
-  outname(core::view(p.outdir), name, lane.output_name);
+void compute_file(const FileTask& task, const std::string& opened, std::string_view name, Lane& lane,
+                  FileOutcome& out) {
+  const RunParameters& p = task.params;
+  out.events.clear();
+  out.read_done = false;
+  out.failure.reset();
+  out.output.discard();
+  out.exports.clear();
+  outname(core::view(p.outdir), name, out.output_name);
   try {
     core::Spectrum& input = lane.workspace.input();
-    spc::READSC(directory, opened, spc::ReadLimits{}, core::max_points, lane.block, input);
+    spc::READSC(task.directory, opened, spc::ReadLimits{}, core::max_points, lane.block, input);
     refuse_non_absorbance(input, opened);
     reduce::ascend(input);
-    lane.read_done = true;
-    lane.reduced = reduce::reduce_spectrum(p.settings, input, lane.workspace, lane.events, name);
-    spc::write_pending(directory, core::view(lane.output_name), result_spectrum(lane), p.settings.res,
-                       platform::local_time(), lane.write_block, lane.output);
+    out.read_done = true;
+    out.input_points = input.npts;
+    out.input_first = input.x[0];
+    out.input_last = input.x[static_cast<std::size_t>(input.npts - 1)];
+    const reduce::Reduced r = reduce::reduce_spectrum(p.settings, input, lane.workspace, out.events, name);
+    out.output_points = r.count;
+    out.output_first = r.x[0];
+    out.output_last = r.x[static_cast<std::size_t>(r.count - 1)];
+    const std::string_view output = core::view(out.output_name);
+    spc::write_pending(task.directory, output, result_spectrum(lane, r), p.settings.res,
+                       platform::local_time(), lane.write_block, out.output);
+    if (task.exports.any()) {
+      prepare_exports(task.exports, task.directory, core::trim_blanks(output), name, input, r,
+                      p.settings, out.exports);
+    }
   } catch (const core::Failure& f) {
-    lane.failure = f;
+    out.failure = f;
   } catch (const std::bad_alloc&) {
-    lane.failure = core::Failure::stop("Not enough memory for the run");
+    out.failure = core::Failure::stop("Not enough memory for the run");
   }
 }
 

@@ -1,16 +1,18 @@
 // The part of one file's processing that needs no console: read, check,
-// ascend, reduce and write the result to its temporary file, in a lane of
-// its own. It runs on a worker thread or inline; the console program
-// commits the outcome in list order (and only then puts the result file in
-// place).
+// ascend, reduce and write the result (and its exports) to temporary files.
+// It runs in a lane (a workspace) on a worker thread or inline; what the
+// console program needs to commit the file is kept apart from the lane, so
+// the lane can go on to the next file while this one waits its turn.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/recorded_events.h"
+#include "app/result_exports.h"
 #include "app/run_parameters.h"
 #include "core/failure.h"
 #include "core/text_field.h"
@@ -22,28 +24,44 @@
 
 namespace app {
 
+// The working storage of one worker.
 struct Lane {
   reduce::Workspace workspace;
   std::array<unsigned char, spc::read_block_size> block{};
   std::array<unsigned char, spc::write_block_size> write_block{};
-  RecordedEvents events;
-  core::Text<110> output_name{};  // the result's name, from the output folder and input name
-  platform::OutFile output;       // the result, complete in its temporary file
-  // The outcome of the file last computed in this lane.
-  bool read_done = false;  // the input was read: its report block is due
-  std::optional<core::Failure> failure;
-  reduce::Reduced reduced;
 };
 
-// Reads the file `opened` in `directory` (reported as `name`'s field),
-// reduces it with p's settings and writes the result to the temporary file
-// of its output name; every failure is kept in the lane.
-void compute_file(const RunParameters& p, const std::string& directory, const std::string& opened,
-                  std::string_view name, Lane& lane);
+// What the commit of one file prints and puts in place.
+struct FileOutcome {
+  bool read_done = false;  // the input was read: its report block is due
+  std::int32_t input_points = 0;
+  double input_first = 0.0;  // first and last input wavenumbers
+  double input_last = 0.0;
+  RecordedEvents events;
+  std::optional<core::Failure> failure;
+  core::Text<110> output_name{};  // from the output folder and input name
+  platform::OutFile output;       // the result, complete in its temporary file
+  std::int32_t output_points = 0;
+  double output_first = 0.0;
+  double output_last = 0.0;
+  PreparedExports exports;
+};
+
+// What every file of a run shares.
+struct FileTask {
+  const RunParameters& params;
+  const std::string& directory;
+  ExportChoice exports;
+};
+
+// Reads the file `opened` in the task's directory (reported as `name`'s
+// field), reduces it in `lane` and writes the result to the temporary file
+// of its output name; the outcome, every failure included, goes to `out`.
+void compute_file(const FileTask& task, const std::string& opened, std::string_view name, Lane& lane,
+                  FileOutcome& out);
 
 // Refuses a spectrum whose y-type code declares interferogram,
 // transmittance or reflectance: reducing it as absorbance gives nonsense.
 void refuse_non_absorbance(const core::Spectrum& spectrum, std::string_view name);
-
 
 }  // namespace app

@@ -2,12 +2,13 @@
 
 namespace app {
 
-LanePool::LanePool(int workers, const RunParameters& p, const std::string& directory)
-    : params_(p), directory_(directory), slots_(static_cast<std::size_t>(workers)) {
-  for (Slot& s : slots_) s.lane = std::make_unique<Lane>();
-  threads_.reserve(slots_.size());
+LanePool::LanePool(int workers, int depth, const FileTask& task)
+    : task_(task), jobs_(static_cast<std::size_t>(depth)) {
+  lanes_.reserve(static_cast<std::size_t>(workers));
+  for (int i = 0; i < workers; ++i) lanes_.push_back(std::make_unique<Lane>());
+  threads_.reserve(lanes_.size());
   try {
-    for (int i = 0; i < workers; ++i) threads_.emplace_back([this, i] { work(i); });
+    for (auto& lane : lanes_) threads_.emplace_back([this, l = lane.get()] { work(*l); });
   } catch (...) {
     stop();
     throw;
@@ -21,45 +22,49 @@ void LanePool::stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     quit_ = true;
   }
-  changed_.notify_all();
+  work_waiting_.notify_all();
   for (std::thread& t : threads_) {
     if (t.joinable()) t.join();
   }
   threads_.clear();
 }
 
-void LanePool::start(int i, std::string opened, std::string_view name) {
+void LanePool::submit(std::string opened, std::string_view name) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    Slot& s = slots_[static_cast<std::size_t>(i)];
-    s.opened = std::move(opened);
-    s.name = name;
-    s.state = State::queued;
+    Job& j = job(submitted_);
+    j.opened = std::move(opened);
+    j.name = name;
+    j.done = false;
+    ++submitted_;
   }
-  changed_.notify_all();
+  work_waiting_.notify_one();
 }
 
-Lane& LanePool::finish(int i) {
+FileOutcome& LanePool::oldest() {
   std::unique_lock<std::mutex> lock(mutex_);
-  Slot& s = slots_[static_cast<std::size_t>(i)];
-  changed_.wait(lock, [&] { return s.state == State::done; });
-  s.state = State::idle;
-  return *s.lane;
+  Job& j = job(retired_);
+  work_done_.wait(lock, [&] { return j.done; });
+  return j.outcome;
 }
 
-void LanePool::work(int i) {
-  Slot& s = slots_[static_cast<std::size_t>(i)];
+void LanePool::retire() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  job(retired_).done = false;
+  ++retired_;
+}
+
+void LanePool::work(Lane& lane) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [&] { return quit_ || s.state == State::queued; });
-    if (s.state != State::queued) return;
-    const std::string opened = s.opened;
-    const std::string_view name = s.name;
+    work_waiting_.wait(lock, [&] { return quit_ || taken_ < submitted_; });
+    if (quit_) return;
+    Job& j = job(taken_++);
     lock.unlock();
-    compute_file(params_, directory_, opened, name, *s.lane);
+    compute_file(task_, j.opened, j.name, lane, j.outcome);
     lock.lock();
-    s.state = State::done;
-    changed_.notify_all();
+    j.done = true;
+    work_done_.notify_one();
   }
 }
 

@@ -1,5 +1,7 @@
-// Worker threads, one lane (workspace) each, that compute files while the
-// console thread commits earlier ones.
+// Worker threads, one lane (workspace) each, that compute the files of a
+// run in list order while the console thread commits earlier ones. Files
+// wait for their commit in a ring of outcomes, so a fast worker goes on to
+// later files while a slower one is still on an earlier file.
 #pragma once
 
 #include <condition_variable>
@@ -16,34 +18,47 @@ namespace app {
 
 class LanePool {
  public:
-  LanePool(int workers, const RunParameters& p, const std::string& directory);
-  // Lets every worker finish its current file, then joins them.
+  // `depth` is the number of files that may be started and not yet committed.
+  LanePool(int workers, int depth, const FileTask& task);
+  // Lets every worker finish its current file, then joins them; files
+  // started and not yet committed are dropped (no output is put in place).
   ~LanePool();
   LanePool(const LanePool&) = delete;
   LanePool& operator=(const LanePool&) = delete;
 
-  int size() const { return static_cast<int>(slots_.size()); }
-  // Hands a file to the idle lane `i`.
-  void start(int i, std::string opened, std::string_view name);
-  // Waits until lane `i` has computed its file; the lane is idle again after.
-  Lane& finish(int i);
+  // Whether `depth` files are started and not yet committed.
+  bool full() const { return submitted_ - retired_ == depth(); }
+  // Whether every started file has been committed.
+  bool empty() const { return submitted_ == retired_; }
+  // Starts the next file of the list; not when full().
+  void submit(std::string opened, std::string_view name);
+  // Waits until the oldest started file not yet retired is computed.
+  FileOutcome& oldest();
+  // The oldest file is committed: its place is free for another.
+  void retire();
 
  private:
-  enum class State { idle, queued, done };
-  struct Slot {
-    std::unique_ptr<Lane> lane;
-    State state = State::idle;
+  struct Job {
     std::string opened;
     std::string_view name;
+    FileOutcome outcome;
+    bool done = false;
   };
-  void work(int i);
+  int depth() const { return static_cast<int>(jobs_.size()); }
+  Job& job(long long n) { return jobs_[static_cast<std::size_t>(n % depth())]; }
+  void work(Lane& lane);
   void stop();
 
-  const RunParameters& params_;
-  const std::string& directory_;
-  std::vector<Slot> slots_;
+  const FileTask& task_;
+  std::vector<std::unique_ptr<Lane>> lanes_;
+  std::vector<Job> jobs_;
+  // Files started by the console thread, taken by a worker, and committed.
+  long long submitted_ = 0;
+  long long taken_ = 0;
+  long long retired_ = 0;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable work_waiting_;
+  std::condition_variable work_done_;
   bool quit_ = false;
   std::vector<std::thread> threads_;
 };

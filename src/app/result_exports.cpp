@@ -46,17 +46,39 @@ std::string beside(std::string_view bpd, std::string_view extension) {
   return name;
 }
 
-void write_output_file(const std::string& directory, std::string_view name, std::string_view bytes) {
-  platform::OutFile file;
-  const platform::OpenStatus status = file.create(platform::join_path(directory, name));
-  if (status != platform::OpenStatus::ok) throw core::Failure::open_report(status, name);
-  check_written(file.write(bytes.data(), bytes.size()), name);
-  check_written(file.commit(), name);
+void PreparedExports::clear() {
+  for (File& f : files) f.file.discard();
+  count = 0;
+  failure.reset();
 }
 
-void write_exports(const ExportChoice& choice, const std::string& directory, std::string_view bpd,
-                   std::string_view name, const core::Spectrum& input, const reduce::Reduced& r,
-                   const reduce::Settings& settings) {
+namespace {
+
+// Writes `bytes` to the temporary file of the export `name`; a failure is
+// kept, and ends the writing of further exports.
+void prepare_file(const std::string& directory, std::string name, std::string_view bytes,
+                  PreparedExports& out) {
+  PreparedExports::File& f = out.files[static_cast<std::size_t>(out.count)];
+  try {
+    const platform::OpenStatus status = f.file.create(platform::join_path(directory, name));
+    if (status != platform::OpenStatus::ok) throw core::Failure::open_report(status, name);
+    check_written(f.file.write(bytes.data(), bytes.size()), name);
+    check_written(f.file.finish(), name);
+  } catch (const core::Failure& failure) {
+    f.file.discard();
+    out.failure = failure;
+    return;
+  }
+  f.name = std::move(name);
+  ++out.count;
+}
+
+}  // namespace
+
+void prepare_exports(const ExportChoice& choice, const std::string& directory, std::string_view bpd,
+                     std::string_view name, const core::Spectrum& input, const reduce::Reduced& r,
+                     const reduce::Settings& settings, PreparedExports& out) {
+  out.clear();
   exportfmt::ResultInfo info;
   info.input_name = std::string(core::trim_blanks(name));
   info.comment = comment_text(input);
@@ -65,11 +87,11 @@ void write_exports(const ExportChoice& choice, const std::string& directory, std
   info.shift = settings.wshift;
   info.window_low = settings.wlow;
   info.window_high = settings.whigh;
-  if (choice.csv) write_output_file(directory, beside(bpd, ".csv"), exportfmt::csv_text(r.x, r.y));
-  if (choice.jcamp) {
-    write_output_file(directory, beside(bpd, ".jdx"), exportfmt::jcamp_text(r.x, r.y, info));
+  if (choice.csv) prepare_file(directory, beside(bpd, ".csv"), exportfmt::csv_text(r.x, r.y), out);
+  if (choice.jcamp && !out.failure) {
+    prepare_file(directory, beside(bpd, ".jdx"), exportfmt::jcamp_text(r.x, r.y, info), out);
   }
-  if (choice.plot) {
+  if (choice.plot && !out.failure) {
     // The input as reduced (absorbance times any scale factors), recovered
     // from its transmittance over the output window.
     std::vector<double> in_x;
@@ -82,8 +104,20 @@ void write_exports(const ExportChoice& choice, const std::string& directory, std
       in_x.push_back(x);
       in_y.push_back(-std::log10(t));
     }
-    write_output_file(directory, beside(bpd, ".svg"),
-                      exportfmt::svg_plot(in_x, in_y, r.x, r.y, info));
+    prepare_file(directory, beside(bpd, ".svg"), exportfmt::svg_plot(in_x, in_y, r.x, r.y, info), out);
+  }
+}
+
+void publish_exports(PreparedExports& exports) {
+  for (int i = 0; i < exports.count; ++i) {
+    PreparedExports::File& f = exports.files[static_cast<std::size_t>(i)];
+    check_written(f.file.publish(), f.name);
+  }
+  exports.count = 0;
+  if (exports.failure) {
+    const core::Failure failure = *exports.failure;
+    exports.failure.reset();
+    throw failure;
   }
 }
 

@@ -1,10 +1,14 @@
 // The optional files written beside each .bpd: NAME.csv, NAME.jdx, NAME.svg.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/failure.h"
 #include "core/spectrum.h"
+#include "platform/platform.h"
 #include "reduce/reduce.h"
 #include "reduce/settings.h"
 
@@ -21,15 +25,30 @@ struct ExportChoice {
 // `extension` added when it has no such ending.
 std::string beside(std::string_view bpd, std::string_view extension);
 
-// Writes the chosen exports of the result `r` beside the output `bpd` in
-// `directory`. `input` is the file's input after the reduction (its y holds
-// transmittance); `name` the input name as listed. Each file is written
-// whole or not at all; a failure throws its F report.
-void write_exports(const ExportChoice& choice, const std::string& directory, std::string_view bpd,
-                   std::string_view name, const core::Spectrum& input, const reduce::Reduced& r,
-                   const reduce::Settings& settings);
+// The chosen exports of one result, each complete in its temporary file
+// until the result is committed.
+struct PreparedExports {
+  struct File {
+    std::string name;  // as reported, beside the output
+    platform::OutFile file;
+  };
+  std::array<File, 3> files;
+  int count = 0;
+  // The first export that could not be written; none after it was tried.
+  std::optional<core::Failure> failure;
+  void clear();
+};
 
-// Writes `bytes` as the file `name` in `directory`, replacing it whole.
-void write_output_file(const std::string& directory, std::string_view name, std::string_view bytes);
+// Writes the chosen exports of the result `r` beside the output `bpd` in
+// `directory` to their temporary files. `input` is the file's input after
+// the reduction (its y holds transmittance); `name` the input name as
+// listed.
+void prepare_exports(const ExportChoice& choice, const std::string& directory, std::string_view bpd,
+                     std::string_view name, const core::Spectrum& input, const reduce::Reduced& r,
+                     const reduce::Settings& settings, PreparedExports& out);
+
+// Puts the prepared exports in place in order; then throws the failure of
+// the first one that could not be written, as its F report.
+void publish_exports(PreparedExports& exports);
 
 }  // namespace app

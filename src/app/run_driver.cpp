@@ -83,85 +83,92 @@ class Run {
     return core::view(params_->infile[static_cast<std::size_t>(i)]);
   }
 
+  FileTask task() const {
+    return FileTask{*params_, options_.directory, ExportChoice{options_.csv, options_.jcamp, options_.plot}};
+  }
+
   void run_inline(int nfiles) {
     if (nfiles == 0) return;
+    const FileTask shared = task();
     auto lane = std::make_unique<Lane>();
+    auto outcome = std::make_unique<FileOutcome>();
     for (int i = 0; i < nfiles; ++i) {
       const std::string opened = names_.resolve(field(i), reader_unit, console_);
-      compute_file(*params_, options_.directory, opened, field(i), *lane);
-      commit(i, *lane);
+      compute_file(shared, opened, field(i), *lane, *outcome);
+      commit(i, *outcome);
     }
   }
 
-  // Files are handed to idle lanes in list order and committed in list
-  // order. A blank name (which may need the console) waits until every
-  // earlier file is committed; so does a file named like the output of an
-  // earlier file not yet committed.
+  // The identities of the files that file `i` writes when committed.
+  std::vector<std::string> written_files(int i) const {
+    core::Text<110> out;
+    outname(core::view(params_->outdir), field(i), out);
+    const std::string bpd(core::trim_blanks(core::view(out)));
+    std::vector<std::string> files{file_identity(options_.directory, bpd)};
+    if (options_.csv) files.push_back(file_identity(options_.directory, beside(bpd, ".csv")));
+    if (options_.jcamp) files.push_back(file_identity(options_.directory, beside(bpd, ".jdx")));
+    if (options_.plot) files.push_back(file_identity(options_.directory, beside(bpd, ".svg")));
+    return files;
+  }
+
+  // Files are started in list order, a few ahead of the commit, and
+  // committed in list order. A blank name (which may need the console) waits
+  // until every earlier file is committed; so does a file named like a file
+  // that an earlier file, not yet committed, writes.
   void run_parallel(int nfiles, int workers) {
-    LanePool pool(workers, *params_, options_.directory);
+    const FileTask shared = task();
+    LanePool pool(workers, 2 * workers + 2, shared);
     struct Pending {
       int index;
-      int lane;
-      std::string output;  // identity of the file it writes
+      std::vector<std::string> writes;
     };
     std::deque<Pending> pending;
-    std::vector<int> idle;
-    for (int i = workers - 1; i >= 0; --i) idle.push_back(i);
     int next = 0;
     for (;;) {
-      while (next < nfiles && !idle.empty()) {
+      while (next < nfiles && !pool.full()) {
         const std::string_view name = field(next);
         const bool blank = core::trim_blanks(name).empty();
         if (blank && !pending.empty()) break;
         const std::string opened = names_.resolve(name, reader_unit, console_);
         const std::string input = file_identity(options_.directory, opened);
-        const bool waits_for_output = std::any_of(
-            pending.begin(), pending.end(), [&](const Pending& p) { return p.output == input; });
+        const bool waits_for_output = std::any_of(pending.begin(), pending.end(), [&](const Pending& p) {
+          return std::find(p.writes.begin(), p.writes.end(), input) != p.writes.end();
+        });
         if (waits_for_output) break;
-        core::Text<110> out;
-        outname(core::view(params_->outdir), name, out);
-        const int lane = idle.back();
-        idle.pop_back();
-        pool.start(lane, opened, name);
-        pending.push_back({next, lane, file_identity(options_.directory, core::trim_blanks(core::view(out)))});
+        pool.submit(opened, name);
+        pending.push_back({next, written_files(next)});
         ++next;
       }
       if (pending.empty()) break;
-      const Pending p = pending.front();
+      commit(pending.front().index, pool.oldest());
+      pool.retire();
       pending.pop_front();
-      commit(p.index, pool.finish(p.lane));
-      idle.push_back(p.lane);
     }
   }
 
-  // Prints what the file's reduction had to say and writes its result; a
-  // failure ends the run here.
-  void commit(int i, Lane& lane) {
+  // Prints what the file's reduction had to say and puts its result in
+  // place; a failure ends the run here.
+  void commit(int i, FileOutcome& outcome) {
     const std::string_view name = field(i);
-    const core::Spectrum& input = lane.workspace.input();
-    if (lane.read_done) {
+    if (outcome.read_done) {
       console_.conwrite(
           "(/,' Input file: ',A,/,' Number of input points=',I10,/,"
           "' wavenumber range: ',F10.4,' to ',F10.4)",
-          {name, input.npts, input.x[0], input.x[static_cast<std::size_t>(input.npts - 1)]});
+          {name, outcome.input_points, outcome.input_first, outcome.input_last});
     }
     console::ConsoleEvents events(console_);
-    lane.events.replay(events);
-    if (lane.failure) throw *lane.failure;
+    outcome.events.replay(events);
+    if (outcome.failure) throw *outcome.failure;
 
-    const reduce::Reduced& r = lane.reduced;
-    const std::string_view out = core::view(lane.output_name);
+    const std::string_view out = core::view(outcome.output_name);
     const std::string written(core::trim_blanks(out));
-    const platform::IoStatus placed = lane.output.publish();
+    const platform::IoStatus placed = outcome.output.publish();
     if (placed != platform::IoStatus::ok) throw core::Failure::write_report(placed, written);
-    const ExportChoice exports{options_.csv, options_.jcamp, options_.plot};
-    if (exports.any()) {
-      write_exports(exports, options_.directory, written, name, input, r, params_->settings);
-    }
+    publish_exports(outcome.exports);
     console_.conwrite(
         "(' Output file name: ',A50,/,' Number of output points = ',I10,/,"
         "' Wavenumber range: ',F10.4,' to ',F10.4)",
-        {out, r.count, r.x[0], r.x[static_cast<std::size_t>(r.count - 1)]});
+        {out, outcome.output_points, outcome.output_first, outcome.output_last});
   }
 
   const RunOptions& options_;
