@@ -26,6 +26,8 @@ namespace app {
 
 // The working storage of one worker.
 struct Lane {
+  Lane() = default;
+  explicit Lane(transform::FftTwiddles& shared) : workspace(shared) {}
   reduce::Workspace workspace;
   std::array<unsigned char, spc::read_block_size> block{};
   std::array<unsigned char, spc::write_block_size> write_block{};

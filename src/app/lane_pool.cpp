@@ -3,9 +3,9 @@
 namespace app {
 
 LanePool::LanePool(int workers, int depth, const FileTask& task)
-    : task_(task), jobs_(static_cast<std::size_t>(depth)) {
+    : task_(task), twiddles_(reduce::Workspace::capacity), jobs_(static_cast<std::size_t>(depth)) {
   lanes_.reserve(static_cast<std::size_t>(workers));
-  for (int i = 0; i < workers; ++i) lanes_.push_back(std::make_unique<Lane>());
+  for (int i = 0; i < workers; ++i) lanes_.push_back(std::make_unique<Lane>(twiddles_));
   threads_.reserve(lanes_.size());
   try {
     for (auto& lane : lanes_) threads_.emplace_back([this, l = lane.get()] { work(*l); });

@@ -1,4 +1,4 @@
-// Worker threads, one lane (workspace) each, that compute the files of a
+// Worker threads, one lane (workspace; the twiddles are shared) each, that compute the files of a
 // run in list order while the console thread commits earlier ones. Files
 // wait for their commit in a ring of outcomes, so a fast worker goes on to
 // later files while a slower one is still on an earlier file.
@@ -50,6 +50,7 @@ class LanePool {
   void stop();
 
   const FileTask& task_;
+  transform::FftTwiddles twiddles_;  // shared by the lanes
   std::vector<std::unique_ptr<Lane>> lanes_;
   std::vector<Job> jobs_;
   // Files started by the console thread, taken by a worker, and committed.

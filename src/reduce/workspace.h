@@ -18,7 +18,11 @@ class Workspace {
  public:
   static constexpr std::int32_t capacity = core::max_points;
 
+  // With twiddle storage of its own.
   Workspace();
+  // Sharing the caller's twiddle storage (which outlives it) with other
+  // workspaces, as the workers of one run do.
+  explicit Workspace(transform::FftTwiddles& shared);
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 
@@ -28,9 +32,11 @@ class Workspace {
   std::span<double> yout() { return {yout_.get(), capacity}; }
   // The forward grid, then the interferogram.
   std::span<std::complex<double>> work() { return {work_.get(), capacity}; }
-  transform::FftTwiddles& twiddles() { return twiddles_; }
+  transform::FftTwiddles& twiddles() { return *twiddles_; }
 
  private:
+  explicit Workspace(transform::FftTwiddles* shared);
+
   std::unique_ptr<double[]> xin_;
   std::unique_ptr<double[]> yin_;
   std::unique_ptr<double[]> xout_;
@@ -41,7 +47,8 @@ class Workspace {
     void operator()(std::complex<double>* p) const { ::operator delete(p); }
   };
   std::unique_ptr<std::complex<double>, Release> work_;
-  transform::FftTwiddles twiddles_;
+  std::unique_ptr<transform::FftTwiddles> own_twiddles_;
+  transform::FftTwiddles* twiddles_;
   core::Spectrum input_;
 };
 

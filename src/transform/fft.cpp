@@ -107,7 +107,9 @@ void fft_stage_twiddles(double* out, std::int64_t le1, std::int32_t isign) {
 FftTwiddles::FftTwiddles() : FftTwiddles(2 * capacity) {}
 
 const double* FftTwiddles::forward_lists(std::int64_t le1_max) {
-  for (std::int64_t le1 = 2 * listed_; le1 <= le1_max; le1 *= 2) {
+  if (listed_.load(std::memory_order_acquire) >= le1_max) return lists_;
+  const std::lock_guard<std::mutex> lock(extending_);
+  for (std::int64_t le1 = 2 * listed_.load(std::memory_order_relaxed); le1 <= le1_max; le1 *= 2) {
     double* list = lists_ + 2 * (le1 - 8);
     const Rotation w = stage_rotation(le1, +1);
     double ur = 1.0;
@@ -118,7 +120,7 @@ const double* FftTwiddles::forward_lists(std::int64_t le1_max) {
       block[8 + (j & 7)] = ui;
       advance(ur, ui, w);
     }
-    listed_ = le1;
+    listed_.store(le1, std::memory_order_release);
   }
   return lists_;
 }

@@ -1,9 +1,11 @@
 // The complex radix-2 transform of the resolution reduction pipeline.
 #pragma once
 
+#include <atomic>
 #include <complex>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace transform {
 
@@ -12,8 +14,9 @@ namespace transform {
 // half-span 8 .. max_half_span() (at most capacity: lengths up to 2^17,
 // 2 MiB), each made on first use by the stage's own recurrence; backward
 // lists are derived from them exactly. A longer transform makes its
-// factors as it goes, with the same results. One object serves one thread
-// at a time.
+// factors as it goes, with the same results. One object may serve several
+// threads at once: each list is made once, under a lock, and only read
+// after.
 class FftTwiddles {
  public:
   // Longest stage half-span whose twiddles are kept (2^16: lengths up to 2^17).
@@ -37,7 +40,8 @@ class FftTwiddles {
  private:
   std::unique_ptr<double[]> storage_;
   double* lists_ = nullptr;     // storage_ aligned to 64 bytes
-  std::int64_t listed_ = 4;     // lists of half-spans 8 .. listed_ are made
+  std::atomic<std::int64_t> listed_{4};  // lists of half-spans 8 .. listed_ are made
+  std::mutex extending_;
   std::int64_t max_half_span_ = capacity;
 };
 

@@ -22,6 +22,7 @@ struct Job {
   std::map<std::string, std::string> files;  // relative path -> bytes
   std::string stdin_bytes;
   std::vector<std::string> args;
+  std::vector<std::string> folders;  // made before the run
 };
 
 struct Outcome {
@@ -33,6 +34,7 @@ Outcome run_job(const Job& job, const std::string& jobs, int rounds = 1) {
   const std::string dir = e2e::make_temp_dir("ordered" + jobs);
   fs::create_directory(dir + "/out");
   fs::create_directory(dir + "/sub");
+  for (const std::string& folder : job.folders) fs::create_directories(dir + "/" + folder);
   e2e::write_file(dir + "/varnetto.dat", e2e::parameters(job.names));
   Outcome o;
   for (int r = 0; r < rounds; ++r) {
@@ -140,3 +142,41 @@ TEST(OrderedCommit, BlankNameTakesTheArgumentOrThePromptInOrder) {
 }
 
 }  // namespace
+
+// Exports are written by the workers and put in place at commit, in order:
+// an export that cannot be written (its name is a folder) ends the run
+// after the outputs of that file, as with one worker.
+TEST(OrderedCommit, ExportsArePutInPlaceInListOrder) {
+  Job job;
+  job.names = {"a.spc", "b.spc", "c.spc", "d.spc", "e.spc", "f.spc"};
+  for (int i = 0; i < 6; ++i) job.files[job.names[static_cast<std::size_t>(i)]] = good(0.2 + 0.1 * i);
+  job.args = {"--csv", "--jcamp", "--plot"};
+  const Outcome whole = run_job(job, "1");
+  ASSERT_EQ(whole.run.status, 0) << whole.run.out << whole.run.err;
+  EXPECT_TRUE(whole.files.count("out/f.jdx"));
+  expect_same_as_one_worker(job);
+
+  job.folders = {"out/d.jdx"};
+  const Outcome one = run_job(job, "1");
+  EXPECT_EQ(one.run.status, 1);
+  EXPECT_TRUE(one.files.count("out/d.csv"));
+  EXPECT_FALSE(one.files.count("out/d.svg"));
+  EXPECT_FALSE(one.files.count("out/e.bpd"));
+  expect_same_as_one_worker(job);
+}
+
+// A file named like an earlier file's export is read after that export is
+// written: here the export replaces a readable spectrum of the same name,
+// so reading it too early would reduce the old spectrum instead of
+// refusing the new text.
+TEST(OrderedCommit, InputNamedLikeAnEarlierExportIsReadAfterThatExportIsWritten) {
+  Job job;
+  job.names = {"a.spc", "b.spc", "out/a.csv", "c.spc"};
+  job.files = {{"a.spc", good(0.4)}, {"b.spc", good(0.3)}, {"c.spc", good(0.2)}, {"out/a.csv", good(0.6)}};
+  job.args = {"--csv"};
+  job.stdin_bytes = "\n";
+  const Outcome one = run_job(job, "1");
+  EXPECT_EQ(one.run.status, 1) << one.run.out << one.run.err;
+  EXPECT_FALSE(one.files.count("out/c.bpd"));
+  expect_same_as_one_worker(job);
+}

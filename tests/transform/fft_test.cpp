@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "transform/fft.h"
@@ -221,6 +222,34 @@ TEST(Fft, BitIdenticalToTheReferenceLoopInAnyCallOrder) {
       EXPECT_TRUE(same_bits(mine, reference)) << "n=" << n << " isign=" << isign;
     }
   }
+}
+
+// One storage shared by threads that need its lists in different orders
+// at once (as the workers of a run do): every result is still the
+// reference loop's. The thread sanitizer build checks the sharing itself.
+TEST(Fft, SharedStorageServesSeveralThreadsAtOnce) {
+  const std::vector<Complex> input = bit_test_inputs(std::size_t{1} << 17)[0];
+  std::vector<std::vector<Complex>> reference(18);
+  for (std::int32_t m = 0; m <= 17; ++m) {
+    reference[m].assign(input.begin(), input.begin() + (std::int32_t{1} << m));
+    transform::fft_reference(reference[m].data(), m, std::int32_t{1} << m, +1);
+  }
+  transform::FftTwiddles shared;
+  const std::vector<std::vector<std::int32_t>> orders = {
+      {17, 16, 3, 12}, {5, 9, 13, 17}, {14, 17, 8, 15}, {11, 17, 16, 10}};
+  std::vector<int> mismatches(orders.size(), 0);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < orders.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (std::int32_t m : orders[t]) {
+        std::vector<Complex> mine(input.begin(), input.begin() + (std::int32_t{1} << m));
+        transform::fft(mine.data(), m, std::int32_t{1} << m, +1, shared);
+        if (!same_bits(mine, reference[m])) ++mismatches[t];
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (std::size_t t = 0; t < orders.size(); ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
 // Backward twiddles are derived from the forward lists: real parts equal,
