@@ -38,22 +38,27 @@ class Interferogram {
 // the positive path difference; together with the mirrors every element is
 // visited once.
 //
-// Two shortcuts keep every result: without a shift the phase ph * x is a
-// zero, whose cosine is exactly 1 and whose sine is that zero itself; where
-// the window is 0 the products are zeros whatever the phase factor. Such a
-// zero may differ from the long way's in its sign only, and a signed zero
-// cannot change a later sum that is not itself zero (nor a zero into a
-// non-zero): the transmittance that comes out is the same, or zero either way.
+// Only elements 1 .. last (and their mirrors) are treated: a cut drops the
+// others unread.
+//
+// Three shortcuts keep every result: every window is exactly 0 beyond L
+// (where L < x), so it is not evaluated there; without a shift the phase
+// ph * x is a zero, whose cosine is exactly 1 and whose sine is that zero
+// itself; where the window is 0 the products are zeros whatever the phase
+// factor. Such a zero may differ from the long way's in its sign only, and a
+// signed zero cannot change a later sum that is not itself zero (nor a zero
+// into a non-zero): the transmittance that comes out is the same, or zero
+// either way.
 void apodize_and_shift(const Interferogram& element, double L, double ph, Window window,
-                       std::int32_t nfwd, double dx, double scale) {
+                       std::int32_t nfwd, std::int32_t last, double dx, double scale) {
   const std::int32_t nmid = nfwd / 2 + 1;
   const bool shifted = ph != 0.0;
-  for (std::int32_t k = 1; k <= nmid; ++k) {
+  for (std::int32_t k = 1; k <= last; ++k) {
     const bool mirrored = k != 1 && k != nmid;
     std::complex<double>& a = element(k);
     std::complex<double>& b = element(mirrored ? nfwd - k + 2 : k);
     const double x = static_cast<double>(k - 1) * dx;
-    const double wt = window(x, L);
+    const double wt = (L < x) ? 0.0 : window(x, L);
     if (wt == 0.0) {
       a = 0.0;
       b = 0.0;
@@ -125,7 +130,9 @@ void convolve_in_place(double L, double wshift, Window window, const TransformPl
   fft(cwork, plan.lns - 1, nfwd, +1, twiddles);
 
   const double dx = 1.0 / (plan.f2u - plan.f1u);
-  apodize_and_shift(element, L, ph, window, nfwd, dx, static_cast<double>(nfwd));
+  // A cut keeps path differences up to element nbwd / 2 + 1 and their mirrors.
+  const std::int32_t last = std::min(nfwd, nbwd) / 2 + 1;
+  apodize_and_shift(element, L, ph, window, nfwd, last, dx, static_cast<double>(nfwd));
 
   if (nfwd < nbwd) {
     zero_fill(element, nfwd, nbwd);
