@@ -162,6 +162,7 @@ class Run {
 
     const std::string_view out = core::view(outcome.output_name);
     const std::string written(core::trim_blanks(out));
+    console_.flush();  // a console that cannot be written stops the run before the output is placed
     const platform::IoStatus placed = outcome.output.publish();
     if (placed != platform::IoStatus::ok) throw core::Failure::write_report(placed, written);
     publish_exports(outcome.exports);
@@ -169,6 +170,7 @@ class Run {
         "(' Output file name: ',A50,/,' Number of output points = ',I10,/,"
         "' Wavenumber range: ',F10.4,' to ',F10.4)",
         {out, outcome.output_points, outcome.output_first, outcome.output_last});
+    console_.flush();
   }
 
   const RunOptions& options_;

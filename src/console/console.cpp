@@ -4,8 +4,13 @@
 
 namespace console {
 
-void Console::write(std::string_view bytes) {
-  if (!io_.write_out(bytes)) {
+void Console::write(std::string_view bytes) { held_.append(bytes); }
+
+void Console::flush() {
+  if (held_.empty()) return;
+  const bool written = io_.write_out(held_);
+  held_.clear();
+  if (!written) {
     throw core::Failure::file_report(core::report::write_refused, core::Stmt::write, "CON");
   }
 }
@@ -30,6 +35,7 @@ void Console::conwrite(std::string_view format, std::initializer_list<core::FmtA
 }
 
 std::string Console::read_line(core::Stmt stmt, std::size_t max_chars, bool& too_long) {
+  flush();
   std::string line;
   switch (io_.read_line(line, max_chars, too_long)) {
     case platform::LineRead::ok:
@@ -76,6 +82,7 @@ int Console::stop() {
   try {
     close_open_line();
     write("Stop - Program terminated.\r\n");
+    flush();
     return 0;
   } catch (const core::Failure& f) {
     return fail(f);
@@ -83,11 +90,14 @@ int Console::stop() {
 }
 
 void Console::report(const core::Failure& failure) {
+  // Only what a failed write left: it is not tried again.
+  held_.clear();
   io_.write_err("\r\n" + failure.describe() + "\r\n");
 }
 
 void Console::end_with(const core::Failure& failure) {
   if (failure.kind() == core::Failure::Kind::report) {
+    flush();
     report(failure);
     return;
   }
@@ -96,6 +106,7 @@ void Console::end_with(const core::Failure& failure) {
   if (failure.wait() == core::Wait::enter) wait_enter();
   close_open_line();
   write(failure.text() + "\r\n");
+  flush();
 }
 
 int Console::fail(const core::Failure& failure) {
@@ -110,8 +121,10 @@ int Console::fail(const core::Failure& failure) {
 }
 
 void Console::finish() {
-  if (lineopen_) io_.write_out("\r\n");
+  if (lineopen_) held_.append("\r\n");
   lineopen_ = false;
+  if (!held_.empty()) io_.write_out(held_);
+  held_.clear();
 }
 
 }  // namespace console

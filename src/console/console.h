@@ -1,7 +1,9 @@
 // The console program's side of a run: console lines (each record's first
 // character is carriage control, never printed; the CR LF of a line is
 // written when the next event needs it), the pause, the wait for ENTER, and
-// turning a failure into its text and exit status.
+// turning a failure into its text and exit status. Console lines are held
+// and handed on in one piece at flush(), before every read, report and
+// command, and at the end: a failed write shows there.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +22,10 @@ class Console {
  public:
   explicit Console(ConsoleIo& io) : io_(io) {}
 
-  // Writes bytes as they are; a failed write throws F6421 WRITE(CON).
+  // Writes bytes as they are, at the next flush.
   void write(std::string_view bytes);
+  // Hands on what is held; a failed write throws F6421 WRITE(CON).
+  void flush();
   // Writes CR LF if a line is open; the line counts as open still.
   void close_open_line();
   // Writes formatted records as console lines.
@@ -59,6 +63,7 @@ class Console {
   void report(const core::Failure& failure);
 
   ConsoleIo& io_;
+  std::string held_;        // written, not yet handed on
   bool lineopen_ = false;  // the last line has not yet received its CR LF
 };
 
