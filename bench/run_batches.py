@@ -77,17 +77,24 @@ def run_once(argv, cwd):
     return wall, usage.ru_utime + usage.ru_stime, peak
 
 
-def time_binary(binary, extra, cwd, runs, warmup):
-    argv = [os.path.abspath(binary)] + extra
-    for _ in range(warmup):
-        run_once(argv, cwd)
-    walls, cpus, rss = [], [], []
-    for _ in range(runs):
-        wall, cpu, peak = run_once(argv, cwd)
-        walls.append(wall)
-        cpus.append(cpu)
-        rss.append(peak)
-    return walls, cpus, max(rss)
+def time_binaries(binaries, cwd, runs, warmup, check):
+    """Runs the binaries in turn (A B A B ...), so that a drift in the
+    machine's speed touches each alike. binaries: [(label, argv)]. Returns
+    {label: (walls, cpus, peak RSS, outputs after its last run or None)}."""
+    for _, argv in binaries:
+        for _ in range(warmup):
+            run_once(argv, cwd)
+    results = {label: ([], [], [], None) for label, _ in binaries}
+    for r in range(runs):
+        for label, argv in binaries:
+            wall, cpu, peak = run_once(argv, cwd)
+            walls, cpus, rss, _ = results[label]
+            walls.append(wall)
+            cpus.append(cpu)
+            rss.append(peak)
+            if check and r == runs - 1:
+                results[label] = (walls, cpus, rss, snapshot_outputs(cwd))
+    return {label: (w, c, max(rss), out) for label, (w, c, rss, out) in results.items()}
 
 
 def read_bpd(path):
@@ -166,27 +173,27 @@ def main():
             print(f"{kind} batch ({batch_dir}), {args.runs} runs, "
                   f"tool arguments: {' '.join(extra) or '(none)'}, "
                   f"comparison arguments: {' '.join(comparison_args) or '(none)'}")
-            binaries = [("tool", args.tool)]
+            binaries = [("tool", [os.path.abspath(args.tool)] + extra)]
             if args.comparison:
-                binaries.append(("comparison", args.comparison))
+                binaries.append(("comparison", [os.path.abspath(args.comparison)] + comparison_args))
+            timed = time_binaries(binaries, batch_dir, args.runs, args.warmup, args.check)
             results = {}
             outputs = {}
-            for label, binary in binaries:
-                argv_extra = extra
-                if label == "comparison" and args.comparison_args is not None:
-                    argv_extra = args.comparison_args.split()
-                walls, cpus, rss = time_binary(binary, argv_extra, batch_dir, args.runs, args.warmup)
+            for label, argv in binaries:
+                walls, cpus, rss, out = timed[label]
                 results[label] = (walls, cpus)
                 print(f"  {label:<10} wall median {fmt(statistics.median(walls))}  "
                       f"min {fmt(min(walls))}  max {fmt(max(walls))}  "
                       f"cpu median {fmt(statistics.median(cpus))}  "
-                      f"peak RSS {rss / 1024:6.1f} MiB  ({binary})")
-                if args.check:
-                    outputs[label] = snapshot_outputs(batch_dir)
+                      f"peak RSS {rss / 1024:6.1f} MiB  ({argv[0]})")
+                if out is not None:
+                    outputs[label] = out
             if "comparison" in results:
                 (t, tc), (c, cc) = results["tool"], results["comparison"]
+                paired = statistics.median(a / b for a, b in zip(t, c))
                 print(f"  tool/comparison: wall median {statistics.median(t) / statistics.median(c):.3f}"
                       f"  wall min {min(t) / min(c):.3f}"
+                      f"  paired runs median {paired:.3f}"
                       f"  cpu median {statistics.median(tc) / statistics.median(cc):.3f}")
             if args.check and "comparison" in outputs:
                 worst, name, files = compare_outputs(outputs["tool"], outputs["comparison"])

@@ -46,14 +46,18 @@ core::Spectrum result_spectrum(Lane& lane, const reduce::Reduced& reduced) {
 
 }  // namespace
 
+void FileOutcome::reset() {
+  events.clear();
+  read_done = false;
+  failure.reset();
+  output.discard();
+  exports.clear();
+}
+
 void compute_file(const FileTask& task, const std::string& opened, std::string_view name, Lane& lane,
                   FileOutcome& out) {
   const RunParameters& p = task.params;
-  out.events.clear();
-  out.read_done = false;
-  out.failure.reset();
-  out.output.discard();
-  out.exports.clear();
+  out.reset();
   outname(core::view(p.outdir), name, out.output_name);
   try {
     core::Spectrum& input = lane.workspace.input();

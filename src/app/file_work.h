@@ -29,8 +29,9 @@ struct Lane {
   Lane() = default;
   explicit Lane(transform::FftTwiddles& shared) : workspace(shared) {}
   reduce::Workspace workspace;
-  std::array<unsigned char, spc::read_block_size> block{};
-  std::array<unsigned char, spc::write_block_size> write_block{};
+  // Left unfilled: the reader and the writer write what they use first.
+  std::array<unsigned char, spc::read_block_size> block;
+  std::array<unsigned char, spc::write_block_size> write_block;
 };
 
 // What the commit of one file prints and puts in place.
@@ -47,6 +48,8 @@ struct FileOutcome {
   double output_first = 0.0;
   double output_last = 0.0;
   PreparedExports exports;
+  // Back to no outcome: nothing read, no failure, no file pending.
+  void reset();
 };
 
 // What every file of a run shares.

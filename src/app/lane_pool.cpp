@@ -1,14 +1,14 @@
 #include "app/lane_pool.h"
 
+#include <new>
+
 namespace app {
 
 LanePool::LanePool(int workers, int depth, const FileTask& task)
     : task_(task), twiddles_(reduce::Workspace::capacity), jobs_(static_cast<std::size_t>(depth)) {
-  lanes_.reserve(static_cast<std::size_t>(workers));
-  for (int i = 0; i < workers; ++i) lanes_.push_back(std::make_unique<Lane>(twiddles_));
-  threads_.reserve(lanes_.size());
+  threads_.reserve(static_cast<std::size_t>(workers));
   try {
-    for (auto& lane : lanes_) threads_.emplace_back([this, l = lane.get()] { work(*l); });
+    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
   } catch (...) {
     stop();
     throw;
@@ -41,6 +41,14 @@ void LanePool::submit(std::string opened, std::string_view name) {
   work_waiting_.notify_one();
 }
 
+void LanePool::close() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+  }
+  work_waiting_.notify_all();
+}
+
 FileOutcome& LanePool::oldest() {
   std::unique_lock<std::mutex> lock(mutex_);
   Job& j = job(retired_);
@@ -54,18 +62,32 @@ void LanePool::retire() {
   ++retired_;
 }
 
-void LanePool::work(Lane& lane) {
+void LanePool::work() {
+  // The lane is made (and its pages first touched) on this thread, beside
+  // the other workers, not one after another on the console thread.
+  std::unique_ptr<Lane> lane;
+  try {
+    lane = std::make_unique<Lane>(twiddles_);
+  } catch (const std::bad_alloc&) {
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    work_waiting_.wait(lock, [&] { return quit_ || taken_ < submitted_; });
-    if (quit_) return;
+    work_waiting_.wait(lock, [&] { return quit_ || closed_ || taken_ < submitted_; });
+    if (quit_ || taken_ == submitted_) break;
     Job& j = job(taken_++);
     lock.unlock();
-    compute_file(task_, j.opened, j.name, lane, j.outcome);
+    if (lane) {
+      compute_file(task_, j.opened, j.name, *lane, j.outcome);
+    } else {
+      j.outcome.reset();
+      j.outcome.failure = core::Failure::stop("Not enough memory for the run");
+    }
     lock.lock();
     j.done = true;
     work_done_.notify_one();
   }
+  lock.unlock();
+  lane.reset();
 }
 
 }  // namespace app

@@ -1,7 +1,9 @@
-// Worker threads, one lane (workspace; the twiddles are shared) each, that compute the files of a
-// run in list order while the console thread commits earlier ones. Files
-// wait for their commit in a ring of outcomes, so a fast worker goes on to
-// later files while a slower one is still on an earlier file.
+// Worker threads that compute the files of a run in list order while the
+// console thread commits earlier ones. Each worker makes its own lane
+// (workspace; the twiddles are shared) and frees it when the run has no
+// more files for it. Files wait for their commit in a ring of outcomes, so
+// a fast worker goes on to later files while a slower one is still on an
+// earlier file.
 #pragma once
 
 #include <condition_variable>
@@ -32,6 +34,8 @@ class LanePool {
   bool empty() const { return submitted_ == retired_; }
   // Starts the next file of the list; not when full().
   void submit(std::string opened, std::string_view name);
+  // No file follows: each worker ends once no started file is left for it.
+  void close();
   // Waits until the oldest started file not yet retired is computed.
   FileOutcome& oldest();
   // The oldest file is committed: its place is free for another.
@@ -46,12 +50,11 @@ class LanePool {
   };
   int depth() const { return static_cast<int>(jobs_.size()); }
   Job& job(long long n) { return jobs_[static_cast<std::size_t>(n % depth())]; }
-  void work(Lane& lane);
+  void work();
   void stop();
 
   const FileTask& task_;
   transform::FftTwiddles twiddles_;  // shared by the lanes
-  std::vector<std::unique_ptr<Lane>> lanes_;
   std::vector<Job> jobs_;
   // Files started by the console thread, taken by a worker, and committed.
   long long submitted_ = 0;
@@ -60,6 +63,7 @@ class LanePool {
   std::mutex mutex_;
   std::condition_variable work_waiting_;
   std::condition_variable work_done_;
+  bool closed_ = false;
   bool quit_ = false;
   std::vector<std::thread> threads_;
 };

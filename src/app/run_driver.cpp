@@ -137,7 +137,7 @@ class Run {
         if (waits_for_output) break;
         pool.submit(opened, name);
         pending.push_back({next, written_files(next)});
-        ++next;
+        if (++next == nfiles) pool.close();
       }
       if (pending.empty()) break;
       commit(pending.front().index, pool.oldest());

@@ -230,7 +230,9 @@ OpenStatus OutFile::create(std::string_view name) {
   discard();
   std::string path = native_path(name);
   struct stat info {};
+  replacing_ = false;
   if (::stat(path.c_str(), &info) == 0) {
+    replacing_ = true;
     if ((info.st_mode & S_IFMT) == S_IFDIR) return OpenStatus::access_denied;
 #ifdef _WIN32
     if ((info.st_mode & _S_IWRITE) == 0) return OpenStatus::access_denied;
@@ -278,6 +280,14 @@ IoStatus OutFile::finish() {
   errno = 0;
   const int flushed = std::fflush(file_);
   const int flush_error = errno;
+#ifdef __linux__
+  // Replacing a file makes some file systems (ext4) write the new data out
+  // when it is moved into place; starting that here keeps it out of
+  // publish(), which runs in list order on one thread. A hint only.
+  if (flushed == 0 && replacing_) {
+    ::sync_file_range(fileno(file_), 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+#endif
   errno = 0;
   const int closed = std::fclose(file_);
   const int close_error = errno;

@@ -94,6 +94,7 @@ class OutFile {
   std::FILE* file_ = nullptr;
   std::string target_;
   std::string temporary_;
+  bool replacing_ = false;  // the target existed when the file was created
 };
 
 // Fault injection for tests: when the environment variable FTSD_FAIL_WRITES
