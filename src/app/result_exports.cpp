@@ -108,10 +108,11 @@ void prepare_exports(const ExportChoice& choice, const std::string& directory, s
   }
 }
 
-void publish_exports(PreparedExports& exports) {
+void publish_exports(PreparedExports& exports, FileReleaser* releaser) {
   for (int i = 0; i < exports.count; ++i) {
     PreparedExports::File& f = exports.files[static_cast<std::size_t>(i)];
     check_written(f.file.publish(), f.name);
+    if (releaser != nullptr) releaser->release(f.file.take_replaced());
   }
   exports.count = 0;
   if (exports.failure) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/file_releaser.h"
 #include "core/failure.h"
 #include "core/spectrum.h"
 #include "platform/platform.h"
@@ -47,8 +48,9 @@ void prepare_exports(const ExportChoice& choice, const std::string& directory, s
                      std::string_view name, const core::Spectrum& input, const reduce::Reduced& r,
                      const reduce::Settings& settings, PreparedExports& out);
 
-// Puts the prepared exports in place in order; then throws the failure of
-// the first one that could not be written, as its F report.
-void publish_exports(PreparedExports& exports);
+// Puts the prepared exports in place in order (handing the files they
+// replace to `releaser`, when there is one); then throws the failure of the
+// first one that could not be written, as its F report.
+void publish_exports(PreparedExports& exports, FileReleaser* releaser);
 
 }  // namespace app

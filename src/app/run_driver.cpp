@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "app/file_releaser.h"
 #include "app/file_work.h"
 #include "app/lane_pool.h"
 #include "app/output_name.h"
@@ -117,6 +118,7 @@ class Run {
   // that an earlier file, not yet committed, writes.
   void run_parallel(int nfiles, int workers) {
     const FileTask shared = task();
+    FileReleaser releaser;
     LanePool pool(workers, 2 * workers + 2, shared);
     struct Pending {
       int index;
@@ -140,15 +142,16 @@ class Run {
         if (++next == nfiles) pool.close();
       }
       if (pending.empty()) break;
-      commit(pending.front().index, pool.oldest());
+      commit(pending.front().index, pool.oldest(), &releaser);
       pool.retire();
       pending.pop_front();
     }
   }
 
   // Prints what the file's reduction had to say and puts its result in
-  // place; a failure ends the run here.
-  void commit(int i, FileOutcome& outcome) {
+  // place; a failure ends the run here. The files it replaces go to
+  // `releaser` when there is one.
+  void commit(int i, FileOutcome& outcome, FileReleaser* releaser = nullptr) {
     const std::string_view name = field(i);
     if (outcome.read_done) {
       console_.conwrite(
@@ -165,7 +168,8 @@ class Run {
     console_.flush();  // a console that cannot be written stops the run before the output is placed
     const platform::IoStatus placed = outcome.output.publish();
     if (placed != platform::IoStatus::ok) throw core::Failure::write_report(placed, written);
-    publish_exports(outcome.exports);
+    if (releaser != nullptr) releaser->release(outcome.output.take_replaced());
+    publish_exports(outcome.exports, releaser);
     console_.conwrite(
         "(' Output file name: ',A50,/,' Number of output points = ',I10,/,"
         "' Wavenumber range: ',F10.4,' to ',F10.4)",

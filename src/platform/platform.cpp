@@ -193,11 +193,19 @@ bool writes_fail_by_request() {
 const bool fail_writes = writes_fail_by_request();
 }  // namespace
 
+void ReplacedFile::reset() {
+#ifndef _WIN32
+  if (fd_ >= 0) ::close(fd_);
+#endif
+  fd_ = -1;
+}
+
 OutFile::~OutFile() { discard(); }
 
 void OutFile::discard() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
+  replaced_.reset();
   if (!temporary_.empty()) std::remove(temporary_.c_str());
   temporary_.clear();
 }
@@ -252,6 +260,13 @@ OpenStatus OutFile::create(std::string_view name) {
     if (file_ != nullptr) {
       target_ = path;
       temporary_ = candidate;
+#ifdef __linux__
+      // Holds the file that publish() replaces (a reference only, opened
+      // for no access), so that releasing its storage, which can take a
+      // while, happens at discard() on the thread that made this file
+      // rather than inside the rename.
+      if (replacing_) replaced_ = ReplacedFile(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+#endif
       return OpenStatus::ok;
     }
     if (error != EEXIST) return status_from_errno(error);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -69,6 +70,30 @@ class InFile {
 // target (or finish() closes and, later, publish() renames). Until then an
 // existing file of that name stays as it was; a file destroyed without a
 // successful commit removes its temporary file.
+// A reference to the file that an OutFile replaced (see
+// OutFile::take_replaced). Letting go of it releases that file's storage,
+// which on some file systems waits for the disk; a holder can do that on a
+// thread of its choosing. Empty where the platform keeps no such reference.
+class ReplacedFile {
+ public:
+  ReplacedFile() = default;
+  explicit ReplacedFile(int fd) : fd_(fd) {}
+  ReplacedFile(ReplacedFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  ReplacedFile& operator=(ReplacedFile&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  ~ReplacedFile() { reset(); }
+  void reset();
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 class OutFile {
  public:
   OutFile() = default;
@@ -86,8 +111,12 @@ class OutFile {
   // then moved over the target.
   IoStatus finish();
   IoStatus publish();
-  // Closes and removes the temporary file, if any.
+  // Closes and removes the temporary file, if any, and lets go of the file
+  // it replaced.
   void discard();
+  // After publish(): the reference to the file it replaced, for the caller
+  // to let go of (otherwise discard() does).
+  ReplacedFile take_replaced() { return std::move(replaced_); }
   bool is_open() const { return file_ != nullptr; }
 
  private:
@@ -95,6 +124,7 @@ class OutFile {
   std::string target_;
   std::string temporary_;
   bool replacing_ = false;  // the target existed when the file was created
+  ReplacedFile replaced_;   // a reference to it, released at discard()
 };
 
 // Fault injection for tests: when the environment variable FTSD_FAIL_WRITES

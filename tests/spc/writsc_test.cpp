@@ -295,4 +295,35 @@ TEST_F(Writsc, PendingFileReplacesTheOldOneOnlyWhenPublished) {
   EXPECT_EQ(entries_in(std::filesystem::path(path).parent_path().string()), 1u);
 }
 
+// A pending file holds descriptors (its temporary file, and where the
+// platform keeps one, a reference to the file it replaces) only until it is
+// published and let go of, taken over, or reused: a run of many files must
+// not run out of them.
+TEST_F(Writsc, PendingFilesLeaveNoDescriptorOpen) {
+  if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc/self/fd here";
+  const auto open_descriptors = [] { return entries_in("/proc/self/fd"); };
+  std::vector<double> x{1.0, 2.0, 3.0};
+  std::vector<double> y{0.1, 0.2, 0.3};
+  const std::string path = dir.write("many.bpd", Bytes{'o', 'l', 'd'});
+  std::vector<unsigned char> bytes(spc::write_block_size);
+  const std::size_t before = open_descriptors();
+  {
+    platform::OutFile reused;  // published, then made again in place
+    for (int i = 0; i < 50; ++i) {
+      spc::write_pending("", path, spectrum_of(x, y), 4.0, when, bytes, reused);
+      ASSERT_EQ(reused.publish(), platform::IoStatus::ok);
+    }
+    platform::OutFile taken;  // its replaced file taken over and let go of
+    spc::write_pending("", path, spectrum_of(x, y), 4.0, when, bytes, taken);
+    ASSERT_EQ(taken.publish(), platform::IoStatus::ok);
+    platform::ReplacedFile replaced = taken.take_replaced();
+    replaced.reset();
+    EXPECT_FALSE(replaced.held());
+    EXPECT_LE(open_descriptors(), before + 1);  // `reused`'s last replaced file at most
+  }
+  EXPECT_EQ(open_descriptors(), before);
+  EXPECT_EQ(spctest::read_file(path).size(), spc::written_size(3));
+  EXPECT_EQ(entries_in(std::filesystem::path(path).parent_path().string()), 1u);
+}
+
 }  // namespace
