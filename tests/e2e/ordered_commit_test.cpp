@@ -65,6 +65,14 @@ e2e::Bytes good(double peak) {
   return e2e::band_file(band);
 }
 
+// Six good files, a.spc to f.spc, each of its own absorbance.
+Job six_files() {
+  Job job;
+  job.names = {"a.spc", "b.spc", "c.spc", "d.spc", "e.spc", "f.spc"};
+  for (int i = 0; i < 6; ++i) job.files[job.names[static_cast<std::size_t>(i)]] = good(0.2 + 0.1 * i);
+  return job;
+}
+
 // The third of six files fails in its own way.
 struct ThirdFails {
   const char* what;
@@ -87,9 +95,7 @@ TEST(OrderedCommit, ThirdOfSixFailingEndsTheRunAsWithOneWorker) {
   };
   for (const ThirdFails& c : cases) {
     SCOPED_TRACE(c.what);
-    Job job;
-    job.names = {"a.spc", "b.spc", "c.spc", "d.spc", "e.spc", "f.spc"};
-    for (int i = 0; i < 6; ++i) job.files[job.names[static_cast<std::size_t>(i)]] = good(0.2 + 0.1 * i);
+    Job job = six_files();
     job.files["c.spc"] = c.third;
     job.stdin_bytes = c.stdin_bytes;
     const Outcome one = run_job(job, "1");
@@ -147,9 +153,7 @@ TEST(OrderedCommit, BlankNameTakesTheArgumentOrThePromptInOrder) {
 // an export that cannot be written (its name is a folder) ends the run
 // after the outputs of that file, as with one worker.
 TEST(OrderedCommit, ExportsArePutInPlaceInListOrder) {
-  Job job;
-  job.names = {"a.spc", "b.spc", "c.spc", "d.spc", "e.spc", "f.spc"};
-  for (int i = 0; i < 6; ++i) job.files[job.names[static_cast<std::size_t>(i)]] = good(0.2 + 0.1 * i);
+  Job job = six_files();
   job.args = {"--csv", "--jcamp", "--plot"};
   const Outcome whole = run_job(job, "1");
   ASSERT_EQ(whole.run.status, 0) << whole.run.out << whole.run.err;
