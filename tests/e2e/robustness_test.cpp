@@ -62,6 +62,29 @@ TEST(FullDisk, KeepsTheOlderOutputWholeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(full.out, good.out.substr(0, full.out.size()));
 }
 
+// With several workers, later files are reduced and their writes fail too:
+// the run ends as with one worker, and none of them leaves a file behind.
+TEST(FullDisk, SeveralWorkersEndTheRunAsOneDoes) {
+  const std::string dir = e2e::make_temp_dir("fulldisk_jobs");
+  e2e::write_file(dir + "/varnetto.dat", e2e::parameters({"a.spc", "b.spc", "c.spc", "d.spc"}));
+  for (const char* name : {"a.spc", "b.spc", "c.spc", "d.spc"}) e2e::write_file(dir + "/" + name, band_file());
+  fs::create_directory(dir + "/out");
+  ASSERT_EQ(e2e::run_tool(dir, {"--csv"}, "").status, 0);
+  const std::vector<std::string> outputs = entries(dir + "/out");
+  ASSERT_EQ(outputs.size(), 8u);
+
+  ::setenv("FTSD_FAIL_WRITES", "disk_full", 1);
+  const e2e::RunResult one = e2e::run_tool(dir, {"-j", "1", "--csv"}, "");
+  const e2e::RunResult four = e2e::run_tool(dir, {"-j", "4", "--csv"}, "");
+  ::unsetenv("FTSD_FAIL_WRITES");
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(one.err, "\r\nrun-time error F6422: WRITE(out\\a.bpd)\r\n- disk full\r\n");
+  EXPECT_EQ(four.status, one.status);
+  EXPECT_EQ(four.out, one.out);
+  EXPECT_EQ(four.err, one.err);
+  EXPECT_EQ(entries(dir + "/out"), outputs);
+}
+
 TEST(EndlessInput, ParameterFileWithoutLineEndsIsRefusedAtItsFirstRecord) {
   const std::string dir = e2e::make_temp_dir("endless_params");
   ASSERT_EQ(::symlink("/dev/zero", (dir + "/varnetto.dat").c_str()), 0);
