@@ -1,17 +1,21 @@
 #include "app/lane_pool.h"
 
 #include <new>
+#include <system_error>
 
 namespace app {
 
 LanePool::LanePool(int workers, int depth, const FileTask& task)
     : task_(task), twiddles_(reduce::Workspace::capacity), jobs_(static_cast<std::size_t>(depth)) {
   threads_.reserve(static_cast<std::size_t>(workers));
-  try {
-    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
-  } catch (...) {
-    stop();
-    throw;
+  // The system may refuse further threads (a limit on tasks): the run goes
+  // on with those that started.
+  for (int i = 0; i < workers; ++i) {
+    try {
+      threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      break;
+    }
   }
 }
 

@@ -28,6 +28,9 @@ class LanePool {
   LanePool(const LanePool&) = delete;
   LanePool& operator=(const LanePool&) = delete;
 
+  // The workers that could be started (at most the number asked for; 0
+  // when the system refused every thread).
+  int workers() const { return static_cast<int>(threads_.size()); }
   // Whether `depth` files are started and not yet committed.
   bool full() const { return submitted_ - retired_ == depth(); }
   // Whether every started file has been committed.

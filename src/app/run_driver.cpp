@@ -120,6 +120,10 @@ class Run {
     const FileTask shared = task();
     FileReleaser releaser;
     LanePool pool(workers, 2 * workers + 2, shared);
+    if (pool.workers() == 0) {
+      run_inline(nfiles);  // no thread could be started
+      return;
+    }
     struct Pending {
       int index;
       std::vector<std::string> writes;

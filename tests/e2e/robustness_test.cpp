@@ -83,6 +83,59 @@ TEST(FullDisk, SeveralWorkersEndTheRunAsOneDoes) {
   EXPECT_EQ(four.out, one.out);
   EXPECT_EQ(four.err, one.err);
   EXPECT_EQ(entries(dir + "/out"), outputs);
+  fs::remove_all(dir);
+}
+
+// Where the system starts no further thread (a limit on a user's tasks),
+// a run with several workers goes on without them, as with one worker.
+TEST(ThreadLimit, RunWithoutThreadsEndsAsWithOneWorker) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the tool as another user";
+  if (const char* l = std::getenv("FTSD_LAUNCHER"); l != nullptr && *l != '\0') {
+    GTEST_SKIP() << "the tool runs through " << l;
+  }
+  for (const char* tool : {"/usr/bin/setpriv", "/usr/bin/prlimit"}) {
+    if (::access(tool, X_OK) != 0) GTEST_SKIP() << "no " << tool;
+  }
+  const std::string dir = e2e::make_temp_dir("nothreads");
+  e2e::write_file(dir + "/varnetto.dat", e2e::parameters({"a.spc", "b.spc", "c.spc"}));
+  for (const char* name : {"a.spc", "b.spc", "c.spc"}) e2e::write_file(dir + "/" + name, band_file());
+  fs::create_directory(dir + "/out");
+  fs::permissions(dir, fs::perms::all);
+  fs::permissions(dir + "/out", fs::perms::all);
+  const e2e::RunResult one = e2e::run_tool(dir, {"-j", "1"}, "");
+  ASSERT_EQ(one.status, 0) << one.out << one.err;
+  const std::string first = e2e::read_file(dir + "/out/a.bpd");
+  fs::remove_all(dir + "/out");
+  fs::create_directory(dir + "/out");
+  fs::permissions(dir + "/out", fs::perms::all);
+
+  // An unprivileged user allowed one task: the tool itself. (A leak check
+  // at the end needs a task of its own: it is left out there.)
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asan_before = asan != nullptr ? asan : "";
+  ::setenv("ASAN_OPTIONS", (asan_before + ":detect_leaks=0").c_str(), 1);
+  ::setenv("FTSD_LAUNCHER",
+           "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/prlimit --nproc=1", 1);
+  const e2e::RunResult probe = e2e::run_tool(dir, {"--version"}, "");
+  const e2e::RunResult limited = e2e::run_tool(dir, {"-j", "4"}, "");
+  ::unsetenv("FTSD_LAUNCHER");
+  if (asan != nullptr) {
+    ::setenv("ASAN_OPTIONS", asan_before.c_str(), 1);
+  } else {
+    ::unsetenv("ASAN_OPTIONS");
+  }
+  if (probe.out.rfind("ftsdegrade ", 0) != 0) {
+    fs::remove_all(dir);
+    GTEST_SKIP() << "the tool does not start as another user here: " << probe.err;
+  }
+  EXPECT_EQ(limited.status, 0) << limited.err;
+  EXPECT_EQ(limited.out, one.out);
+  EXPECT_EQ(limited.err, one.err);
+  EXPECT_EQ(entries(dir + "/out"), (std::vector<std::string>{"a.bpd", "b.bpd", "c.bpd"}));
+  const std::string again = e2e::read_file(dir + "/out/a.bpd");
+  ASSERT_EQ(again.size(), first.size());
+  EXPECT_EQ(again.substr(24), first.substr(24));  // the date and time of writing aside
+  fs::remove_all(dir);
 }
 
 TEST(EndlessInput, ParameterFileWithoutLineEndsIsRefusedAtItsFirstRecord) {
