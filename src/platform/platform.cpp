@@ -262,9 +262,9 @@ OpenStatus OutFile::create(std::string_view name) {
       temporary_ = candidate;
 #ifdef __linux__
       // Holds the file that publish() replaces (a reference only, opened
-      // for no access), so that releasing its storage, which can take a
-      // while, happens at discard() on the thread that made this file
-      // rather than inside the rename.
+      // for no access), so that releasing its storage, which can wait for
+      // the disk, happens where the reference is let go of (discard(), or
+      // the holder of take_replaced()) rather than inside the rename.
       if (replacing_) replaced_ = ReplacedFile(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
 #endif
       return OpenStatus::ok;
