@@ -19,11 +19,7 @@ TEST(ConsoleWriteFailure, StopsTheRunBeforeTheFirstOutputIsPlaced) {
     SCOPED_TRACE(jobs);
     spctest::TempDir temp;
     const fs::path work = temp.path("work");
-    fs::copy(fs::path(FTSD_TEST_DATA) / "e2e" / "multi_nb_medium" / "work", work, fs::copy_options::recursive);
-    for (const auto& e : fs::recursive_directory_iterator(work)) {
-      fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
-    }
-    fs::create_directory(work / "out");
+    testsupport::copy_recorded_work(fs::path(FTSD_TEST_DATA) / "e2e" / "multi_nb_medium", work);
     const auto before = testsupport::file_tree(work, true);
 
     app::RunOptions options;

@@ -28,40 +28,20 @@ std::string slurp(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-// Lines of a text without their line ends (a CR before the LF included).
-std::deque<std::string> lines(const std::string& text, bool keep_blank) {
-  std::deque<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t nl = text.find('\n', start);
-    if (nl == std::string::npos) nl = text.size();
-    std::string line = text.substr(start, nl - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (keep_blank || !line.empty()) out.push_back(line);
-    start = nl + 1;
-  }
-  return out;
-}
-
 class RecordedJob : public testing::TestWithParam<std::string> {};
 
 TEST_P(RecordedJob, RunsAsRecorded) {
   const fs::path dir = fs::path(FTSD_TEST_DATA) / "e2e" / GetParam();
   spctest::TempDir temp;
   const fs::path work = temp.path("work");
-  fs::copy(dir / "work", work, fs::copy_options::recursive);
-  for (const auto& e : fs::recursive_directory_iterator(work)) {
-    fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
-    if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_exec, fs::perm_options::add);
-  }
-  for (const std::string& d : lines(slurp(dir / "dirs"), false)) fs::create_directories(work / d);
+  testsupport::copy_recorded_work(dir, work);
   const auto before = testsupport::file_tree(work);
 
   app::RunOptions options;
   options.directory = work.string();
-  for (const std::string& a : lines(slurp(dir / "args"), false)) options.names.push_back(a);
+  for (const std::string& a : testsupport::text_lines(slurp(dir / "args"), false)) options.names.push_back(a);
   // Standard input was a pipe: its lines are the replies, then its end.
-  testsupport::ScriptedIo io(lines(slurp(dir / "stdin"), true));
+  testsupport::ScriptedIo io(testsupport::text_lines(slurp(dir / "stdin"), true));
   const int status = app::run_job(options, io);
 
   EXPECT_EQ(status, std::stoi(slurp(dir / "expect" / "rc")));
@@ -72,31 +52,16 @@ TEST_P(RecordedJob, RunsAsRecorded) {
   // Files: those expected, equal but for the date and time of writing
   // (bytes 18 to 23); every other file as it was.
   const auto expected = testsupport::file_tree(dir / "expect" / "files");
-  const auto after = testsupport::file_tree(work);
-  for (const auto& [rel, bytes] : expected) {
-    auto it = after.find(rel);
-    if (it == after.end()) {
-      ADD_FAILURE() << "missing output file " << rel;
-      continue;
-    }
-    std::string got = it->second;
-    std::string want = bytes;
-    ASSERT_EQ(got.size(), want.size()) << rel;
-    if (want.size() >= 24) {
-      std::fill(got.begin() + 18, got.begin() + 24, '\0');
-      std::fill(want.begin() + 18, want.begin() + 24, '\0');
-    }
-    EXPECT_TRUE(got == want) << rel << " differs";
-  }
-  for (const auto& [rel, bytes] : after) {
-    if (expected.count(rel)) continue;
-    auto it = before.find(rel);
-    if (it == before.end()) {
-      ADD_FAILURE() << "unexpected file " << rel;
-    } else {
-      EXPECT_TRUE(bytes == it->second) << "input file changed: " << rel;
-    }
-  }
+  testsupport::expect_recorded_files(
+      expected, before, testsupport::file_tree(work),
+      [](const std::string& rel, std::string want, std::string got) {
+        ASSERT_EQ(got.size(), want.size()) << rel;
+        if (want.size() >= 24) {
+          std::fill(got.begin() + 18, got.begin() + 24, '\0');
+          std::fill(want.begin() + 18, want.begin() + 24, '\0');
+        }
+        EXPECT_TRUE(got == want) << rel << " differs";
+      });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecordedJob, testing::ValuesIn(testsupport::recorded_case_names()),

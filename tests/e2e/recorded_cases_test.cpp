@@ -17,18 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t nl = text.find('\n', start);
-    if (nl == std::string::npos) nl = text.size();
-    if (nl > start) out.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return out;
-}
-
 // Old-format header fields, so that a difference is reported by name.
 struct Field {
   std::size_t begin, end;
@@ -69,44 +57,19 @@ TEST_P(RecordedCase, RunsAsRecorded) {
   const fs::path dir = fs::path(FTSD_TEST_DATA) / "e2e" / name;
   const fs::path root = e2e::make_temp_dir(name);
   const fs::path work = root / "work";
-  fs::copy(dir / "work", work, fs::copy_options::recursive);
-  for (fs::path p : {work}) fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);
-  for (const auto& e : fs::recursive_directory_iterator(work)) {
-    fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
-    if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_exec, fs::perm_options::add);
-  }
-  for (const std::string& d : lines_of(e2e::read_file((dir / "dirs").string()))) {
-    fs::create_directories(work / d);
-  }
+  testsupport::copy_recorded_work(dir, work);
   const auto before = testsupport::file_tree(work);
   std::vector<std::string> args;
   if (!jobs.empty()) args = {"-j", jobs};
-  for (const std::string& a : lines_of(e2e::read_file((dir / "args").string()))) args.push_back(a);
+  for (const std::string& a : testsupport::text_lines(e2e::read_file((dir / "args").string()), false)) args.push_back(a);
   const auto r = e2e::run_tool(work.string(), args, e2e::read_file((dir / "stdin").string()));
 
   EXPECT_EQ(r.status, std::stoi(e2e::read_file((dir / "expect" / "rc").string())));
   EXPECT_EQ(r.out, e2e::read_file((dir / "expect" / "stdout").string()));
   EXPECT_EQ(r.err, e2e::read_file((dir / "expect" / "stderr").string()));
 
-  const auto expected = testsupport::file_tree(dir / "expect" / "files");
-  const auto after = testsupport::file_tree(work);
-  for (const auto& [rel, bytes] : expected) {
-    auto it = after.find(rel);
-    if (it == after.end()) {
-      ADD_FAILURE() << "missing output file " << rel;
-      continue;
-    }
-    expect_same_output_file(rel, bytes, it->second);
-  }
-  for (const auto& [rel, bytes] : after) {
-    if (expected.count(rel)) continue;
-    auto it = before.find(rel);
-    if (it == before.end()) {
-      ADD_FAILURE() << "unexpected file " << rel;
-    } else {
-      EXPECT_EQ(bytes, it->second) << "input file changed: " << rel;
-    }
-  }
+  testsupport::expect_recorded_files(testsupport::file_tree(dir / "expect" / "files"), before,
+                                     testsupport::file_tree(work), expect_same_output_file);
   fs::remove_all(root);
 }
 

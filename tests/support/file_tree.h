@@ -1,9 +1,13 @@
 // Whole-run test helpers: the recorded cases, and the files below a folder.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -42,6 +46,64 @@ inline std::map<std::string, std::string> file_tree(const std::filesystem::path&
     files[fs::relative(e.path(), root).generic_string()] = bytes;
   }
   return files;
+}
+
+// Lines of a text without their line ends (a CR before the LF included);
+// blank lines only with `keep_blank`.
+inline std::deque<std::string> text_lines(const std::string& text, bool keep_blank) {
+  std::deque<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    std::string line = text.substr(start, nl - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (keep_blank || !line.empty()) out.push_back(line);
+    start = nl + 1;
+  }
+  return out;
+}
+
+// Copies a recorded case's working folder (case_dir/work) to `work`, every
+// entry writable, and makes the folders its `dirs` file lists.
+inline void copy_recorded_work(const std::filesystem::path& case_dir, const std::filesystem::path& work) {
+  namespace fs = std::filesystem;
+  fs::copy(case_dir / "work", work, fs::copy_options::recursive);
+  fs::permissions(work, fs::perms::owner_all, fs::perm_options::add);
+  for (const auto& e : fs::recursive_directory_iterator(work)) {
+    fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_exec, fs::perm_options::add);
+  }
+  std::ifstream in(case_dir / "dirs", std::ios::binary);
+  const std::string dirs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const std::string& d : text_lines(dirs, false)) fs::create_directories(work / d);
+}
+
+// A run's files (`after`) against the recorded ones: every expected file is
+// there and passes `same(rel, expected, got)`; every other file is as it
+// was `before` the run.
+using SameFile = std::function<void(const std::string& rel, const std::string& expected,
+                                    const std::string& got)>;
+inline void expect_recorded_files(const std::map<std::string, std::string>& expected,
+                                  const std::map<std::string, std::string>& before,
+                                  const std::map<std::string, std::string>& after, const SameFile& same) {
+  for (const auto& [rel, bytes] : expected) {
+    auto it = after.find(rel);
+    if (it == after.end()) {
+      ADD_FAILURE() << "missing output file " << rel;
+      continue;
+    }
+    same(rel, bytes, it->second);
+  }
+  for (const auto& [rel, bytes] : after) {
+    if (expected.count(rel)) continue;
+    auto it = before.find(rel);
+    if (it == before.end()) {
+      ADD_FAILURE() << "unexpected file " << rel;
+    } else {
+      EXPECT_TRUE(bytes == it->second) << "input file changed: " << rel;
+    }
+  }
 }
 
 }  // namespace testsupport
