@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "app/output_name.h"
 #include "core/capacity.h"
 #include "core/text_field.h"
 #include "reduce/ascend.h"
@@ -54,11 +53,11 @@ void FileOutcome::reset() {
   exports.clear();
 }
 
-void compute_file(const FileTask& task, const std::string& opened, std::string_view name, Lane& lane,
-                  FileOutcome& out) {
+void compute_file(const FileTask& task, const std::string& opened, std::string_view name,
+                  const core::Text<110>& output, Lane& lane, FileOutcome& out) {
   const RunParameters& p = task.params;
   out.reset();
-  outname(core::view(p.outdir), name, out.output_name);
+  out.output_name = output;
   try {
     core::Spectrum& input = lane.workspace.input();
     spc::READSC(task.directory, opened, spc::ReadLimits{}, core::max_points, lane.block, input);
@@ -72,11 +71,11 @@ void compute_file(const FileTask& task, const std::string& opened, std::string_v
     out.output_points = r.count;
     out.output_first = r.x[0];
     out.output_last = r.x[static_cast<std::size_t>(r.count - 1)];
-    const std::string_view output = core::view(out.output_name);
-    spc::write_pending(task.directory, output, result_spectrum(lane, r), p.settings.res,
+    const std::string_view output_name = core::view(output);
+    spc::write_pending(task.directory, output_name, result_spectrum(lane, r), p.settings.res,
                        platform::local_time(), lane.write_block, out.output);
     if (task.exports.any()) {
-      prepare_exports(task.exports, task.directory, core::trim_blanks(output), name, input, r,
+      prepare_exports(task.exports, task.directory, core::trim_blanks(output_name), name, input, r,
                       p.settings, out.exports);
     }
   } catch (const core::Failure& f) {

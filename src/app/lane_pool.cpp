@@ -33,12 +33,13 @@ void LanePool::stop() {
   threads_.clear();
 }
 
-void LanePool::submit(std::string opened, std::string_view name) {
+void LanePool::submit(std::string opened, std::string_view name, const core::Text<110>& output) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     Job& j = job(submitted_);
     j.opened = std::move(opened);
     j.name = name;
+    j.output = output;
     j.done = false;
     ++submitted_;
   }
@@ -81,7 +82,7 @@ void LanePool::work() {
     Job& j = job(taken_++);
     lock.unlock();
     if (lane) {
-      compute_file(task_, j.opened, j.name, *lane, j.outcome);
+      compute_file(task_, j.opened, j.name, j.output, *lane, j.outcome);
     } else {
       j.outcome.reset();
       j.outcome.failure = core::Failure::stop("Not enough memory for the run");

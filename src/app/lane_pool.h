@@ -33,10 +33,8 @@ class LanePool {
   int workers() const { return static_cast<int>(threads_.size()); }
   // Whether `depth` files are started and not yet committed.
   bool full() const { return submitted_ - retired_ == depth(); }
-  // Whether every started file has been committed.
-  bool empty() const { return submitted_ == retired_; }
-  // Starts the next file of the list; not when full().
-  void submit(std::string opened, std::string_view name);
+  // Starts the next file of the list, to be written as `output`; not when full().
+  void submit(std::string opened, std::string_view name, const core::Text<110>& output);
   // No file follows: each worker ends once no started file is left for it.
   void close();
   // Waits until the oldest started file not yet retired is computed.
@@ -48,6 +46,7 @@ class LanePool {
   struct Job {
     std::string opened;
     std::string_view name;
+    core::Text<110> output;
     FileOutcome outcome;
     bool done = false;
   };

@@ -95,16 +95,22 @@ class Run {
     auto outcome = std::make_unique<FileOutcome>();
     for (int i = 0; i < nfiles; ++i) {
       const std::string opened = names_.resolve(field(i), reader_unit, console_);
-      compute_file(shared, opened, field(i), *lane, *outcome);
+      compute_file(shared, opened, field(i), output_of(i), *lane, *outcome);
       commit(i, *outcome);
     }
   }
 
-  // The identities of the files that file `i` writes when committed.
-  std::vector<std::string> written_files(int i) const {
+  // The output name of file `i`.
+  core::Text<110> output_of(int i) const {
     core::Text<110> out;
     outname(core::view(params_->outdir), field(i), out);
-    const std::string bpd(core::trim_blanks(core::view(out)));
+    return out;
+  }
+
+  // The identities of the files that a file with output name `output`
+  // writes when committed.
+  std::vector<std::string> written_files(const core::Text<110>& output) const {
+    const std::string bpd(core::trim_blanks(core::view(output)));
     std::vector<std::string> files{file_identity(options_.directory, bpd)};
     if (options_.csv) files.push_back(file_identity(options_.directory, beside(bpd, ".csv")));
     if (options_.jcamp) files.push_back(file_identity(options_.directory, beside(bpd, ".jdx")));
@@ -141,8 +147,9 @@ class Run {
           return std::find(p.writes.begin(), p.writes.end(), input) != p.writes.end();
         });
         if (waits_for_output) break;
-        pool.submit(opened, name);
-        pending.push_back({next, written_files(next)});
+        const core::Text<110> output = output_of(next);
+        pool.submit(opened, name, output);
+        pending.push_back({next, written_files(output)});
         if (++next == nfiles) pool.close();
       }
       if (pending.empty()) break;

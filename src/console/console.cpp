@@ -90,8 +90,6 @@ int Console::stop() {
 }
 
 void Console::report(const core::Failure& failure) {
-  // Only what a failed write left: it is not tried again.
-  held_.clear();
   io_.write_err("\r\n" + failure.describe() + "\r\n");
 }
 
