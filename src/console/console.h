@@ -55,9 +55,6 @@ class Console {
   // standard output when a console line is open.
   void finish();
 
-  ConsoleIo& io() { return io_; }
-  bool line_open() const { return lineopen_; }
-
  private:
   void end_with(const core::Failure& failure);
   void report(const core::Failure& failure);

@@ -20,9 +20,6 @@ class FileNames {
   // non-blank reply arrives (the end of input throws F6501 READ(CON)).
   std::string resolve(std::string_view name, int unit, Console& console);
 
-  // True when a blank name would be resolved without asking.
-  bool argument_left() const { return next_ < arguments_.size(); }
-
  private:
   std::vector<std::string> arguments_;
   std::size_t next_ = 0;
