@@ -10,7 +10,8 @@ struct TransformPlan {
   double window_high = 0.0;        // upper limit of the requested window, cm-1
   double input_spacing = 0.0;      // input point spacing, cm-1 (positive)
   double output_spacing = 0.0;     // requested output spacing: resolution * 0.5
-  double resolution = 0.0;         // resolution used by the length check (may be adjusted)
+  double resolution = 0.0;         // resolution used by the length check, cm-1 (positive)
+  bool adjust_resolution = false;  // round the resolution to a power-of-two path difference first
   double sampling_interval = 0.0;  // sampling interval of the input's interferogram, cm
   double band_low = 0.0;           // lower edge of the transformed band, cm-1
   double band_high = 0.0;          // upper edge of the transformed band, cm-1

@@ -15,24 +15,25 @@
 
 namespace reduce {
 
-core::TransformPlan plan_transforms(const Settings& p, double dfin, core::Events& events,
+core::TransformPlan plan_transforms(const Settings& p, double input_spacing, core::Events& events,
                                     std::int32_t available) {
-  const double laserwl = laser_wavelength();
-  const double q = 1.0 / dfin;
+  const double laser_wavelength_cm = laser_wavelength();
+  const double path_span = 1.0 / input_spacing;
   core::fpcheck();
-  const double log_ratio = core::checked_log(q / laserwl) / std::log(2.0) + 0.5;
+  const double log_ratio = core::checked_log(path_span / laser_wavelength_cm) / std::log(2.0) + 0.5;
   core::fpcheck();
-  const std::int32_t fftsz = core::itrunc(log_ratio);
-  const double wr = q / std::ldexp(1.0, fftsz);
+  const std::int32_t fringe_count_log2 = core::itrunc(log_ratio);
+  const double interval = path_span / std::ldexp(1.0, fringe_count_log2);
   core::fpcheck();
 
   core::TransformPlan plan;
   plan.window_low = p.window_low;
   plan.window_high = p.window_high;
-  plan.input_spacing = dfin;
+  plan.input_spacing = input_spacing;
   plan.output_spacing = p.resolution * 0.5;
-  plan.resolution = p.adjust_resolution == 1 ? -p.resolution : p.resolution;
-  plan.sampling_interval = wr;
+  plan.resolution = p.resolution;
+  plan.adjust_resolution = p.adjust_resolution == 1;
+  plan.sampling_interval = interval;
   core::fpcheck();
   transform::size_transforms(plan, events);
   core::fpcheck();

@@ -25,7 +25,9 @@ bool length_fits(std::int32_t n, std::int32_t log_n, std::size_t limit) {
 class Interferogram {
  public:
   explicit Interferogram(std::complex<double>* data) : data_(data) {}
-  std::complex<double>& operator()(std::int32_t k) const { return data_[static_cast<std::size_t>(k - 1)]; }
+  std::complex<double>& operator()(std::int32_t k) const {
+    return data_[static_cast<std::size_t>(k - 1)];
+  }
 
  private:
   std::complex<double>* data_;
@@ -41,44 +43,45 @@ class Interferogram {
 // Only elements 1 .. last (and their mirrors) are treated: a cut drops the
 // others unread.
 //
-// Three shortcuts keep every result: every window is exactly 0 beyond L
-// (where L < x), so it is not evaluated there; without a shift the phase
-// ph * x is a zero, whose cosine is exactly 1 and whose sine is that zero
+// Three shortcuts keep every result: every window is exactly 0 beyond path_limit
+// (where path_limit < x), so it is not evaluated there; without a shift the phase
+// phase_rate * x is a zero, whose cosine is exactly 1 and whose sine is that zero
 // itself; where the window is 0 the products are zeros whatever the phase
 // factor. Such a zero may differ from the long way's in its sign only, and a
 // signed zero cannot change a later sum that is not itself zero (nor a zero
 // into a non-zero): the transmittance that comes out is the same, or zero
 // either way.
-void apodize_and_shift(const Interferogram& element, double L, double ph, Window window,
-                       std::int32_t nfwd, std::int32_t last, double dx, double scale) {
+void apodize_and_shift(const Interferogram& element, double path_limit, double phase_rate,
+                       Window window, std::int32_t nfwd, std::int32_t last, double dx,
+                       double scale) {
   const std::int32_t nmid = nfwd / 2 + 1;
-  const bool shifted = ph != 0.0;
+  const bool shifted = phase_rate != 0.0;
   for (std::int32_t k = 1; k <= last; ++k) {
     const bool mirrored = k != 1 && k != nmid;
     std::complex<double>& a = element(k);
     std::complex<double>& b = element(mirrored ? nfwd - k + 2 : k);
     const double x = static_cast<double>(k - 1) * dx;
-    const double wt = (L < x) ? 0.0 : window(x, L);
-    if (wt == 0.0) {
+    const double weight = (path_limit < x) ? 0.0 : window(x, path_limit);
+    if (weight == 0.0) {
       a = 0.0;
       b = 0.0;
       continue;
     }
-    const double arg = ph * x;
-    const double er = shifted ? std::cos(arg) : 1.0;
-    const double ei = shifted ? std::sin(arg) : arg;
+    const double arg = phase_rate * x;
+    const double phase_re = shifted ? std::cos(arg) : 1.0;
+    const double phase_im = shifted ? std::sin(arg) : arg;
 
-    // (wt * cwork(k)) * e
+    // (weight * element k) * e
     const double sr = a.real() / scale;
     const double si = a.imag() / scale;
-    const double ar = wt * sr;
-    const double ai = wt * si;
-    a = {ar * er - ai * ei, ar * ei + ai * er};
+    const double ar = weight * sr;
+    const double ai = weight * si;
+    a = {ar * phase_re - ai * phase_im, ar * phase_im + ai * phase_re};
 
     if (mirrored) {
-      // conj(wt * e) * cwork(m), m the mirror element at -x
-      const double cr = wt * er;
-      const double ci = -(wt * ei);
+      // conj(weight * e) * element m, m the mirror element at -x
+      const double cr = weight * phase_re;
+      const double ci = -(weight * phase_im);
       const double br = b.real() / scale;
       const double bi = b.imag() / scale;
       b = {cr * br - ci * bi, cr * bi + ci * br};
@@ -113,7 +116,7 @@ void cut(const Interferogram& element, std::int32_t nfwd, std::int32_t nbwd) {
 
 }  // namespace
 
-void convolve_in_place(double L, double shift, Window window, const TransformPlan& plan,
+void convolve_in_place(double path_limit, double shift, Window window, const TransformPlan& plan,
                        std::span<std::complex<double>> work, FftTwiddles& twiddles,
                        std::span<double> xout, std::span<double> yout) {
   const std::int32_t nfwd = plan.forward_points;
@@ -125,13 +128,13 @@ void convolve_in_place(double L, double shift, Window window, const TransformPla
   }
 
   fft(work.data(), plan.forward_log2, nfwd, +1, twiddles);
-  convolve_transformed(L, shift, window, plan, work, twiddles, xout, yout);
+  convolve_transformed(path_limit, shift, window, plan, work, twiddles, xout, yout);
 }
 
-void convolve_transformed(double L, double shift, Window window, const TransformPlan& plan,
+void convolve_transformed(double path_limit, double shift, Window window, const TransformPlan& plan,
                           std::span<std::complex<double>> work, FftTwiddles& twiddles,
                           std::span<double> xout, std::span<double> yout) {
-  const double ph = -two_pi * shift;
+  const double phase_rate = -two_pi * shift;
   const std::int32_t nfwd = plan.forward_points;
   const std::int32_t nbwd = plan.backward_points;
   if (window == nullptr) return;
@@ -140,12 +143,13 @@ void convolve_transformed(double L, double shift, Window window, const Transform
     return;
   }
 
-  std::complex<double>* const cwork = work.data();
-  const Interferogram element(cwork);
+  std::complex<double>* const data = work.data();
+  const Interferogram element(data);
   const double dx = 1.0 / (plan.band_high - plan.band_low);
   // A cut keeps path differences up to element nbwd / 2 + 1 and their mirrors.
   const std::int32_t last = std::min(nfwd, nbwd) / 2 + 1;
-  apodize_and_shift(element, L, ph, window, nfwd, last, dx, static_cast<double>(nfwd));
+  apodize_and_shift(element, path_limit, phase_rate, window, nfwd, last, dx,
+                    static_cast<double>(nfwd));
 
   if (nfwd < nbwd) {
     zero_fill(element, nfwd, nbwd);
@@ -153,7 +157,7 @@ void convolve_transformed(double L, double shift, Window window, const Transform
     cut(element, nfwd, nbwd);
   }
 
-  fft(cwork, plan.backward_log2, nbwd, -1, twiddles);
+  fft(data, plan.backward_log2, nbwd, -1, twiddles);
   for (std::int32_t i = 1; i <= nbwd; ++i) {
     const auto at = static_cast<std::size_t>(i - 1);
     yout[at] = element(i).real();
@@ -161,7 +165,7 @@ void convolve_transformed(double L, double shift, Window window, const Transform
   }
 }
 
-void convolve(double L, double shift, Window window, std::span<const double> yu,
+void convolve(double path_limit, double shift, Window window, std::span<const double> yu,
               const TransformPlan& plan, std::span<std::complex<double>> work,
               FftTwiddles& twiddles, std::span<double> xout, std::span<double> yout) {
   const std::int32_t nfwd = plan.forward_points;
@@ -169,7 +173,7 @@ void convolve(double L, double shift, Window window, std::span<const double> yu,
   for (std::int32_t i = 0; i < nfwd; ++i) {
     work[static_cast<std::size_t>(i)] = {yu[static_cast<std::size_t>(i)], 0.0};
   }
-  convolve_in_place(L, shift, window, plan, work, twiddles, xout, yout);
+  convolve_in_place(path_limit, shift, window, plan, work, twiddles, xout, yout);
 }
 
 }  // namespace transform

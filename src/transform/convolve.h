@@ -15,27 +15,28 @@ namespace transform {
 
 using core::TransformPlan;
 
-// Reads yu[0 .. ns/2 - 1] (yu[0] lies at f1u) and writes
-// xout[i] = f1u + i * dfoutu and yout[i], the transmittance there, for
-// i = 0 .. ne/2 - 1. L is the apodization length (1/res, cm), shift the
-// wavenumber shift (cm-1). `work` holds the interferogram (at least
-// max(ns, ne)/2 values) and `twiddles` the transform's factor lists. A plan
-// whose lengths are not 2^(lns-1) and 2^(lne-1), or exceed the spans,
-// writes nothing.
-void convolve(double L, double shift, Window window, std::span<const double> yu,
+// Reads yu[0 .. forward_points - 1] (yu[0] lies at band_low) and writes
+// xout[i] = band_low + i * backward_spacing and yout[i], the transmittance
+// there, for i = 0 .. backward_points - 1. path_limit is the
+// maximum path difference (1/resolution, cm), shift the wavenumber shift
+// (cm-1). `work` holds the interferogram (at least max(forward_points,
+// backward_points) values) and `twiddles` the transform's factor lists. A
+// plan whose point counts are not 2^forward_log2 and 2^backward_log2, or
+// exceed the spans, writes nothing.
+void convolve(double path_limit, double shift, Window window, std::span<const double> yu,
               const TransformPlan& plan, std::span<std::complex<double>> work,
               FftTwiddles& twiddles, std::span<double> xout, std::span<double> yout);
 
 // The same with the forward grid already in `work`: yu[i] as the real part
-// of work[i] and 0 as its imaginary part, i = 0 .. ns/2 - 1.
-void convolve_in_place(double L, double shift, Window window, const TransformPlan& plan,
+// of work[i] and 0 as its imaginary part, i = 0 .. forward_points - 1.
+void convolve_in_place(double path_limit, double shift, Window window, const TransformPlan& plan,
                        std::span<std::complex<double>> work, FftTwiddles& twiddles,
                        std::span<double> xout, std::span<double> yout);
 
 // The same with the forward transform of the grid already in `work` (the
 // unscaled transform of its forward_points), so that one forward transform serves
 // several resolutions, windows and shifts of the same plan.
-void convolve_transformed(double L, double shift, Window window, const TransformPlan& plan,
+void convolve_transformed(double path_limit, double shift, Window window, const TransformPlan& plan,
                           std::span<std::complex<double>> work, FftTwiddles& twiddles,
                           std::span<double> xout, std::span<double> yout);
 

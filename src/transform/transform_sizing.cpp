@@ -39,92 +39,83 @@ std::int32_t round_away_from_zero(double v) {
 }
 
 void size_transforms(TransformPlan& plan, core::Events& events) {
-  const double wlow = plan.window_low;
-  const double whigh = plan.window_high;
-  const double dfin = plan.input_spacing;
-  const double dfout = plan.output_spacing;
-  const double wr = plan.sampling_interval;
-  double& ress = plan.resolution;
-  double& f1u = plan.band_low;
-  double& f2u = plan.band_high;
-  double& dfinu = plan.forward_spacing;
-  double& dfoutu = plan.backward_spacing;
-  // The sizing works, as it always has, with twice the transform lengths
-  // (ns, ne) and their base-2 logarithms (lns, lne).
-  std::int32_t ns = 0;
-  std::int32_t lns = 0;
-  std::int32_t ne = 0;
-  std::int32_t lne = 0;
+  // The lengths are found as powers of two of twice the transform lengths
+  // (a whole period of the real sequence): `*_period` and `*_period_log2`.
+  std::int32_t forward_period = 0;
+  std::int32_t forward_period_log2 = 0;
+  std::int32_t backward_period = 0;
+  std::int32_t backward_period_log2 = 0;
   // Undersampling: the largest interferogram step whose folding wavenumber
   // still covers the window.
-  const double width = whigh - wlow;
+  const double width = plan.window_high - plan.window_low;
   core::fpcheck();
-  const double width_wr = width * wr;
+  const double width_times_interval = width * plan.sampling_interval;
   core::fpcheck();
-  const std::int32_t kund = core::itrunc(log2_of(width_wr)) + 1;
-  const double dopd = wr * std::pow(2.0, static_cast<double>(-kund));
+  const std::int32_t undersampling_log2 = core::itrunc(log2_of(width_times_interval)) + 1;
+  const double path_step =
+      plan.sampling_interval * std::pow(2.0, static_cast<double>(-undersampling_log2));
   core::fpcheck();
-  const double wfold = 1.0 / (2.0 * dopd);
+  const double folding_wavenumber = 1.0 / (2.0 * path_step);
   core::fpcheck();
 
-  // Resolution adjustment: the path difference 1/ress becomes the power-of-two
-  // multiple of dopd nearest to 1/res on the logarithmic scale.
-  if (ress < 0.0) {
-    ress = -ress;
-    const double dopd_ress = dopd * ress;
+  // Resolution adjustment: the path difference 1/resolution becomes the
+  // power-of-two multiple of path_step nearest to it on the logarithmic scale.
+  if (plan.adjust_resolution) {
+    const double step_times_resolution = path_step * plan.resolution;
     core::fpcheck();
-    const double t = -log2_of(dopd_ress);
+    const double t = -log2_of(step_times_resolution);
     std::int32_t k = core::itrunc(t);
     if (t - static_cast<double>(k) >= 0.5) k = k + 1;
-    ress = 1.0 / (static_cast<double>(power_of_two(k)) * dopd);
+    plan.resolution = 1.0 / (static_cast<double>(power_of_two(k)) * path_step);
     core::fpcheck();
   }
-  const double opd = 1.0 / ress;
+  const double path_difference = 1.0 / plan.resolution;
   core::fpcheck();
 
   // Backward length: first guess from the output spacing, then doubled
   // until the transform reaches the path difference of the resolution.
-  const double fold_out = wfold / dfout;
+  const double folds_out = folding_wavenumber / plan.output_spacing;
   core::fpcheck();
-  lne = round_away_from_zero(log2_of(2.0 * (fold_out - 1.0)));
+  backward_period_log2 = round_away_from_zero(log2_of(2.0 * (folds_out - 1.0)));
   for (;;) {
-    ne = power_of_two(lne);
-    const double half = static_cast<double>(ne / 2);
-    dfoutu = wfold / half;
+    backward_period = power_of_two(backward_period_log2);
+    const double half = static_cast<double>(backward_period / 2);
+    plan.backward_spacing = folding_wavenumber / half;
     core::fpcheck();
-    const double xx = half * dopd;
+    const double reached_path = half * path_step;
     core::fpcheck();
-    if (!(xx < opd)) break;
-    events.length_doubled(ress, opd, xx);
-    lne = lne + 1;
+    if (!(reached_path < path_difference)) break;
+    events.length_doubled(plan.resolution, path_difference, reached_path);
+    backward_period_log2 = backward_period_log2 + 1;
   }
 
-  // Band edges: a band of width wfold centred on the window, not below 0,
+  // Band edges: a band of width folding_wavenumber centred on the window, not below 0,
   // starting on a whole multiple of the output spacing.
-  double c = (whigh - wfold + wlow) * 0.5;
+  double c = (plan.window_high - folding_wavenumber + plan.window_low) * 0.5;
   core::fpcheck();
   if (c < 0.0) c = 0.0;
-  const double jfirst_real = c / dfoutu;
+  const double first_index_real = c / plan.backward_spacing;
   core::fpcheck();
-  const std::int32_t jfirst = core::itrunc(jfirst_real);
-  f1u = static_cast<double>(jfirst) * dfoutu;
+  const std::int32_t first_index = core::itrunc(first_index_real);
+  plan.band_low = static_cast<double>(first_index) * plan.backward_spacing;
   // The integer sum; past 32 bits the checked conversion ends the run.
-  const std::int32_t jlast = core::itrunc(static_cast<double>(std::int64_t{jfirst} + ne / 2));
-  f2u = static_cast<double>(jlast) * dfoutu;
+  const std::int32_t last_index =
+      core::itrunc(static_cast<double>(std::int64_t{first_index} + backward_period / 2));
+  plan.band_high = static_cast<double>(last_index) * plan.backward_spacing;
   core::fpcheck();
 
   // Forward length and spacing.
-  const double fold_in = wfold / dfin;
+  const double folds_in = folding_wavenumber / plan.input_spacing;
   core::fpcheck();
-  lns = round_away_from_zero(log2_of(2.0 * (fold_in - 1.0)));
-  ns = power_of_two(lns);
-  dfinu = wfold / static_cast<double>(ns / 2);
+  forward_period_log2 = round_away_from_zero(log2_of(2.0 * (folds_in - 1.0)));
+  forward_period = power_of_two(forward_period_log2);
+  plan.forward_spacing = folding_wavenumber / static_cast<double>(forward_period / 2);
   core::fpcheck();
   // Both halves are at least 1 here: a zero one failed the division above.
-  plan.forward_points = ns / 2;
-  plan.forward_log2 = lns - 1;
-  plan.backward_points = ne / 2;
-  plan.backward_log2 = lne - 1;
+  plan.forward_points = forward_period / 2;
+  plan.forward_log2 = forward_period_log2 - 1;
+  plan.backward_points = backward_period / 2;
+  plan.backward_log2 = backward_period_log2 - 1;
 }
 
 }  // namespace transform

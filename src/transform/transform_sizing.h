@@ -15,14 +15,15 @@ using core::TransformPlan;
 // whole numbers, and zero of either sign, come back unchanged.
 std::int32_t round_away_from_zero(double v);
 
-// Fills the band edges f1u/f2u, the spacings dfinu/dfoutu and the lengths
-// ns = 2^lns, ne = 2^lne of `plan` from its window wlow..window_high, input
-// spacing dfin, requested output spacing dfout and interferogram sampling
-// interval wr. A negative ress on entry asks for the resolution to be
-// adjusted to a power-of-two path difference; on return ress is the
-// resolution the length check used. Each doubling of ne for a too short
-// backward transform is told to `events`. Inputs outside the working range
-// throw the floating-point report of the first failing operation.
+// Fills the band edges (band_low, band_high), the spacings (forward_spacing,
+// backward_spacing) and the point counts with their base-2 logarithms
+// (forward_points, backward_points) of `plan` from its window, input_spacing,
+// output_spacing and sampling_interval. With adjust_resolution set, the
+// resolution is first rounded to a power-of-two path difference; on return
+// `resolution` is the one the length check used. Each doubling of the
+// backward transform for a too short path difference is told to `events`.
+// Inputs outside the working range throw core::MathError with the report
+// number of the first failing operation.
 void size_transforms(TransformPlan& plan, core::Events& events);
 
 }  // namespace transform

@@ -30,7 +30,8 @@ TransformPlan inputs(double wlow, double whigh, double res, bool adjust, double 
   p.window_high = whigh;
   p.input_spacing = dfin;
   p.output_spacing = res * 0.5;
-  p.resolution = adjust ? -res : res;
+  p.resolution = res;
+  p.adjust_resolution = adjust;
   p.sampling_interval = wr;
   return p;
 }
