@@ -8,17 +8,17 @@ NameMarks find_marks(std::string_view name) {
   NameMarks m;
   for (int i = static_cast<int>(name.size()); i >= 1; --i) {
     char c = name[static_cast<std::size_t>(i - 1)];
-    if (m.idot == 0 && c == '.') m.idot = i;
-    if (m.islash == 0 && (c == '\\' || c == '/')) m.islash = i;
+    if (m.last_dot == 0 && c == '.') m.last_dot = i;
+    if (m.last_separator == 0 && (c == '\\' || c == '/')) m.last_separator = i;
   }
   return m;
 }
 
 void basename(std::string_view name, InputName& base) {
   NameMarks m = find_marks(name);
-  int first = m.islash + 1;
+  int first = m.last_separator + 1;
   // Without a dot in the last path component, the whole component is the base.
-  int last = m.idot > m.islash ? m.idot - 1 : static_cast<int>(name.size());
+  int last = m.last_dot > m.last_separator ? m.last_dot - 1 : static_cast<int>(name.size());
   if (last < first) {
     core::fill_field(base, {});
     return;

@@ -18,12 +18,12 @@ using OutputFolder = core::Text<40>;
 // Positions (1-based, 0 = none) of the last "." and of the last directory
 // separator ("\" or "/") in the name.
 struct NameMarks {
-  int idot = 0;
-  int islash = 0;
+  int last_dot = 0;
+  int last_separator = 0;
 };
 NameMarks find_marks(std::string_view name);
 
-// Characters islash+1 .. idot-1 of the name (to its end when the last path
+// Characters last_separator + 1 .. last_dot - 1 of the name (to its end when the last path
 // component holds no dot), blank padded to 50.
 void basename(std::string_view name, InputName& base);
 

@@ -12,8 +12,8 @@ class RecordedEvents final : public core::Events {
  public:
   RecordedEvents() { notes_.reserve(64); }
   void clear() { notes_.clear(); }
-  void length_doubled(double resolution, double opd, double xx) override {
-    notes_.push_back({false, resolution, opd, xx, {}});
+  void length_doubled(double resolution, double path_difference, double reached_path) override {
+    notes_.push_back({false, resolution, path_difference, reached_path, {}});
   }
   void transforms_sized(const core::TransformPlan& plan) override {
     notes_.push_back({true, 0.0, 0.0, 0.0, plan});
@@ -24,7 +24,7 @@ class RecordedEvents final : public core::Events {
       if (n.sized) {
         to.transforms_sized(n.plan);
       } else {
-        to.length_doubled(n.resolution, n.opd, n.xx);
+        to.length_doubled(n.resolution, n.path_difference, n.reached_path);
       }
     }
   }
@@ -32,7 +32,7 @@ class RecordedEvents final : public core::Events {
  private:
   struct Note {
     bool sized;
-    double resolution, opd, xx;
+    double resolution, path_difference, reached_path;
     core::TransformPlan plan;
   };
   std::vector<Note> notes_;

@@ -2,13 +2,13 @@
 
 namespace console {
 
-void ConsoleEvents::length_doubled(double resolution, double opd, double xx) {
+void ConsoleEvents::length_doubled(double resolution, double path_difference, double reached_path) {
   // "MIS MATCH" and "NUMNER" are the words users have always seen: keep them.
   console_.write_formatted(
       "(' MIS MATCH BETWEEN REQUESTED OUTPUT SPACING ',' AND RESOLUTION',/,"
       "' NUMNER OF OUTPUT POINTS WILL BE INCREASED',/,' RES=',D15.8,/,' OPD=',D15.8,/,"
       "' XX=',D15.8,/,' NE=',D15.8)",
-      {resolution, opd, xx});
+      {resolution, path_difference, reached_path});
 }
 
 void ConsoleEvents::transforms_sized(const core::TransformPlan& plan) {

@@ -9,7 +9,7 @@ namespace console {
 class ConsoleEvents final : public core::Events {
  public:
   explicit ConsoleEvents(Console& console) : console_(console) {}
-  void length_doubled(double resolution, double opd, double xx) override;
+  void length_doubled(double resolution, double path_difference, double reached_path) override;
   void transforms_sized(const core::TransformPlan& plan) override;
 
  private:

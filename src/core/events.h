@@ -13,7 +13,8 @@ class Events {
   // The backward transform was too short for the resolution's path
   // difference and its length is doubled: resolution, path difference 1/res
   // and the path difference the shorter transform reached.
-  virtual void length_doubled(double resolution, double opd, double xx) = 0;
+  virtual void length_doubled(double resolution, double path_difference,
+                              double reached_path) = 0;
   // Both transforms are sized.
   virtual void transforms_sized(const TransformPlan& plan) = 0;
 };

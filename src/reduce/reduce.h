@@ -38,10 +38,10 @@ Reduced reduce_spectrum(const Settings& p, core::Spectrum& input, Workspace& ws,
 // light over the laser frequency, divided by the refractive index of air.
 inline double laser_wavelength() { return (29979245800.0 / 4.73612535e14) / 1.000276; }
 
-// Sizes the transforms of the spectrum (spacing dfin > 0) and tells the
-// plan to `events`; a plan longer than `available` points throws the
-// capacity stop (with its wait for ENTER).
-core::TransformPlan plan_transforms(const Settings& p, double dfin, core::Events& events,
+// Sizes the transforms of the spectrum (spacing input_spacing > 0) and tells
+// the plan to `events`; a plan longer than `available` points throws
+// core::CapacityError.
+core::TransformPlan plan_transforms(const Settings& p, double input_spacing, core::Events& events,
                                     std::int32_t available = core::max_points);
 
 }  // namespace reduce
