@@ -118,6 +118,14 @@ class MathError(Error):
         super().__init__(Status.MATH, text, number)
 
 
+class OutOfMemoryError(Error, MemoryError):
+    """Storage for the call could not be allocated; also a
+    :class:`MemoryError`."""
+
+    def __init__(self, text: str) -> None:
+        super().__init__(Status.MEMORY, text)
+
+
 class FileError(Error, OSError):
     """A file that could not be opened, read or written; also an
     :class:`OSError` with ``filename`` set. A missing file raises
@@ -165,6 +173,8 @@ def library_error(lib: ctypes.CDLL, handle: object, status: int) -> Error:
         return RangeError(text, first, second, file)
     if status == Status.MATH:
         return MathError(text, number)
+    if status == Status.MEMORY:
+        return OutOfMemoryError(text)
     if status == Status.IO:
         kind = {FILE_NOT_FOUND: MissingFileError, ACCESS_DENIED: DeniedFileError}
         return kind.get(number, FileError)(text, file, number)

@@ -154,3 +154,32 @@ def test_apodization_names_and_capacity_come_from_the_library():
     ("boxcar", 0), ("triang", 1), ("hamming", 2), ("blackmanharris", 3)])
 def test_scipy_window_names_are_accepted(scipy_name, code):
     assert apodization_code(scipy_name) == code
+
+
+class _FailedCall:
+    """The library's answers about one failed call, for library_error."""
+
+    def __init__(self, text):
+        self.text = text
+
+    def ftsd_error_text(self, handle):
+        return self.text
+
+    def ftsd_error_number(self, handle):
+        return 0
+
+    def ftsd_error_file(self, handle):
+        return b""
+
+    def ftsd_error_value(self, handle, which):
+        return 0.0
+
+
+def test_memory_status_is_a_memory_error():
+    from ftsdegrade._errors import library_error
+    e = library_error(_FailedCall(b"storage for 1073741824 points could not be allocated"),
+                      None, Status.MEMORY)
+    assert isinstance(e, MemoryError) and isinstance(e, fd.Error)
+    assert isinstance(e, fd.OutOfMemoryError)
+    assert e.code == Status.MEMORY
+    assert "could not be allocated" in str(e)
