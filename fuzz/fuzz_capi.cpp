@@ -4,7 +4,7 @@
 // ftsd_reduce with the settings of the line, whose blank-separated fields
 // are, in order (a missing field keeps its default):
 //   resolution  window-low  window-high  shift  apodization  adjust  scale
-//   factor1  factor2  spacing  reverse  name
+//   factor1  factor2  spacing  reverse  name  batch-labels
 // A field that is not a number keeps its default, except the apodization,
 // which is then a name. The window defaults to the spectrum's own range;
 // the spacing to the header's (a number is passed as it is, 0: derived
@@ -135,6 +135,7 @@ void reduce_read(ftsd_context* ctx, const ftsd_spectrum& s, const Fields& f) {
   const bool spacing_given = number(f, 9, spacing);
   std::int32_t reverse = 0;
   integer(f, 10, reverse);
+  integer(f, 12, settings.batch_labels);
 
   const auto n = static_cast<std::size_t>(s.n);
   std::vector<double> x(s.x, s.x + n);

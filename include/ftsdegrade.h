@@ -229,10 +229,15 @@ typedef struct ftsd_settings {
   int32_t scale;           /* 1: multiply the absorbance by scale_factor1 * scale_factor2; else 0 */
   double scale_factor1;
   double scale_factor2;
+  int32_t batch_labels;    /* 0: each output value at the wavenumber it belongs to; 1: the
+                              wavenumbers the parameter-file run writes, exactly (see
+                              ftsd_reduce). A structure from a header without this field
+                              gets 0. */
 } ftsd_settings;
 
 /* Fills *settings with the defaults: resolution 1 cm-1, no adjustment, no
- * shift, Norton-Beer weak, window 0..0 (set it), no scaling (factors 1). */
+ * shift, Norton-Beer weak, window 0..0 (set it), no scaling (factors 1),
+ * each value at its own wavenumber (batch_labels 0). */
 FTSD_API void ftsd_settings_init(ftsd_settings* settings);
 
 /* A reduced spectrum. */
@@ -242,15 +247,21 @@ typedef struct ftsd_result {
   int32_t n;             /* number of output points */
   double resolution;     /* resolution used by the sizing (adjusted when asked), cm-1 */
   double output_spacing; /* spacing of the output points, cm-1 */
-  double offset;         /* grid offset the output was shifted back by, cm-1 */
+  double offset;         /* grid offset of the transform's grid, cm-1 (the batch labels are
+                            shifted back by it) */
   int32_t forward_length;  /* points of the forward transform */
   int32_t backward_length; /* points of the backward transform */
 } ftsd_result;
 
 /* Reduces the spectrum x[0..n-1], y[0..n-1] (absorbance; ascending or
  * descending wavenumbers, equally spaced) as the console tool does for one
- * file, and returns the output points exactly as it writes them (before
- * the file's ordinate quantisation). `spacing` is the signed spacing of the
+ * file, and returns the output points (before any file's ordinate
+ * quantisation). Each value is labelled with the wavenumber it belongs to,
+ * inside the window; with settings->batch_labels 1 the points are exactly
+ * those the parameter-file run writes, whose wavenumbers lie above where
+ * their values belong by a fixed amount of up to about one and a half input
+ * steps (the values are the same; the window then selects on those
+ * wavenumbers). `spacing` is the signed spacing of the
  * points in the given order, cm-1, as read from the file header
  * (ftsd_spectrum.spacing); 0 derives it as (x[n-1] - x[0]) / (n - 1),
  * and every point must then lie within a tenth of it from its place on
@@ -378,11 +389,13 @@ FTSD_API ftsd_status ftsd_line_shape_compute(ftsd_context* ctx, double resolutio
 /* The reduction evaluated at wavenumbers of the caller's choice: the
  * spectrum x[0..n-1], y[0..n-1] (absorbance, evenly spaced, either order;
  * `spacing` as for ftsd_reduce) reduced with settings->resolution,
- * apodization and shift (and scale; the window is not used) onto a grid at
+ * apodization and shift (and scale; the window and batch_labels are not
+ * used) onto a grid at
  * least 8 times finer than the closest two of at[0..m-1] and 32 times finer
  * than the resolution, then interpolated by cubics at each at[i] (cm-1, any
- * order) into out[i]. The values lie at the wavenumbers they belong to; the
- * interpolation adds less than 1e-4 of the band depth. Points of `at` must
+ * order) into out[i]. The values lie at the wavenumbers they belong to (as
+ * ftsd_reduce's with batch_labels 0); the interpolation adds less than 1e-4
+ * of the band depth. Points of `at` must
  * lie inside the spectrum's range. */
 FTSD_API ftsd_status ftsd_reduce_at(ftsd_context* ctx, const double* x, const double* y, int32_t n,
                                     double spacing, const ftsd_settings* settings,

@@ -36,6 +36,9 @@ class Settings:
         The two factors whose product multiplied the absorbance, or None.
     spacing : float
         Signed spacing of the input points in the order given, cm-1.
+    labels : str
+        ``"own"``: each value at the wavenumber it belongs to; ``"batch"``:
+        the parameter-file run's wavenumbers.
     """
 
     resolution: float
@@ -45,6 +48,7 @@ class Settings:
     adjust_resolution: bool
     scale: Optional[Tuple[float, float]]
     spacing: float
+    labels: str = "own"
 
 
 @dataclass
@@ -64,7 +68,8 @@ class DegradeResult:
     output_spacing : float
         Spacing of the output points, cm-1.
     offset : float
-        Grid offset the output was shifted back by, cm-1.
+        Grid offset of the transform's grid, cm-1 (the batch labels are
+        shifted back by it).
     forward_length : int
         Points of the forward transform chosen.
     backward_length : int
@@ -110,11 +115,14 @@ def degrade(
     spacing: Optional[float] = None,
     ordinate: str = "absorbance",
     at: Optional[ArrayLike] = None,
+    labels: str = "own",
 ) -> DegradeResult:
     """The spectrum a Fourier-transform spectrometer records at `resolution`.
 
-    Gives exactly the points the console tool writes for one file with the
-    same settings (before the file's ordinate quantisation).
+    Gives the values the console tool writes for one file with the same
+    settings (before the file's ordinate quantisation), each at the
+    wavenumber it belongs to; ``labels="batch"`` gives exactly the points
+    the parameter-file run writes.
 
     Parameters
     ----------
@@ -158,6 +166,13 @@ def degrade(
         depth; the values lie at the wavenumbers they belong to. The window
         is not used; `x` of the result is a copy of `at`, `output_spacing`
         is NaN, `offset` 0 and the transform lengths 0.
+    labels : str
+        ``"own"`` (default): each output value is labelled with the
+        wavenumber it belongs to. ``"batch"``: the wavenumbers the
+        parameter-file run writes, byte for byte, which lie above where
+        their values belong by a fixed amount of up to about one and a half
+        input steps (the values are the same; the window selects on those
+        wavenumbers). Not with `at`.
 
     Returns
     -------
@@ -223,6 +238,10 @@ def degrade(
         except (TypeError, ValueError):
             raise ArgumentError("window must be a (low, high) pair") from None
     factors = _scale_factors(scale)
+    if labels not in ("own", "batch"):
+        raise ArgumentError(f"labels must be 'own' or 'batch', not {labels!r}")
+    if labels == "batch" and at is not None:
+        raise ArgumentError("labels='batch' applies to the tool's own output points, not to at")
     used = Settings(
         resolution=res,
         apodization=apodizations()[code],
@@ -232,6 +251,7 @@ def degrade(
         scale=factors,
         spacing=(float(xa[-1] - xa[0]) / (xa.size - 1) if spacing is None
                  else finite("spacing", spacing)),
+        labels=labels,
     )
 
     s = _native.Settings()
@@ -246,6 +266,7 @@ def degrade(
     else:
         s.scale = 1
         s.scale_factor1, s.scale_factor2 = factors
+    s.batch_labels = 1 if labels == "batch" else 0
 
     ctx = context()
     d = 0.0 if spacing is None else used.spacing

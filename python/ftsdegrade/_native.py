@@ -91,6 +91,7 @@ class Settings(ctypes.Structure):
         ("scale", ctypes.c_int32),
         ("scale_factor1", ctypes.c_double),
         ("scale_factor2", ctypes.c_double),
+        ("batch_labels", ctypes.c_int32),
     ]
 
 

@@ -39,6 +39,7 @@ constexpr cli::OptionSpec options[] = {
     {"--window", 'w', "LO:HI", "output window, cm-1 (default: each input's range)"},
     {"--scale", 0, "F", "multiply every absorbance by F"},
     {"--adjust", 0, "", "round the resolution to a power-of-two path\ndifference of the transform"},
+    {"--batch-labels", 0, "", "label the output as the parameter-file run does\n(its bytes exactly) instead of each value at\nits own wavenumber"},
     {"--output", 'o', "DIR", "write into DIR, made if missing (default: .)"},
     {"--csv", 0, "", "also write NAME.csv"},
     {"--jcamp", 0, "", "also write NAME.jdx (JCAMP-DX)"},
@@ -51,13 +52,14 @@ constexpr cli::OptionSpec options[] = {
 std::string help_text() {
   std::string t =
       "usage: ftsdegrade reduce FILE... -r RES [-a APOD] [--shift S] [--window LO:HI]\n"
-      "                         [--scale F] [--adjust] [-o DIR] [--csv] [--jcamp]\n"
-      "                         [--plot] [-j N] [-q]\n"
+      "                         [--scale F] [--adjust] [--batch-labels] [-o DIR]\n"
+      "                         [--csv] [--jcamp] [--plot] [-j N] [-q]\n"
       "\n"
       "Reduces each FILE (an SPC absorbance spectrum) to the resolution RES with\n"
-      "the apodization APOD and writes it as NAME.bpd into DIR. One line per file\n"
-      "goes to standard output; failures go to standard error, and the job goes on\n"
-      "with the next file.\n"
+      "the apodization APOD and writes it as NAME.bpd into DIR, each value at the\n"
+      "wavenumber it belongs to (--batch-labels: as the parameter file labels\n"
+      "them). One line per file goes to standard output; failures go to standard\n"
+      "error, and the job goes on with the next file.\n"
       "\n"
       "Options:\n";
   t += cli::options_help(options);
@@ -112,6 +114,7 @@ bool read_job(const cli::Arguments& a, Job& job, std::string& error) {
     s.scale_factor2 = 1.0;
   }
   s.adjust_resolution = a.has("--adjust") ? 1 : 0;
+  s.labels = a.has("--batch-labels") ? reduce::Labels::batch : reduce::Labels::values_own;
   if (const auto dir = a.value("--output")) {
     if (dir->empty()) {
       error = "option '--output' needs a folder name, not an empty one";

@@ -17,12 +17,6 @@
 
 namespace fit {
 
-double label_error(const core::TransformPlan& plan, double spacing, double offset) {
-  // The grid's first point: as the grid is laid.
-  const double k1 = static_cast<double>(core::itrunc(plan.band_low / spacing + 0.5));
-  return plan.band_low - k1 * plan.forward_spacing - 2.0 * offset;
-}
-
 double output_spacing_for(double spacing, double resolution) {
   return std::min(spacing / points_per_measured_step, resolution / points_per_resolution);
 }

@@ -15,6 +15,7 @@
 
 #include "core/plan.h"
 #include "fit/uniform_cubic.h"
+#include "reduce/labels.h"
 #include "transform/fft.h"
 
 namespace fit {
@@ -25,16 +26,11 @@ namespace fit {
 inline constexpr double points_per_measured_step = 8.0;
 inline constexpr double points_per_resolution = 32.0;
 
-// How far the reduction's output wavenumbers lie above the wavenumbers the
-// values belong to, cm-1: the output is labelled from the band's lower edge
-// less the grid offset, while its first value belongs to the grid's first
-// point (the reference point nearest the band edge) plus the offset. It
-// depends on the plan, so on the window and the resolution, and reaches
-// about one and a half reference steps. `spacing` is the reference's,
-// `offset` the grid offset of the reduction. The fine reduction below
-// places its values where they belong; a reduction's output matches it
-// when shifted by this amount.
-double label_error(const core::TransformPlan& plan, double spacing, double offset);
+// How far a batch-labelled reduction's output wavenumbers lie above the
+// wavenumbers its values belong to (see reduce/labels.h). The fine
+// reduction below places its values where they belong; a batch-labelled
+// output matches it when shifted by this amount.
+using reduce::label_error;
 
 // The finest output spacing needed for points `spacing` apart at
 // resolutions from `resolution` up (cm-1).

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/fp_guard.h"
+#include "reduce/labels.h"
 
 namespace reduce {
 
@@ -48,7 +49,7 @@ double pin_offset(const core::Spectrum& s, double dfinu, std::int32_t k1, std::i
 double lay_grid(const core::Spectrum& s, const core::TransformPlan& plan,
                 std::span<std::complex<double>> yus) {
   const double dfinu = plan.forward_spacing;
-  const std::int32_t k1 = core::itrunc(plan.band_low / s.spacing + 0.5);
+  const std::int32_t k1 = first_grid_index(plan, s.spacing);
   const std::int32_t k2 = core::itrunc(plan.band_high / s.spacing + 0.5);
   const double offset = pin_offset(s, dfinu, k1, k2);
   const double xs = k1 * dfinu;

@@ -15,6 +15,20 @@
 
 namespace reduce {
 
+namespace {
+
+// Labels every backward-transform value with the wavenumber it belongs to.
+void label_where_values_belong(const core::TransformPlan& plan, double first,
+                               std::span<double> xout) {
+  const std::size_t n =
+      std::min(xout.size(), static_cast<std::size_t>(std::max(plan.backward_points, 0)));
+  for (std::size_t i = 0; i < n; ++i) {
+    xout[i] = first + static_cast<double>(i) * plan.backward_spacing;
+  }
+}
+
+}  // namespace
+
 core::TransformPlan plan_transforms(const Settings& p, double input_spacing, core::Events& events,
                                     std::int32_t available) {
   const double laser_wavelength_cm = laser_wavelength();
@@ -64,9 +78,18 @@ Reduced reduce_spectrum(const Settings& p, core::Spectrum& input, Workspace& ws,
                                  ws.twiddles(), ws.xout(), ws.yout());
     core::fpcheck();
   }
+  // The batch labels still carry the grid offset, which the selection takes
+  // off; the values' own wavenumbers include it already.
+  double label_offset = r.offset;
+  if (p.labels == Labels::values_own) {
+    label_where_values_belong(r.plan, first_value_wavenumber(r.plan, input.spacing, r.offset),
+                              ws.xout());
+    label_offset = 0.0;
+    core::fpcheck();
+  }
   const double xfirst = input.x[0];
   const double xlast = input.x[static_cast<std::size_t>(input.npts - 1)];
-  r.count = select_points(p, xfirst, xlast, r.offset, r.plan.backward_points, ws.xout(), ws.yout(),
+  r.count = select_points(p, xfirst, xlast, label_offset, r.plan.backward_points, ws.xout(), ws.yout(),
                           input_name);
   r.x = ws.xout().first(static_cast<std::size_t>(r.count));
   r.y = ws.yout().first(static_cast<std::size_t>(r.count));

@@ -17,11 +17,11 @@
 namespace reduce {
 
 struct Reduced {
-  std::span<const double> x;  // output wavenumbers, cm-1, ascending
+  std::span<const double> x;  // output wavenumbers, cm-1, ascending, as the settings label them
   std::span<const double> y;  // output absorbance
   std::int32_t count = 0;
   core::TransformPlan plan;
-  double offset = 0.0;  // grid offset the output was shifted back by
+  double offset = 0.0;  // grid offset: the batch labels are shifted back by it
 };
 
 // Reduces the ascending spectrum `input` (see ascend; its y is turned into

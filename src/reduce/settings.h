@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "reduce/labels.h"
+
 namespace reduce {
 
 struct Settings {
@@ -15,6 +17,7 @@ struct Settings {
   std::int32_t scale = 0;  // 1: absorbance times scale_factor1 * scale_factor2
   double scale_factor1 = 0.0;
   double scale_factor2 = 0.0;
+  Labels labels = Labels::batch;  // how the output values are labelled
 };
 
 }  // namespace reduce

@@ -2,6 +2,7 @@
  * each failure with its status and text, after which the process and the
  * context go on working. */
 #include <math.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -565,10 +566,12 @@ static void run_job(void) {
   CHECK_CONTAINS(out, "\r\nInput file: in.spc");
   CHECK_CONTAINS(out, "\r\nStop - Program terminated.\r\n");
   CHECK(ftsd_job_output(ctx, 2, &size)[0] == '\0' && size == 0);
-  /* The written file holds what a reduction of the same points gives. */
+  /* The written file holds what a reduction of the same points with the
+   * parameter file's labels gives. */
   CHECK_STATUS(ctx, ftsd_read_spc_file(ctx, WORK "job/in.spc", &s), FTSD_OK);
   free_points(&p);
   p = copy_points(&s);
+  set.batch_labels = 1;
   CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_OK);
   CHECK_STATUS(ctx, ftsd_read_spc_file(ctx, WORK "job/out/in.bpd", &s), FTSD_OK);
   CHECK(s.n == r.n);
@@ -603,8 +606,9 @@ static void run_job(void) {
 }
 
 /* A match of the carbon monoxide band against its own reduction at 2 cm-1
- * (medium Norton-Beer, shift 0.1 cm-1), scaled and lifted: the settings come
- * back, the job shift is the one the reduction was made with, the reduction
+ * (medium Norton-Beer, shift 0.1 cm-1, labelled as a parameter-file job
+ * labels it), scaled and lifted: the settings come back, the job shift is
+ * the one the reduction was made with, the reduction
  * evaluated at the measured points with the fitted settings gives the
  * measured spectrum, and input with nothing to match is refused. */
 static void match(void) {
@@ -620,6 +624,7 @@ static void match(void) {
   double* back;
   int32_t i, n;
   set.shift = 0.1;
+  set.batch_labels = 1;
   CHECK_STATUS(ctx, ftsd_read_spc_file(ctx, E2E "triangle_shift/work/co_band.spc", &s), FTSD_OK);
   p = copy_points(&s);
   CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_OK);
@@ -675,6 +680,93 @@ static void match(void) {
   ftsd_context_free(ctx);
 }
 
+/* The labels of a reduction. Asked for in the settings, the parameter
+ * file's labels give the recorded run's file byte for byte; the default
+ * keeps the values and moves every wavenumber down by one amount, less than
+ * two input steps, inside the window. A structure from a header without the
+ * field gets the default; other values are refused. */
+static void batch_labels(void) {
+  ftsd_context* ctx = new_context();
+  ftsd_spectrum s;
+  ftsd_result r;
+  struct points p;
+  ftsd_write_options o;
+  ftsd_settings set = settings_for(0.5, FTSD_TRIANGLE, 2050.0, 2250.0);
+  double *bx, *by;
+  int32_t bn, i, k, shift_found = 0;
+  unsigned char* encoded;
+  unsigned char* expected;
+  size_t size = 0, expected_size = 0;
+  FILE* f;
+  set.shift = 0.5; /* the recorded run triangle_shift */
+  CHECK_STATUS(ctx, ftsd_read_spc_file(ctx, E2E "triangle_shift/work/co_band.spc", &s), FTSD_OK);
+  p = copy_points(&s);
+  ftsd_write_options_init(&o);
+  o.comment = s.comment;
+  o.comment_size = 130;
+  o.spare1 = s.spare1;
+  set.batch_labels = 1;
+  CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_OK);
+  bn = r.n;
+  bx = malloc(sizeof(double) * (size_t)bn);
+  by = malloc(sizeof(double) * (size_t)bn);
+  encoded = malloc(1 << 20);
+  expected = malloc(1 << 20);
+  if (bx == NULL || by == NULL || encoded == NULL || expected == NULL) exit(2);
+  memcpy(bx, r.x, sizeof(double) * (size_t)bn);
+  memcpy(by, r.y, sizeof(double) * (size_t)bn);
+  CHECK_STATUS(ctx, ftsd_encode_spc(ctx, bx, by, bn, 0.5, &o, encoded, 1 << 20, &size), FTSD_OK);
+  f = fopen(E2E "triangle_shift/expect/files/out/co_band.bpd", "rb");
+  CHECK(f != NULL);
+  if (f != NULL) {
+    expected_size = fread(expected, 1, 1 << 20, f);
+    fclose(f);
+  }
+  CHECK(size == expected_size && size > 256);
+  if (size == expected_size && size > 256) {
+    CHECK(memcmp(encoded, expected, 18) == 0); /* bytes 18..23: the date of writing */
+    CHECK(memcmp(encoded + 24, expected + 24, size - 24) == 0);
+  }
+
+  set.batch_labels = 0;
+  CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_OK);
+  CHECK(r.x[0] >= 2050.0 && r.x[r.n - 1] <= 2250.0);
+  CHECK(r.n >= bn - 2 && r.n <= bn + 2);
+  /* The same values, k places along, each labelled the same amount lower. */
+  for (k = -2; k <= 2 && !shift_found; ++k) {
+    int32_t same = 1;
+    for (i = 2; i + 2 < r.n && same; ++i) {
+      same = i + k >= 0 && i + k < bn && r.y[i] == by[i + k];
+    }
+    if (!same) continue;
+    shift_found = 1;
+    {
+      const double amount = bx[2 + k] - r.x[2];
+      CHECK(amount != 0.0 && fabs(amount) < 2.0 * p.spacing);
+      for (i = 2; i + 2 < r.n; ++i) CHECK(fabs(bx[i + k] - r.x[i] - amount) < 1e-9);
+    }
+  }
+  CHECK(shift_found);
+  memcpy(bx, r.x, sizeof(double) * (size_t)r.n);
+  bn = r.n;
+
+  /* The settings of a header without the field: the default labels. */
+  set.size = offsetof(ftsd_settings, batch_labels);
+  set.batch_labels = 1; /* beyond the caller's structure: never read */
+  CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_OK);
+  CHECK(r.n == bn && memcmp(r.x, bx, sizeof(double) * (size_t)bn) == 0);
+  set.size = sizeof set;
+  set.batch_labels = 2;
+  CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_ARGUMENT);
+  CHECK_CONTAINS(ftsd_error_text(ctx), "batch_labels must be 0 or 1");
+  free(bx);
+  free(by);
+  free(encoded);
+  free(expected);
+  free_points(&p);
+  ftsd_context_free(ctx);
+}
+
 int main(int argc, char** argv) {
   static const struct test_case cases[] = {
       {"version", version},
@@ -694,6 +786,7 @@ int main(int argc, char** argv) {
       {"line_shape", line_shape},
       {"run_job", run_job},
       {"match", match},
+      {"batch_labels", batch_labels},
   };
   return run_cases(cases, sizeof cases / sizeof cases[0], argc, argv);
 }
