@@ -25,12 +25,12 @@ CASES = [
 ]
 
 
-def reduce_like_console(p: dict, spectrum: SpcSpectrum) -> fd.DegradeResult:
+def reduce_like_console(p: dict, spectrum: SpcSpectrum, labels: str = "batch") -> fd.DegradeResult:
     return fd.degrade(
         spectrum.x, spectrum.y, p["res"], p["iapod"], window=(p["wlow"], p["whigh"]),
         shift=p["shift"], adjust_resolution=p["iresadj"] == 1,
         scale=(p["sfac1"], p["sfac2"]) if p["iscale"] == 1 else None,
-        spacing=spectrum.spacing)
+        spacing=spectrum.spacing, labels=labels)
 
 
 @pytest.mark.parametrize("case", CASES)
@@ -44,6 +44,62 @@ def test_degrade_is_bit_identical_to_the_console_output(case):
         assert len(encoded) == len(expected), name
         assert without_date(encoded) == without_date(expected), name
         assert np.all(np.diff(out.x) > 0)
+        # The default labels: the same values, every wavenumber moved by one
+        # amount of less than two input steps.
+        own = reduce_like_console(p, spectrum, labels="own")
+        assert own.settings.labels == "own" and out.settings.labels == "batch"
+        assert abs(label_move(out, own)) < 2 * abs(spectrum.spacing)
+
+
+def label_move(batch: fd.DegradeResult, own: fd.DegradeResult) -> float:
+    """How far the batch labels lie above the default ones: the two hold the
+    same values (the windows may keep a point more or less at each end), each
+    labelled that one amount higher."""
+    for k in range(-2, 3):
+        end = min(own.y.size, batch.y.size - k) - 2
+        if np.array_equal(own.y[2:end], batch.y[2 + k:end + k]):
+            moved = batch.x[2 + k:end + k] - own.x[2:end]
+            np.testing.assert_allclose(moved, moved[0], rtol=0, atol=1e-9)
+            return float(moved[0])
+    raise AssertionError("the two labellings hold different values")
+
+
+# The grid of a public quantitative library, reduced to 4 cm-1: the batch
+# labels lie 0.195 cm-1 above where their values belong.
+def library_grid_band():
+    x = 574.928 + 0.241 * np.arange(2000)
+    y = np.zeros_like(x)
+    for centre, width, peak in ((700.3, 0.4, 0.8), (812.77, 1.5, 0.3), (905.1, 0.15, 1.2),
+                                (940.0, 3.0, 0.2)):
+        y += peak * np.exp(-(((x - centre) / width) ** 2))
+    return x, y
+
+
+@pytest.mark.parametrize("apodization", fd.APODIZATIONS)
+def test_default_labels_are_where_the_values_belong(apodization):
+    x, y = library_grid_band()
+    own = fd.degrade(x, y, 4.0, apodization, window=(640.0, 1000.0))
+    batch = fd.degrade(x, y, 4.0, apodization, window=(640.0, 1000.0), labels="batch")
+    # Points whose evaluation transforms a band as wide as the reduction's
+    # (the band sets the interferogram's sampling, so the same reduction):
+    # 700 .. 930 and 128 cm-1 either side.
+    inner = (own.x > 700.0) & (own.x < 930.0)
+    at = fd.degrade(x, y, 4.0, apodization, at=own.x[inner])
+    depth = own.y.max() - own.y.min()
+    assert np.max(np.abs(at.y - own.y[inner])) < 1e-4 * depth
+    # The batch labels carry the values 0.195 cm-1 too high: a plain error.
+    inner_b = (batch.x > 700.0) & (batch.x < 930.0)
+    at_b = fd.degrade(x, y, 4.0, apodization, at=batch.x[inner_b])
+    assert np.max(np.abs(at_b.y - batch.y[inner_b])) > 0.01 * depth
+    assert label_move(batch, own) == pytest.approx(0.195, abs=0.001)
+
+
+def test_labels_are_own_or_batch_and_batch_is_not_for_at():
+    x, y = library_grid_band()
+    with pytest.raises(fd.ArgumentError, match="labels must be 'own' or 'batch'"):
+        fd.degrade(x, y, 4.0, labels="round")
+    with pytest.raises(fd.ArgumentError, match="not to at"):
+        fd.degrade(x, y, 4.0, at=[700.0, 701.0], labels="batch")
 
 
 def test_write_spc_writes_the_encoded_bytes(tmp_path):
