@@ -29,8 +29,8 @@ TEST(Example, GeneratorAndRunProduceTheReducedSpectra) {
   fs::remove_all(root);
 }
 
-// The README's first command: `reduce` on the example's spectra with its
-// parameter file's settings writes the batch run's files, byte for byte.
+// `reduce --batch-labels` on the example's spectra with its parameter file's
+// settings writes the batch run's files, byte for byte.
 TEST(Example, ReduceVerbWritesWhatTheParameterFileRunWrites) {
   const fs::path root = e2e::make_temp_dir("example-verb");
   const fs::path dir = root / "work";
@@ -38,7 +38,8 @@ TEST(Example, ReduceVerbWritesWhatTheParameterFileRunWrites) {
   ASSERT_EQ(std::system(generate.c_str()), 0);
   ASSERT_EQ(e2e::run_tool(dir.string(), {}, "").status, 0);
   const auto r = e2e::run_tool(
-      dir.string(), {"reduce", "co_band.spc", "bend_band.spc", "-r", "1", "-w", "1500:2300", "-o", "verb"}, "");
+      dir.string(), {"reduce", "co_band.spc", "bend_band.spc", "-r", "1", "-w", "1500:2300", "-o", "verb",
+                     "--batch-labels"}, "");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   for (const char* name : {"co_band.bpd", "bend_band.bpd"}) {

@@ -2,7 +2,12 @@
 // on the command line, run as a whole binary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -42,6 +47,7 @@ struct Settings {
   bool window = true;  // false: no --window, the input's range
   double scale = 0.0;  // 0: no scaling
   bool adjust = false;
+  double first = 2000.0;  // the input's first wavenumber
 };
 
 std::string parameter_file(const Settings& s) {
@@ -54,7 +60,7 @@ std::string parameter_file(const Settings& s) {
 
 std::vector<std::string> verb_args(const Settings& s) {
   std::vector<std::string> a{"reduce", "in/a.spc", "-r", number(s.res), "-a", s.apod, "--shift",
-                             number(s.shift), "-o", "out", "--csv"};
+                             number(s.shift), "-o", "out", "--csv", "--batch-labels"};
   if (s.window) a.insert(a.end(), {"--window", number(s.lo) + ":" + number(s.hi)});
   if (s.scale != 0.0) a.insert(a.end(), {"--scale", number(s.scale)});
   if (s.adjust) a.push_back("--adjust");
@@ -64,10 +70,12 @@ std::vector<std::string> verb_args(const Settings& s) {
 // The files a run leaves in `out`, dates masked.
 Files outputs(const std::string& dir) { return testsupport::file_tree(dir + "/out", true); }
 
-std::string job_folder(const std::string& tag) {
+std::string job_folder(const std::string& tag, double first = 2000.0) {
   const std::string dir = e2e::make_temp_dir(tag);
   fs::create_directory(dir + "/in");
-  e2e::write_file(dir + "/in/a.spc", e2e::band_file(exact_band()));
+  e2e::Band band = exact_band();
+  band.first = first;
+  e2e::write_file(dir + "/in/a.spc", e2e::band_file(band));
   return dir;
 }
 
@@ -97,26 +105,118 @@ TEST(ReduceVerb, WritesWhatTheParameterFileRunWritesForEverySetting) {
   own_range.res = 2.0;
   own_range.shift = -0.2;
   cases.push_back(own_range);
+  Settings off_round;  // batch labels above the values' own wavenumbers
+  off_round.first = 2000.013;
+  off_round.apod = "hamming";
+  off_round.code = 2;
+  cases.push_back(off_round);
 
   for (const Settings& s : cases) {
     SCOPED_TRACE(std::string("apodization ") + s.apod + " shift " + number(s.shift) + " scale " +
                  number(s.scale) + (s.adjust ? " adjusted" : "") + (s.window ? "" : " own range"));
-    const std::string batch = job_folder("reduce-batch");
+    const std::string batch = job_folder("reduce-batch", s.first);
     fs::create_directory(batch + "/out");
     e2e::write_file(batch + "/varnetto.dat", parameter_file(s));
     const e2e::RunResult b = e2e::run_tool(batch, {"--csv"}, "");
     ASSERT_EQ(b.status, 0) << b.out << b.err;
 
-    const std::string verb = job_folder("reduce-verb");
+    const std::string verb = job_folder("reduce-verb", s.first);
     const e2e::RunResult v = e2e::run_tool(verb, verb_args(s), "");
     ASSERT_EQ(v.status, 0) << v.err;
     EXPECT_EQ(v.err, "");
     const Files expected = outputs(batch);
     ASSERT_EQ(expected.size(), 2u);
     EXPECT_TRUE(outputs(verb) == expected);
+    if (s.first != 2000.0) {  // there the default labels differ
+      std::vector<std::string> args = verb_args(s);
+      args.erase(std::find(args.begin(), args.end(), "--batch-labels"));
+      ASSERT_EQ(e2e::run_tool(verb, args, "").status, 0);
+      EXPECT_FALSE(outputs(verb) == expected);
+    }
     fs::remove_all(batch);
     fs::remove_all(verb);
   }
+}
+
+// The points of a CSV export, after its heading.
+std::vector<std::pair<double, double>> csv_points(const std::string& text) {
+  std::vector<std::pair<double, double>> points;
+  std::size_t at = text.find('\n') + 1;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end - at);
+    const std::size_t comma = line.find(',');
+    points.emplace_back(std::strtod(line.c_str(), nullptr), std::strtod(line.c_str() + comma + 1, nullptr));
+    at = end + 1;
+  }
+  return points;
+}
+
+// The wavenumber of the highest point's parabola through its two neighbours.
+double peak_of(const std::vector<std::pair<double, double>>& p) {
+  std::size_t top = 1;
+  for (std::size_t i = 1; i + 1 < p.size(); ++i)
+    if (p[i].second > p[top].second) top = i;
+  const double a = p[top - 1].second, b = p[top].second, c = p[top + 1].second;
+  const double h = p[top].first - p[top - 1].first;
+  return p[top].first + 0.5 * h * (a - c) / (a - 2.0 * b + c);
+}
+
+// A value of a JCAMP-DX record "##NAME=value".
+double jcamp_value(const std::string& text, const std::string& name) {
+  const std::size_t at = text.find("##" + name + "=");
+  return at == std::string::npos ? std::nan("") : std::strtod(text.c_str() + at + name.size() + 3, nullptr);
+}
+
+// A broad line centred on an input point of a grid that starts off the round
+// numbers, reduced at 1 cm-1: by default its peak lands on the line's
+// wavenumber and the window selects on those wavenumbers; with the batch
+// labels it lies above it. The SPC header and the JCAMP-DX export carry the
+// CSV's first and last wavenumbers.
+TEST(ReduceVerb, PutsALineWhereItIsAndEveryExportCarriesThoseWavenumbers) {
+  e2e::Band band;
+  band.first = 2000.013;
+  const double centre = band.first + band.spacing * (band.npts / 2);
+  const std::string dir = e2e::make_temp_dir("reduce-labels");
+  fs::create_directory(dir + "/in");
+  e2e::write_file(dir + "/in/a.spc", e2e::band_file(band));
+  for (const char* apod : {"boxcar", "hamming", "nb-strong"}) {
+    double batch_peak = 0.0;
+    for (bool batch : {false, true}) {
+      SCOPED_TRACE(std::string(apod) + (batch ? " batch labels" : " default labels"));
+      std::vector<std::string> args{"reduce", "in/a.spc", "-r", "1", "-a", apod, "-w", "2020:2080",
+                                    "-o", "out", "--csv", "--jcamp"};
+      if (batch) args.push_back("--batch-labels");
+      const e2e::RunResult r = e2e::run_tool(dir, args, "");
+      ASSERT_EQ(r.status, 0) << r.err;
+      const auto points = csv_points(e2e::read_file(dir + "/out/a.csv"));
+      ASSERT_GT(points.size(), 100u);
+      const double h = points[1].first - points[0].first;
+      const double peak = peak_of(points);
+      if (batch) {
+        batch_peak = peak;
+      } else {
+        EXPECT_NEAR(peak, centre, 0.01 * h);
+        EXPECT_GE(points.front().first, 2020.0);
+        EXPECT_LT(points.front().first, 2020.0 + h);
+        EXPECT_LE(points.back().first, 2080.0);
+        EXPECT_GT(points.back().first, 2080.0 - h);
+      }
+      const std::string bpd = e2e::read_file(dir + "/out/a.bpd");
+      ASSERT_GT(bpd.size(), 24u);
+      float first = 0.0f, last = 0.0f;  // the old format's header floats
+      std::memcpy(&first, bpd.data() + 8, 4);
+      std::memcpy(&last, bpd.data() + 12, 4);
+      EXPECT_EQ(first, static_cast<float>(points.front().first));
+      EXPECT_EQ(last, static_cast<float>(points.back().first));
+      const std::string jdx = e2e::read_file(dir + "/out/a.jdx");
+      EXPECT_NEAR(jcamp_value(jdx, "FIRSTX"), points.front().first, 1e-6);
+      EXPECT_NEAR(jcamp_value(jdx, "LASTX"), points.back().first, 1e-6);
+      fs::remove_all(dir + "/out");
+    }
+    EXPECT_GT(std::fabs(batch_peak - centre), 0.02) << apod << ": " << batch_peak - centre;
+  }
+  fs::remove_all(dir);
 }
 
 TEST(ReduceVerb, PrintsOneLineNamingInputAndOutputAndMakesTheFolder) {
