@@ -19,8 +19,8 @@ _ftsdegrade() {
   local verb=${COMP_WORDS[1]} options
   case $verb in
     reduce)
-      options="-r --resolution -a --apodization -s --shift -w --window --scale --adjust -o --output
-        --csv --jcamp --plot -j --jobs -q --quiet -h --help --" ;;
+      options="-r --resolution -a --apodization -s --shift -w --window --scale --adjust --batch-labels
+        -o --output --csv --jcamp --plot -j --jobs -q --quiet -h --help --" ;;
     info) options="--json -h --help --" ;;
     line-shape)
       options="-r --resolution -a --apodization --spacing --csv --plot -h --help --" ;;

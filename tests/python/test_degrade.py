@@ -65,7 +65,7 @@ def label_move(batch: fd.DegradeResult, own: fd.DegradeResult) -> float:
 
 
 # The grid of a public quantitative library, reduced to 4 cm-1: the batch
-# labels lie 0.195 cm-1 above where their values belong.
+# labels lie 0.196 cm-1 above where their values belong.
 def library_grid_band():
     x = 574.928 + 0.241 * np.arange(2000)
     y = np.zeros_like(x)
@@ -87,11 +87,11 @@ def test_default_labels_are_where_the_values_belong(apodization):
     at = fd.degrade(x, y, 4.0, apodization, at=own.x[inner])
     depth = own.y.max() - own.y.min()
     assert np.max(np.abs(at.y - own.y[inner])) < 1e-4 * depth
-    # The batch labels carry the values 0.195 cm-1 too high: a plain error.
+    # The batch labels carry the values 0.196 cm-1 too high: a plain error.
     inner_b = (batch.x > 700.0) & (batch.x < 930.0)
     at_b = fd.degrade(x, y, 4.0, apodization, at=batch.x[inner_b])
     assert np.max(np.abs(at_b.y - batch.y[inner_b])) > 0.01 * depth
-    assert label_move(batch, own) == pytest.approx(0.195, abs=0.001)
+    assert label_move(batch, own) == pytest.approx(0.196, abs=1e-9)
 
 
 def test_labels_are_own_or_batch_and_batch_is_not_for_at():
