@@ -1,5 +1,5 @@
 // Whole reductions of spectra made in memory: a flat spectrum stays flat, a
-// shift moves lines by that many wavenumbers, and the engine's failures and
+// shift moves lines by that many wavenumbers under either labelling, and the engine's failures and
 // notes come out of the one entry point.
 #include <gtest/gtest.h>
 
@@ -22,8 +22,9 @@ using testsupport::failure_of;
 // The settings of these tests: resolution 1, weak Norton-Beer. The
 // transformed band around the window lies inside the input, so no padding
 // reaches the selected points.
-reduce::Settings settings(double wshift = 0.0) {
+reduce::Settings settings(double wshift = 0.0, reduce::Labels labels = reduce::Labels::batch) {
   reduce::Settings p;
+  p.labels = labels;
   p.resolution = 1.0;
   p.shift = wshift;
   p.apodization = 4;
@@ -65,12 +66,13 @@ core::Spectrum& load(const std::vector<double>& absorbance, double first, double
   return s;
 }
 
-Result reduce_it(const std::vector<double>& absorbance, double first, double dfin, double wshift) {
+Result reduce_it(const std::vector<double>& absorbance, double first, double dfin, double wshift,
+                 reduce::Labels labels = reduce::Labels::batch) {
   core::Spectrum& s = load(absorbance, first, dfin);
   Counted events;
   Result r;
   try {
-    const reduce::Reduced out = reduce::reduce_spectrum(settings(wshift), s, workspace(), events, "mem.spc");
+    const reduce::Reduced out = reduce::reduce_spectrum(settings(wshift, labels), s, workspace(), events, "mem.spc");
     EXPECT_EQ(out.count, static_cast<std::int32_t>(out.x.size()));
     r.x.assign(out.x.begin(), out.x.end());
     r.a.assign(out.y.begin(), out.y.end());
@@ -102,9 +104,15 @@ TEST(WholeReduction, ShiftMovesALineByThatManyWavenumbers) {
     }
     return m / w;
   };
-  double still = centroid(reduce_it(line, 1900.0, 0.0603, 0.0));
-  double moved = centroid(reduce_it(line, 1900.0, 0.0603, 0.7));
-  EXPECT_NEAR(moved - still, 0.7, 0.01);
+  for (reduce::Labels labels : {reduce::Labels::batch, reduce::Labels::values_own}) {
+    double still = centroid(reduce_it(line, 1900.0, 0.0603, 0.0, labels));
+    double moved = centroid(reduce_it(line, 1900.0, 0.0603, 0.7, labels));
+    EXPECT_NEAR(moved - still, 0.7, 0.01);
+    // Where the values belong, the line stays on its centre.
+    if (labels == reduce::Labels::values_own) {
+      EXPECT_NEAR(still, 2100.0, 0.001);  // the batch labels: 0.015 below
+    }
+  }
 }
 
 // Failures of every stage come out of the entry point as thrown values; the
