@@ -1,6 +1,6 @@
 // Whole reductions of spectra made in memory: a flat spectrum stays flat, a
-// shift moves lines by that many wavenumbers under either labelling, and the engine's failures and
-// notes come out of the one entry point.
+// shift moves lines by that many wavenumbers under either labelling, and the
+// engine's failures and notes come out of the one entry point.
 #include <gtest/gtest.h>
 
 #include <cmath>
