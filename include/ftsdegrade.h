@@ -261,8 +261,8 @@ typedef struct ftsd_result {
  * those the parameter-file run writes, whose wavenumbers lie above where
  * their values belong by a fixed amount of up to about one and a half input
  * steps (the values are the same; the window then selects on those
- * wavenumbers). `spacing` is the signed spacing of the
- * points in the given order, cm-1, as read from the file header
+ * wavenumbers). `spacing` is the signed spacing of the points in the given
+ * order, cm-1, as read from the file header
  * (ftsd_spectrum.spacing); 0 derives it as (x[n-1] - x[0]) / (n - 1),
  * and every point must then lie within a tenth of it from its place on
  * that even spacing.
@@ -390,12 +390,11 @@ FTSD_API ftsd_status ftsd_line_shape_compute(ftsd_context* ctx, double resolutio
  * spectrum x[0..n-1], y[0..n-1] (absorbance, evenly spaced, either order;
  * `spacing` as for ftsd_reduce) reduced with settings->resolution,
  * apodization and shift (and scale; the window and batch_labels are not
- * used) onto a grid at
- * least 8 times finer than the closest two of at[0..m-1] and 32 times finer
- * than the resolution, then interpolated by cubics at each at[i] (cm-1, any
- * order) into out[i]. The values lie at the wavenumbers they belong to (as
- * ftsd_reduce's with batch_labels 0); the interpolation adds less than 1e-4
- * of the band depth. Points of `at` must
+ * used) onto a grid at least 8 times finer than the closest two of
+ * at[0..m-1] and 32 times finer than the resolution, then interpolated by
+ * cubics at each at[i] (cm-1, any order) into out[i]. The values lie at the
+ * wavenumbers they belong to (as ftsd_reduce's with batch_labels 0); the
+ * interpolation adds less than 1e-4 of the band depth. Points of `at` must
  * lie inside the spectrum's range. */
 FTSD_API ftsd_status ftsd_reduce_at(ftsd_context* ctx, const double* x, const double* y, int32_t n,
                                     double spacing, const ftsd_settings* settings,

@@ -39,7 +39,9 @@ constexpr cli::OptionSpec options[] = {
     {"--window", 'w', "LO:HI", "output window, cm-1 (default: each input's range)"},
     {"--scale", 0, "F", "multiply every absorbance by F"},
     {"--adjust", 0, "", "round the resolution to a power-of-two path\ndifference of the transform"},
-    {"--batch-labels", 0, "", "label the output as the parameter-file run does\n(its bytes exactly) instead of each value at\nits own wavenumber"},
+    {"--batch-labels", 0, "",
+     "label the output as the parameter-file run does\n(its bytes exactly) instead of each value at\n"
+     "its own wavenumber"},
     {"--output", 'o', "DIR", "write into DIR, made if missing (default: .)"},
     {"--csv", 0, "", "also write NAME.csv"},
     {"--jcamp", 0, "", "also write NAME.jdx (JCAMP-DX)"},

@@ -274,7 +274,8 @@ reduce::Settings engine_settings(const ftsd_settings* s) {
   require(s->size == sizeof(ftsd_settings) || s->size == settings_size_without_labels,
           "settings not filled by ftsd_settings_init");
   const bool has_labels = s->size == sizeof(ftsd_settings);
-  require(!has_labels || s->batch_labels == 0 || s->batch_labels == 1, "batch_labels must be 0 or 1");
+  require(!has_labels || s->batch_labels == 0 || s->batch_labels == 1,
+          "batch_labels must be 0 or 1");
   require(is_finite(s->resolution) && s->resolution > 0.0, "resolution must be finite and > 0");
   require(s->adjust_resolution == 0 || s->adjust_resolution == 1,
           "adjust_resolution must be 0 or 1");
@@ -293,7 +294,8 @@ reduce::Settings engine_settings(const ftsd_settings* s) {
   p.scale = s->scale;
   p.scale_factor1 = s->scale_factor1;
   p.scale_factor2 = s->scale_factor2;
-  p.labels = has_labels && s->batch_labels == 1 ? reduce::Labels::batch : reduce::Labels::values_own;
+  p.labels = has_labels && s->batch_labels == 1 ? reduce::Labels::batch
+                                                : reduce::Labels::values_own;
   return p;
 }
 
