@@ -9,6 +9,9 @@
 #include "cli/command_line.h"
 #include "console/console_io.h"
 #include "platform/platform.h"
+#ifdef FTSD_WITH_SERVE
+#include "serve/serve_verb.h"
+#endif
 
 namespace {
 
@@ -17,17 +20,30 @@ int refuse(const std::string& what) {
   return 2;
 }
 
+#ifdef FTSD_WITH_SERVE
+constexpr std::string_view serve_summary = "serve the tool's page to a web browser on this machine";
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::init_console();
+#ifdef FTSD_WITH_SERVE
+  // The server takes the stop requests itself, to end cleanly.
+  if (argc > 1 && std::string_view(argv[1]) == "serve") {
+    const std::vector<std::string_view> args(argv + 2, argv + argc);
+    console::ProcessIo io;
+    return serve::serve_verb(args, io);
+  }
+#endif
   platform::remove_temporaries_on_interrupt();
   // A verb counts only as the first argument; anything else is the
   // parameter-file job's command line.
   if (argc > 1) {
     if (const app::Verb* verb = app::find_verb(argv[1])) {
       const std::vector<std::string_view> args(argv + 2, argv + argc);
-      return verb->run(args);
+      console::ProcessIo io;
+      return verb->run(args, io);
     }
   }
   const cli::ParseResult parsed = cli::parse_command_line(argc, argv);
@@ -36,6 +52,9 @@ int main(int argc, char** argv) {
   if (o.help) {
     std::vector<cli::VerbLine> verbs;
     for (const app::Verb& v : app::verbs()) verbs.push_back({v.name, v.summary});
+#ifdef FTSD_WITH_SERVE
+    verbs.push_back({"serve", serve_summary});
+#endif
     platform::write_stdout(cli::help_text(verbs));
     return 0;
   }

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/match_json.h"
 #include "app/output_name.h"
 #include "app/run_driver.h"
 #include "core/capacity.h"
@@ -262,7 +263,7 @@ int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
     job.workers = 1;
     console::TranscriptIo quiet;
     if (run_job(job, quiet) != 0) {
-      io.write_out(out);
+      if (!o.json) io.write_out(out);
       return fail(io, "the job in " + (dir / "varnetto.dat").string() +
                           " that makes the matched reference failed:\n" + quiet.out + quiet.err);
     }
@@ -314,7 +315,11 @@ int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
         out += "Wrote " + (dir / (stem + "-match.svg")).string() + "\n";
       }
     }
-    io.write_out(out);
+    if (o.json) {
+      io.write_out(match_json(r, MatchJsonExtras{shift, verdict(r)}) + "\n");
+    } else {
+      io.write_out(out);
+    }
     return 0;
   } catch (const core::Error& e) {
     return fail(io, e.what());

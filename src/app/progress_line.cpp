@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "platform/platform.h"
 
 namespace app {
 
@@ -10,8 +9,8 @@ namespace {
 constexpr auto delay = std::chrono::seconds(1);
 }
 
-ProgressLine::ProgressLine(int total, bool enabled)
-    : total_(total), enabled_(enabled && platform::stderr_is_terminal()), start_(Clock::now()) {}
+ProgressLine::ProgressLine(console::ConsoleIo& io, int total, bool enabled)
+    : io_(io), total_(total), enabled_(enabled && io.error_is_terminal()), start_(Clock::now()) {}
 
 std::string progress_text(int done, int total, double elapsed_seconds) {
   std::string text = std::to_string(done) + "/" + std::to_string(total) + " files";
@@ -30,7 +29,7 @@ void ProgressLine::update(int done) {
       "ftsdegrade: " + progress_text(done, total_, std::chrono::duration<double>(elapsed).count());
   std::string line = "\r" + text;
   if (text.size() < shown_) line += std::string(shown_ - text.size(), ' ');
-  platform::write_stderr(line);
+  io_.write_err(line);
   shown_ = text.size();
 }
 
@@ -39,7 +38,7 @@ void ProgressLine::clear() {
   std::string blank(shown_ + 2, ' ');
   blank.front() = '\r';
   blank.back() = '\r';
-  platform::write_stderr(blank);
+  io_.write_err(blank);
   shown_ = 0;
 }
 

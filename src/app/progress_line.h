@@ -6,12 +6,14 @@
 #include <chrono>
 #include <string>
 
+#include "console/console_io.h"
+
 namespace app {
 
 class ProgressLine {
  public:
   // `enabled` false: the line never appears.
-  ProgressLine(int total, bool enabled);
+  ProgressLine(console::ConsoleIo& io, int total, bool enabled);
   ~ProgressLine() { clear(); }
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -23,6 +25,7 @@ class ProgressLine {
 
  private:
   using Clock = std::chrono::steady_clock;
+  console::ConsoleIo& io_;
   int total_;
   bool enabled_;
   Clock::time_point start_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/file_work.h"
+#include "app/json_text.h"
 #include "app/verb_support.h"
 #include "app/verbs.h"
 #include "cli/arguments.h"
@@ -112,31 +113,6 @@ std::string text_block(const std::string& file, const FileInfo& f) {
   }
   row("read:", f.refused.empty() ? "yes" : "refused: " + f.refused);
   return t;
-}
-
-std::string json_string(std::string_view s) {
-  std::string j = "\"";
-  for (const char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      j += '\\';
-      j += c;
-    } else if (u < 0x20 || u >= 0x7F) {  // bytes beyond ASCII taken as Latin-1
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", u);
-      j += esc;
-    } else {
-      j += c;
-    }
-  }
-  return j + "\"";
-}
-
-std::string json_number(double v) {
-  if (!std::isfinite(v)) return "null";
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", v);
-  return text;
 }
 
 std::string json_line(const std::string& file, const FileInfo& f) {
@@ -244,12 +220,12 @@ bool examine(const std::string& file, std::vector<double>& x, std::vector<double
 
 }  // namespace
 
-int info_verb(std::span<const std::string_view> args) {
+int info_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
   cli::Arguments a;
-  if (const auto done = parse_verb_command_line("info", options, args, help_text(), a)) return *done;
-  if (a.operands.empty()) return refuse_command_line("info", "no input files");
+  if (const auto done = parse_verb_command_line(io, "info", options, args, help_text(), a)) return *done;
+  if (a.operands.empty()) return refuse_command_line(io, "info", "no input files");
   const bool json = a.has("--json");
-  const std::vector<bool> bad = report_missing(a.operands);
+  const std::vector<bool> bad = report_missing(io, a.operands);
   int failed = static_cast<int>(std::count(bad.begin(), bad.end(), true));
   std::vector<double> x(static_cast<std::size_t>(core::max_points));
   std::vector<double> y(x.size());
@@ -259,16 +235,16 @@ int info_verb(std::span<const std::string_view> args) {
     const std::string& file = a.operands[i];
     FileInfo f;
     if (!examine(file, x, y, f)) {
-      complain_about(file, "cannot be opened");
+      complain_about(io, file, "cannot be opened");
       ++failed;
       continue;
     }
     if (json) {
-      platform::write_stdout(json_line(file, f) + "\n");
+      io.write_out(json_line(file, f) + "\n");
     } else {
       std::string block = first ? "" : "\n";
       block += text_block(file, f);
-      platform::write_stdout(block);
+      io.write_out(block);
     }
     first = false;
   }

@@ -106,7 +106,7 @@ std::string number(double v) {
 }
 
 // Writes `text` as `name`; false (after saying why) when it could not.
-bool write_named(const std::string& name, const std::string& text) {
+bool write_named(console::ConsoleIo& io, const std::string& name, const std::string& text) {
   try {
     platform::OutFile f;
     const platform::OpenStatus opened = f.create(platform::native_path(name));
@@ -116,19 +116,19 @@ bool write_named(const std::string& name, const std::string& text) {
     core::check_written(s, name);
     return true;
   } catch (...) {
-    complain_about(name, failure_reason(std::current_exception(), name));
+    complain_about(io, name, failure_reason(std::current_exception(), name));
     return false;
   }
 }
 
 }  // namespace
 
-int line_shape_verb(std::span<const std::string_view> args) {
+int line_shape_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
   cli::Arguments a;
-  if (const auto done = parse_verb_command_line("line-shape", options, args, help_text(), a)) return *done;
+  if (const auto done = parse_verb_command_line(io, "line-shape", options, args, help_text(), a)) return *done;
   Request q;
   std::string error;
-  if (!read_request(a, q, error)) return refuse_command_line("line-shape", error);
+  if (!read_request(a, q, error)) return refuse_command_line(io, "line-shape", error);
 
   core::fpclear();
   const transform::Apodization& apod = *transform::apodization_of(q.apodization);
@@ -141,12 +141,12 @@ int line_shape_verb(std::span<const std::string_view> args) {
                     "FWHM:              " + number(shape.fwhm) + " cm-1\n" + "largest sidelobe:  ";
   out += lobe.found ? number(lobe.value) + " at " + number(lobe.offset) + " cm-1 from the centre\n"
                     : "none within " + number(shape.offset.back()) + " cm-1 of the centre\n";
-  platform::write_stdout(out);
+  io.write_out(out);
 
   bool failed = false;
   if (!q.csv.empty()) {
-    if (write_named(q.csv, exports::line_shape_csv(shape.offset, shape.shape)))
-      platform::write_stdout("wrote:             " + q.csv + "\n");
+    if (write_named(io, q.csv, exports::line_shape_csv(shape.offset, shape.shape)))
+      io.write_out("wrote:             " + q.csv + "\n");
     else
       failed = true;
   }
@@ -155,9 +155,9 @@ int line_shape_verb(std::span<const std::string_view> args) {
     transform::compute_line_shape(q.resolution, transform::boxcar, q.spacing, boxcar);
     const std::string title = "Instrument line shape: " + std::string(apod.display_name) + ", resolution " +
                               number(q.resolution) + " cm-1";
-    if (write_named(q.plot, exports::line_shape_plot(shape.offset, shape.shape, boxcar.shape, title,
+    if (write_named(io, q.plot, exports::line_shape_plot(shape.offset, shape.shape, boxcar.shape, title,
                                                       std::string(apod.display_name))))
-      platform::write_stdout("wrote:             " + q.plot + "\n");
+      io.write_out("wrote:             " + q.plot + "\n");
     else
       failed = true;
   }

@@ -5,22 +5,20 @@
 #include "app/verbs.h"
 #include "cli/match_command_line.h"
 #include "console/console_io.h"
-#include "platform/platform.h"
 
 namespace app {
 
-int match_verb(std::span<const std::string_view> args) {
+int match_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
   const cli::MatchParse parsed = cli::parse_match_command_line(args);
   if (!parsed.ok()) {
-    platform::write_stderr("ftsdegrade match: " + parsed.error + "\n" + std::string(cli::match_usage_line()) +
+    io.write_err("ftsdegrade match: " + parsed.error + "\n" + std::string(cli::match_usage_line()) +
                            "\n");
     return 2;
   }
   if (parsed.options.help) {
-    platform::write_stdout(cli::match_help_text());
+    io.write_out(cli::match_help_text());
     return 0;
   }
-  console::ProcessIo io;
   return run_match(parsed.options, io);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/file_work.h"
+#include "app/json_text.h"
 #include "core/file_errors.h"
 #include "app/pipeline.h"
 #include "app/progress_line.h"
@@ -48,6 +49,7 @@ constexpr cli::OptionSpec options[] = {
     {"--plot", 0, "", "also write NAME.svg, a plot of the result"},
     {"--jobs", 'j', "N", "reduce up to N files at the same time\n(default: the usable cores)"},
     {"--quiet", 'q', "", "print nothing but failures"},
+    {"--json", 0, "", "one JSON object per file and line, for scripts"},
     {"--help", 'h', "", "show this help and exit"},
 };
 
@@ -55,7 +57,7 @@ std::string help_text() {
   std::string t =
       "usage: ftsdegrade reduce FILE... -r RES [-a APOD] [--shift S] [--window LO:HI]\n"
       "                         [--scale F] [--adjust] [--batch-labels] [-o DIR]\n"
-      "                         [--csv] [--jcamp] [--plot] [-j N] [-q]\n"
+      "                         [--csv] [--jcamp] [--plot] [-j N] [-q] [--json]\n"
       "\n"
       "Reduces each FILE (an SPC absorbance spectrum) to the resolution RES with\n"
       "the apodization APOD and writes it as NAME.bpd into DIR, each value at the\n"
@@ -82,6 +84,7 @@ struct Job {
   ExportChoice exports;
   int jobs = 0;
   bool quiet = false;
+  bool json = false;
   std::vector<std::string> inputs;
 };
 
@@ -131,6 +134,7 @@ bool read_job(const cli::Arguments& a, Job& job, std::string& error) {
     job.jobs = *v;
   }
   job.quiet = a.has("--quiet");
+  job.json = a.has("--json");
   job.inputs = a.operands;
   if (job.inputs.empty()) {
     error = "no input files";
@@ -185,9 +189,23 @@ std::string file_line(const std::string& input, const FileOutcome& o, const std:
   return input + text + output;
 }
 
+// The file's line as JSON: what was read and what was written.
+std::string file_json(const std::string& input, const FileOutcome& o, const std::vector<std::string>& written) {
+  std::string j = "{\"file\": " + json_string(input) + ", \"input_points\": " + std::to_string(o.input_points) +
+                  ", \"input_first\": " + json_number(o.input_first) + ", \"input_last\": " +
+                  json_number(o.input_last) + ", \"points\": " + std::to_string(o.output_points) +
+                  ", \"first\": " + json_number(o.output_first) + ", \"last\": " + json_number(o.output_last) +
+                  ", \"written\": [";
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    if (k > 0) j += ", ";
+    j += json_string(written[k]);
+  }
+  return j + "]}";
+}
+
 class Reduction {
  public:
-  explicit Reduction(const Job& job) : job_(job) {
+  Reduction(const Job& job, console::ConsoleIo& io) : job_(job), io_(io) {
     params_ = std::make_unique<RunParameters>();
     params_->settings = job.settings;
   }
@@ -198,7 +216,7 @@ class Reduction {
     std::vector<std::size_t> todo;
     for (std::size_t i = 0; i < job_.inputs.size(); ++i)
       if (!bad[i]) todo.push_back(i);
-    ProgressLine progress(static_cast<int>(todo.size()), !job_.quiet);
+    ProgressLine progress(io_, static_cast<int>(todo.size()), !job_.quiet && !job_.json);
     progress_ = &progress;
     int workers = job_.jobs > 0 ? job_.jobs : platform::usable_cores();
     workers = std::min<int>(workers, static_cast<int>(todo.size()));
@@ -233,7 +251,7 @@ class Reduction {
       reason.replace(at, opened.size(), input);
     if (reason.starts_with(input + ": ")) reason.erase(0, input.size() + 2);
     progress_->clear();
-    complain_about(input, reason);
+    complain_about(io_, input, reason);
     ++failed_;
   }
 
@@ -255,14 +273,21 @@ class Reduction {
                   failure_reason(std::make_exception_ptr(
                                      core::write_error(placed, shown_in(job_.directory, names[at])))));
     }
-    std::string written = shown_in(job_.directory, bpd);
-    for (std::size_t k = 1; k < names.size(); ++k) written += ", " + shown_in(job_.directory, names[k]);
+    std::vector<std::string> shown;
+    for (const std::string& name : names) shown.push_back(shown_in(job_.directory, name));
+    if (job_.json) {
+      io_.write_out(file_json(input, o, shown) + "\n");
+      return;
+    }
+    std::string written = shown[0];
+    for (std::size_t k = 1; k < shown.size(); ++k) written += ", " + shown[k];
     if (job_.quiet) return;
     progress_->clear();
-    platform::write_stdout(file_line(input, o, written) + "\n");
+    io_.write_out(file_line(input, o, written) + "\n");
   }
 
   const Job& job_;
+  console::ConsoleIo& io_;
   std::unique_ptr<RunParameters> params_;
   ProgressLine* progress_ = nullptr;
   int failed_ = 0;
@@ -270,14 +295,14 @@ class Reduction {
 
 }  // namespace
 
-int reduce_verb(std::span<const std::string_view> args) {
+int reduce_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
   cli::Arguments a;
-  if (const auto done = parse_verb_command_line("reduce", options, args, help_text(), a)) return *done;
+  if (const auto done = parse_verb_command_line(io, "reduce", options, args, help_text(), a)) return *done;
   Job job;
   std::string error;
-  if (!read_job(a, job, error) || !outputs_apart(job, error)) return refuse_command_line("reduce", error);
+  if (!read_job(a, job, error) || !outputs_apart(job, error)) return refuse_command_line(io, "reduce", error);
 
-  const std::vector<bool> bad = report_missing(job.inputs);
+  const std::vector<bool> bad = report_missing(io, job.inputs);
   int failed = static_cast<int>(std::count(bad.begin(), bad.end(), true));
   if (failed == static_cast<int>(job.inputs.size())) return 1;
 
@@ -285,12 +310,12 @@ int reduce_verb(std::span<const std::string_view> args) {
     std::error_code made;
     std::filesystem::create_directories(platform::native_path(job.directory), made);
     if (made) {
-      complain_about(job.directory, "cannot make the folder: " + made.message());
+      complain_about(io, job.directory, "cannot make the folder: " + made.message());
       return 1;
     }
   }
   core::fpclear();
-  Reduction reduction(job);
+  Reduction reduction(job, io);
   failed += reduction.run(bad);
   return failed > 0 ? 1 : 0;
 }

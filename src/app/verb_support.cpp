@@ -9,28 +9,28 @@
 
 namespace app {
 
-void complain(std::string_view what) {
-  platform::write_stderr("ftsdegrade: " + std::string(what) + "\n");
+void complain(console::ConsoleIo& io, std::string_view what) {
+  io.write_err("ftsdegrade: " + std::string(what) + "\n");
 }
 
-void complain_about(std::string_view file, std::string_view reason) {
-  platform::write_stderr("ftsdegrade: " + std::string(file) + ": " + std::string(reason) + "\n");
+void complain_about(console::ConsoleIo& io, std::string_view file, std::string_view reason) {
+  io.write_err("ftsdegrade: " + std::string(file) + ": " + std::string(reason) + "\n");
 }
 
-int refuse_command_line(std::string_view verb, std::string_view error) {
-  platform::write_stderr("ftsdegrade " + std::string(verb) + ": " + std::string(error) +
+int refuse_command_line(console::ConsoleIo& io, std::string_view verb, std::string_view error) {
+  io.write_err("ftsdegrade " + std::string(verb) + ": " + std::string(error) +
                          "\nTry 'ftsdegrade " + std::string(verb) + " --help'.\n");
   return 2;
 }
 
-std::optional<int> parse_verb_command_line(std::string_view verb,
+std::optional<int> parse_verb_command_line(console::ConsoleIo& io, std::string_view verb,
                                            std::span<const cli::OptionSpec> options,
                                            std::span<const std::string_view> args,
                                            const std::string& help, cli::Arguments& out) {
   out = cli::parse_arguments(options, args);
-  if (!out.ok()) return refuse_command_line(verb, out.error);
+  if (!out.ok()) return refuse_command_line(io, verb, out.error);
   if (out.has("--help")) {
-    platform::write_stdout(help);
+    io.write_out(help);
     return 0;
   }
   return std::nullopt;
@@ -73,7 +73,7 @@ std::string failure_reason(const std::exception_ptr& failure, std::string_view f
   return reason;
 }
 
-std::vector<bool> report_missing(std::span<const std::string> files) {
+std::vector<bool> report_missing(console::ConsoleIo& io, std::span<const std::string> files) {
   std::vector<bool> bad(files.size(), false);
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::error_code error;
@@ -86,7 +86,7 @@ std::vector<bool> report_missing(std::span<const std::string> files) {
       reason = "is a directory";
     }
     if (reason != nullptr) {
-      complain_about(files[i], reason);
+      complain_about(io, files[i], reason);
       bad[i] = true;
     }
   }

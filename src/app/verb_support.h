@@ -1,4 +1,5 @@
-// What the verbs share: their messages on the standard streams, the text of
+// What the verbs share: their messages on the standard streams (or the
+// transcript that stands for them), the text of
 // a failure in one line, and the check that named files exist.
 #pragma once
 
@@ -12,23 +13,24 @@
 #include <optional>
 
 #include "cli/arguments.h"
+#include "console/console_io.h"
 
 namespace app {
 
 // "ftsdegrade: <what>" on standard error.
-void complain(std::string_view what);
+void complain(console::ConsoleIo& io, std::string_view what);
 
 // "ftsdegrade: FILE: <reason>" on standard error.
-void complain_about(std::string_view file, std::string_view reason);
+void complain_about(console::ConsoleIo& io, std::string_view file, std::string_view reason);
 
 // A command-line error: its message and "Try 'ftsdegrade VERB --help'." on
 // standard error; returns 2.
-int refuse_command_line(std::string_view verb, std::string_view error);
+int refuse_command_line(console::ConsoleIo& io, std::string_view verb, std::string_view error);
 
 // Parses a verb's command line into `out`. Returns the verb's exit status when
 // nothing is left to do: 0 after showing `help` for --help, 2 after refusing
 // the command line; nothing when the verb goes on.
-std::optional<int> parse_verb_command_line(std::string_view verb,
+std::optional<int> parse_verb_command_line(console::ConsoleIo& io, std::string_view verb,
                                            std::span<const cli::OptionSpec> options,
                                            std::span<const std::string_view> args,
                                            const std::string& help, cli::Arguments& out);
@@ -50,6 +52,6 @@ std::string failure_reason(const std::exception_ptr& failure, std::string_view f
 
 // Reports each of `files` that does not exist or is a folder; the result
 // marks those.
-std::vector<bool> report_missing(std::span<const std::string> files);
+std::vector<bool> report_missing(console::ConsoleIo& io, std::span<const std::string> files);
 
 }  // namespace app

@@ -6,12 +6,14 @@
 #include <span>
 #include <string_view>
 
+#include "console/console_io.h"
+
 namespace app {
 
 // A verb's entry point: `args` are the arguments after the verb's name; the
 // result is the exit status (0 done, 1 some file failed, 2 command-line
 // error with nothing read or written).
-using VerbMain = int (*)(std::span<const std::string_view> args);
+using VerbMain = int (*)(std::span<const std::string_view> args, console::ConsoleIo& io);
 
 struct Verb {
   std::string_view name;
@@ -25,9 +27,9 @@ std::span<const Verb> verbs();
 // The verb of that name; nullptr for any other text.
 const Verb* find_verb(std::string_view name);
 
-int reduce_verb(std::span<const std::string_view> args);
-int info_verb(std::span<const std::string_view> args);
-int line_shape_verb(std::span<const std::string_view> args);
-int match_verb(std::span<const std::string_view> args);
+int reduce_verb(std::span<const std::string_view> args, console::ConsoleIo& io);
+int info_verb(std::span<const std::string_view> args, console::ConsoleIo& io);
+int line_shape_verb(std::span<const std::string_view> args, console::ConsoleIo& io);
+int match_verb(std::span<const std::string_view> args, console::ConsoleIo& io);
 
 }  // namespace app

@@ -34,7 +34,7 @@ bool range(std::string_view text, double& lo, double& hi) {
 std::string_view match_usage_line() {
   return "usage: ftsdegrade match REFERENCE MEASURED [--window LO:HI] [--apodization NAME|all] "
          "[--resolution MIN:MAX] [--no-shift] [--no-scale] [--no-baseline] [-o DIR] [--plot] "
-         "[--csv]";
+         "[--csv] [--json]";
 }
 
 std::string match_help_text() {
@@ -55,7 +55,9 @@ std::string match_help_text() {
          "  -o DIR                write the results into DIR, made when missing (default:\n"
          "                        match)\n"
          "  --plot                also write NAME-match.svg: measured, matched and residual\n"
-         "  --csv                 also write NAME-match.csv: the three at each measured point\n\n"
+         "  --csv                 also write NAME-match.csv: the three at each measured point\n"
+         "  --json                print the whole result as one JSON object instead of the\n"
+         "                        table\n\n"
          "Writes NAME.bpd, the reference reduced with the best settings over the fitted\n"
          "window, and varnetto.dat, the job that makes it again (ftsdegrade -C DIR).\n";
 }
@@ -108,6 +110,8 @@ MatchParse parse_match_command_line(std::span<const std::string_view> args) {
       o.plot = true;
     } else if (a == "--csv") {
       o.csv = true;
+    } else if (a == "--json") {
+      o.json = true;
     } else if (is(a, "--window")) {
       if (!value(i, "--window", v)) break;
       if (!range(v, o.window_low, o.window_high))

@@ -2,7 +2,7 @@
 //
 //   ftsdegrade match REFERENCE MEASURED [--window LO:HI] [--apodization NAME|all]
 //                    [--resolution MIN:MAX] [--no-shift] [--no-scale] [--no-baseline]
-//                    [-o DIR] [--plot] [--csv]
+//                    [-o DIR] [--plot] [--csv] [--json]
 //
 // Pure like the main parser: the caller reports an error as
 // "ftsdegrade match: <error>" with match_usage_line() and exits with 2.
@@ -29,6 +29,7 @@ struct MatchOptions {
   std::string directory = "match";  // -o DIR (made when missing)
   bool plot = false;
   bool csv = false;
+  bool json = false;  // the result as one JSON object instead of the table
 };
 
 struct MatchParse {

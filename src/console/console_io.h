@@ -21,6 +21,8 @@ class ConsoleIo {
                                        bool& too_long) = 0;
   virtual bool input_is_terminal() = 0;
   virtual bool output_is_terminal() = 0;
+  // Whether standard error is a terminal (progress lines go only there).
+  virtual bool error_is_terminal() { return false; }
   // Hands a reply typed at the pause to the command interpreter.
   virtual void run_command(const std::string& command) = 0;
 };
@@ -35,6 +37,7 @@ class ProcessIo final : public ConsoleIo {
   }
   bool input_is_terminal() override { return platform::stdin_is_terminal(); }
   bool output_is_terminal() override { return platform::stdout_is_terminal(); }
+  bool error_is_terminal() override { return platform::stderr_is_terminal(); }
   void run_command(const std::string& command) override { platform::run_command_line(command); }
 };
 

@@ -133,6 +133,21 @@ std::vector<std::string> remove_abandoned_temporaries(std::string_view directory
 // any other thread starts.
 void remove_temporaries_on_interrupt();
 
+// For a program that runs until it is told to stop (a server): holds back
+// interrupt and termination requests (SIGINT, SIGTERM; on Windows console
+// control events) in the calling thread and every thread it starts later,
+// so that they reach wait_for_stop_request() alone. Called once, before any
+// other thread starts, instead of remove_temporaries_on_interrupt().
+void hold_stop_requests();
+// Waits for such a request; returns the signal's number (on Windows 2,
+// the interrupt's).
+int wait_for_stop_request();
+
+// Makes a new folder that only this user may enter, in the system's folder
+// for temporary files, its name starting with `prefix`; its full name, or
+// nothing when it could not be made.
+std::optional<std::string> make_private_folder(std::string_view prefix);
+
 // A file's identity: the same for every path or link that names it.
 struct FileId {
   std::uint64_t device = 0;

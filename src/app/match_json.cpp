@@ -1,0 +1,66 @@
+#include "app/match_json.h"
+
+#include "app/json_text.h"
+#include "transform/apodization.h"
+
+namespace app {
+
+namespace {
+
+std::string verdict_name(fit::Verdict v) {
+  switch (v) {
+    case fit::Verdict::clear:
+      return "clear";
+    case fit::Verdict::ambiguous:
+      return "ambiguous";
+    case fit::Verdict::poor:
+      return "poor";
+  }
+  return "poor";
+}
+
+std::string window_json(const fit::WindowFit& w) {
+  return "{\"apodization\": " + json_string(transform::apodization_name(w.apodization)) +
+         ", \"resolution\": " + json_number(w.resolution) + ", \"shift\": " + json_number(w.shift) +
+         ", \"scale\": " + json_number(w.scale) + ", \"baseline\": " + json_number(w.baseline) +
+         ", \"resolution_error\": " + json_number(w.resolution_error) +
+         ", \"shift_error\": " + json_number(w.shift_error) +
+         ", \"scale_error\": " + json_number(w.scale_error) +
+         ", \"baseline_error\": " + json_number(w.baseline_error) + ", \"rms\": " + json_number(w.rms) +
+         ", \"r_squared\": " + json_number(w.r_squared) +
+         ", \"resolution_at_bound\": " + json_bool(w.resolution_at_bound) +
+         ", \"shift_at_bound\": " + json_bool(w.shift_at_bound) +
+         ", \"resolution_step\": " + json_number(w.resolution_step) + "}";
+}
+
+std::string pair(double a, double b) {
+  std::string j = "[";
+  j += json_number(a);
+  j += ", ";
+  j += json_number(b);
+  j += "]";
+  return j;
+}
+
+}  // namespace
+
+std::string match_json(const fit::MatchResult& r, const MatchJsonExtras& extras) {
+  std::string windows = "[";
+  for (std::size_t i = 0; i < r.windows.size(); ++i) {
+    if (i > 0) windows += ", ";
+    windows += window_json(r.windows[i]);
+  }
+  windows += "]";
+  return "{\"best\": " + window_json(r.windows.at(r.best)) + ", \"windows\": " + windows +
+         ", \"runner_up\": " + window_json(r.windows.at(r.runner_up)) +
+         ", \"verdict\": " + json_string(verdict_name(r.verdict)) +
+         ", \"evidence\": " + json_number(r.evidence) + ", \"points\": " + std::to_string(r.points) +
+         ", \"window\": " + pair(r.window_low, r.window_high) +
+         ", \"measured_spacing\": " + json_number(r.measured_spacing) +
+         ", \"resolution_range\": " + pair(r.resolution_min, r.resolution_max) +
+         ", \"max_shift\": " + json_number(r.max_shift) + ", \"reductions\": " +
+         std::to_string(r.reductions) + ", \"job_shift\": " + json_number(extras.job_shift) +
+         ", \"verdict_text\": " + json_string(extras.verdict_text) + "}";
+}
+
+}  // namespace app

@@ -1,0 +1,311 @@
+#include "serve/api_call.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+#include <new>
+#include <string_view>
+
+#include "app/json_text.h"
+#include "app/run_driver.h"
+#include "app/verbs.h"
+#include "console/console_io.h"
+#include "platform/platform.h"
+
+namespace serve {
+
+namespace {
+
+// An option the page may pass: its field, and whether it is a switch.
+struct FieldRule {
+  std::string_view field;
+  bool is_switch;
+};
+
+// A file the verb can write instead of its JSON.
+struct FormatRule {
+  std::string_view format;
+  std::string_view option;        // the verb's option that writes it; empty: always written
+  std::string_view suffix;        // after the output's stem
+  std::string_view content_type;
+};
+
+struct VerbRule {
+  std::string_view verb;
+  std::span<const std::string_view> uploads;  // required files, in the verb's order
+  std::span<const FieldRule> fields;
+  std::span<const FormatRule> formats;
+};
+
+constexpr std::string_view info_uploads[] = {"file"};
+constexpr std::string_view reduce_uploads[] = {"reference"};
+constexpr std::string_view match_uploads[] = {"reference", "measured"};
+constexpr std::string_view line_shape_uploads[] = {""};  // none
+
+constexpr FieldRule reduce_fields[] = {{"resolution", false}, {"apodization", false}, {"shift", false},
+                                       {"window", false},     {"scale", false},       {"adjust", true}};
+constexpr FieldRule line_shape_fields[] = {{"resolution", false}, {"apodization", false}, {"spacing", false}};
+constexpr FieldRule match_fields[] = {{"window", false},  {"apodization", false}, {"resolution", false},
+                                      {"no-shift", true}, {"no-scale", true},     {"no-baseline", true}};
+
+constexpr FormatRule reduce_formats[] = {
+    {"bpd", "", ".bpd", "application/octet-stream"},
+    {"csv", "--csv", ".csv", "text/csv; charset=utf-8"},
+    {"jdx", "--jcamp", ".jdx", "chemical/x-jcamp-dx"},
+    {"svg", "--plot", ".svg", "image/svg+xml"},
+};
+constexpr FormatRule match_formats[] = {
+    {"bpd", "", ".bpd", "application/octet-stream"},
+    {"csv", "--csv", "-match.csv", "text/csv; charset=utf-8"},
+    {"svg", "--plot", "-match.svg", "image/svg+xml"},
+    {"jdx", "", ".jdx", "chemical/x-jcamp-dx"},  // from the job the match writes
+    {"job", "", "varnetto.dat", "text/plain; charset=utf-8"},
+};
+
+constexpr FormatRule line_shape_formats[] = {
+    {"csv", "--csv", "line-shape.csv", "text/csv; charset=utf-8"},
+};
+
+constexpr VerbRule verb_rules[] = {
+    {"info", info_uploads, {}, {}},
+    {"reduce", reduce_uploads, reduce_fields, reduce_formats},
+    {"match", match_uploads, match_fields, match_formats},
+    {"line-shape", std::span(line_shape_uploads, 0), line_shape_fields, line_shape_formats},
+};
+
+const VerbRule* rule_of(std::string_view verb) {
+  for (const VerbRule& r : verb_rules)
+    if (r.verb == verb) return &r;
+  return nullptr;
+}
+
+ApiReply refusal(int status, std::string_view message) {
+  ApiReply r;
+  r.status = status;
+  r.body = error_json(message);
+  return r;
+}
+
+std::string lower(std::string_view s) {
+  std::string l(s);
+  for (char& c : l)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return l;
+}
+
+// The extension the readers know the client's file by; SPC for any other.
+std::string stored_extension(std::string_view client_name) {
+  const std::size_t dot = client_name.rfind('.');
+  if (dot != std::string_view::npos) {
+    const std::string ext = lower(client_name.substr(dot));
+    for (std::string_view known : {".spc", ".jdx", ".dx", ".jcamp", ".csv", ".tsv", ".txt"})
+      if (ext == known) return ext;
+  }
+  return ".spc";
+}
+
+std::string stem_of(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+bool write_file(const std::string& path, std::string_view bytes) {
+  platform::OutFile f;
+  if (f.create(path) != platform::OpenStatus::ok) return false;
+  platform::IoStatus s = f.write(bytes.data(), bytes.size());
+  if (s == platform::IoStatus::ok) s = f.commit();
+  return s == platform::IoStatus::ok;
+}
+
+bool read_file(const std::string& path, std::string& bytes) {
+  platform::InFile f;
+  return f.open(path) == platform::OpenStatus::ok && f.read_all(bytes) == platform::IoStatus::ok;
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  if (from.empty()) return;
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+}
+
+// The verb's words with the server's names of files turned back into the
+// client's, as the command line run on the client's files would say them.
+struct Names {
+  std::vector<std::pair<std::string, std::string>> pairs;  // server's, client's; longest first
+  std::string apply(std::string text) const {
+    for (const auto& [from, to] : pairs) replace_all(text, from, to);
+    return text;
+  }
+};
+
+// A failed verb's standard error as the reason shown: without the hint
+// lines that point to the command line's help.
+std::string reason_of(const std::string& err) {
+  std::string reason;
+  std::size_t start = 0;
+  while (start < err.size()) {
+    std::size_t end = err.find('\n', start);
+    if (end == std::string::npos) end = err.size();
+    const std::string_view line(err.data() + start, end - start);
+    if (!line.starts_with("Try 'ftsdegrade") && !line.starts_with("usage: ") && !line.empty()) {
+      if (!reason.empty()) reason += '\n';
+      reason += line;
+    }
+    start = end + 1;
+  }
+  return reason.empty() ? "the request failed" : reason;
+}
+
+bool switched_on(std::string_view value) { return value == "1" || value == "true" || value == "on"; }
+
+// The varnetto.dat that the match wrote, naming the reference as the client
+// named it: run beside that file, it makes the result again.
+std::string job_for_client(std::string job, const std::string& reference) {
+  const std::size_t first = job.find("\r\n");
+  if (first == std::string::npos) return job;
+  const std::size_t second = job.find("\r\n", first + 2);
+  if (second == std::string::npos) return job;
+  return job.replace(first + 2, second - first - 2, reference);
+}
+
+}  // namespace
+
+std::string error_json(std::string_view message) { return "{\"error\": " + app::json_string(message) + "}"; }
+
+std::string shown_name(std::string_view client_name, std::string_view fallback) {
+  const std::size_t slash = client_name.find_last_of("/\\");
+  if (slash != std::string_view::npos) client_name.remove_prefix(slash + 1);
+  std::string name(client_name.substr(0, 100));
+  for (char& c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
+                    c == '.' || c == '_' || c == '(' || c == ')' || c == '+' || c == '-';
+    if (!ok) c = '_';
+  }
+  if (name.empty() || name.find_first_not_of('.') == std::string::npos) return std::string(fallback);
+  return name;
+}
+
+ApiReply answer(const ApiCall& call, const std::string& folder) {
+  try {
+    const VerbRule* rule = rule_of(call.verb);
+    const app::Verb* verb = app::find_verb(call.verb);
+    if (rule == nullptr || verb == nullptr) return refusal(404, "no such function: " + call.verb);
+
+    // line-shape has no JSON: its CSV is its answer.
+    std::string format = call.verb == "line-shape" ? "csv" : "json";
+    std::vector<std::string> args;
+    for (const auto& [name, value] : call.fields) {
+      if (name == "format") {
+        format = value;
+        continue;
+      }
+      const auto field = std::find_if(rule->fields.begin(), rule->fields.end(),
+                                       [&](const FieldRule& f) { return f.field == name; });
+      if (field == rule->fields.end()) return refusal(400, "unknown field " + name);
+      if (field->is_switch) {
+        if (switched_on(value)) args.push_back("--" + name);
+      } else if (!value.empty()) {
+        args.push_back("--" + name + "=" + value);
+      }
+    }
+    const FormatRule* wanted = nullptr;
+    if (format != "json") {
+      for (const FormatRule& f : rule->formats)
+        if (f.format == format) wanted = &f;
+      if (wanted == nullptr) return refusal(400, "unknown format " + format);
+    }
+
+    // The uploads, in the verb's order, under the server's names.
+    Names names;
+    const std::string out = folder + "/out";
+    std::vector<std::string> operands;
+    std::vector<std::string> shown;
+    std::vector<std::string> stored_names;
+    for (const std::string_view field : rule->uploads) {
+      const Upload* upload = nullptr;
+      for (const Upload& u : call.files)
+        if (u.field == field || (field == "file" && upload == nullptr)) upload = &u;
+      if (upload == nullptr) {
+        return refusal(400, call.verb == "match" ? "choose a reference and a measured spectrum"
+                                                 : "choose a spectrum file");
+      }
+      const std::string stored_stem = field == "file" ? std::string("spectrum") : std::string(field);
+      const std::string stored = stored_stem + stored_extension(upload->filename);
+      const std::string path = folder + "/" + stored;
+      if (!write_file(path, upload->content)) return refusal(500, "the upload could not be kept");
+      operands.push_back(path);
+      stored_names.push_back(stored);
+      shown.push_back(shown_name(upload->filename, stored));
+      names.pairs.emplace_back(out + "/" + stored_stem + ".", stem_of(shown.back()) + ".");
+      names.pairs.emplace_back(out + "/" + stored_stem + "-", stem_of(shown.back()) + "-");
+      names.pairs.emplace_back(path, shown.back());
+    }
+    names.pairs.emplace_back(out + "/", "");
+    names.pairs.emplace_back(folder + "/", "");
+
+    std::vector<std::string> command = operands;
+    if (call.verb == "line-shape") {
+      std::error_code made;
+      std::filesystem::create_directory(out, made);
+      command.push_back("--csv=" + out + "/line-shape.csv");
+    } else if (call.verb != "info") {
+      command.insert(command.end(), {"-o", out});
+    }
+    if (call.verb == "reduce") command.insert(command.end(), {"--jobs", "1"});
+    if (wanted == nullptr || call.verb == "info") command.push_back("--json");
+    if (wanted != nullptr && !wanted->option.empty() && call.verb != "line-shape") command.emplace_back(wanted->option);
+    command.insert(command.end(), args.begin(), args.end());
+    const std::vector<std::string_view> views(command.begin(), command.end());
+
+    console::TranscriptIo io;
+    const int status = verb->run(views, io);
+    if (status != 0) {
+      // Exit 2: the options were wrong; 1: the files could not be used.
+      return refusal(status == 2 ? 400 : 422, names.apply(reason_of(io.err)));
+    }
+    ApiReply reply;
+    if (wanted == nullptr) {
+      reply.body = names.apply(io.out);
+      while (!reply.body.empty() && reply.body.back() == '\n') reply.body.pop_back();
+      return reply;
+    }
+
+    std::string file = out + "/" + std::string(wanted->suffix);
+    reply.download_name = std::string(wanted->suffix);
+    if (!shown.empty()) {
+      file = out + "/" + std::string(rule->uploads.front()) + std::string(wanted->suffix);
+      reply.download_name = stem_of(shown.front()) + std::string(wanted->suffix);
+    }
+    if (wanted->format == "job") {
+      file = out + "/varnetto.dat";
+      reply.download_name = "varnetto.dat";
+    } else if (call.verb == "match" && wanted->format == "jdx") {
+      app::RunOptions job;
+      job.directory = out;
+      job.jcamp = true;
+      console::TranscriptIo quiet;
+      if (app::run_job(job, quiet) != 0) return refusal(422, names.apply(reason_of(quiet.out + quiet.err)));
+    }
+    if (!read_file(file, reply.body)) return refusal(500, "the result " + reply.download_name + " was not written");
+    if (wanted->format == "job") {
+      reply.body = job_for_client(reply.body, shown.front());
+    } else if (!shown.empty() && (wanted->content_type.starts_with("text/") || wanted->format == "jdx" ||
+                                  wanted->format == "svg")) {
+      // Titles name the reference as the job or the command saw it.
+      Names titles = names;
+      titles.pairs.emplace_back("../" + stored_names.front(), shown.front());
+      titles.pairs.emplace_back(stored_names.front(), shown.front());
+      reply.body = titles.apply(reply.body);
+    }
+    reply.content_type = std::string(wanted->content_type);
+    return reply;
+  } catch (const std::bad_alloc&) {
+    return refusal(503, "not enough memory for this request");
+  } catch (const std::exception& e) {
+    return refusal(500, std::string("internal error: ") + e.what());
+  }
+}
+
+}  // namespace serve

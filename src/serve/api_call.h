@@ -1,0 +1,53 @@
+// One call of the page's API, answered by running the command-line verb
+// with the same options on the uploaded files: the page's numbers are the
+// command line's numbers. Uploads are written, under names of the server's
+// choosing, into a folder that belongs to this call alone.
+//
+//   POST /api/info    reference or measured           info --json
+//   POST /api/reduce  reference + reduce's options    reduce --json, or a file
+//   POST /api/match   reference, measured + options   match --json, or a file
+//   POST /api/line-shape  line-shape's options        its CSV
+//
+// Options are form fields named as the command line's long options without
+// their dashes ("window" = "2000:2200", "no-shift" = "1"). The field
+// "format" asks for a file the command writes instead of the JSON: "bpd",
+// "csv", "jdx", "svg" or "job" (the varnetto.dat that makes the result again).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace serve {
+
+struct Upload {
+  std::string field;     // "reference", "measured"
+  std::string filename;  // as the client named it: shown, never used as a path
+  std::string content;
+};
+
+struct ApiCall {
+  std::string verb;  // "info", "reduce", "match"
+  std::vector<Upload> files;
+  std::vector<std::pair<std::string, std::string>> fields;
+};
+
+struct ApiReply {
+  int status = 200;
+  std::string content_type = "application/json";
+  std::string body;
+  std::string download_name;  // for a file: the name to save it as
+};
+
+// Answers `call`, using `folder` (an empty private folder) for its files.
+// The user's mistakes are 4xx with {"error": "..."}; 5xx only for faults.
+ApiReply answer(const ApiCall& call, const std::string& folder);
+
+// {"error": "<message>"}
+std::string error_json(std::string_view message);
+
+// The client's file name as it may be shown: its last component, with
+// anything but letters, digits, spaces and ._()+- made '_'.
+std::string shown_name(std::string_view client_name, std::string_view fallback);
+
+}  // namespace serve

@@ -1,0 +1,343 @@
+// The page of ftsdegrade serve: every number comes from the tool's API,
+// which runs the command line's own code on the chosen files.
+"use strict";
+
+const APODIZATIONS = ["boxcar", "triangle", "hamming", "blackman-harris",
+  "norton-beer-weak", "norton-beer-medium", "norton-beer-strong"];
+
+const $ = (id) => document.getElementById(id);
+const chosen = { reference: null, measured: null };
+let lastMatch = null;     // the JSON of the last match
+let matchSeries = null;   // [x, measured, matched, residual] of the last match
+let handTimer = 0;
+let handRequest = 0;
+
+// ---------------------------------------------------------------- the API
+
+async function call(verb, fields) {
+  const form = new FormData();
+  for (const [name, value] of Object.entries(fields)) {
+    if (value === null || value === undefined || value === "") continue;
+    if (value instanceof File) form.append(name, value, value.name);
+    else form.append(name, String(value));
+  }
+  const response = await fetch("/api/" + verb, { method: "POST", body: form });
+  if (!response.ok) {
+    let text = "The request failed (HTTP " + response.status + ").";
+    try { text = (await response.json()).error || text; } catch (e) { /* not JSON */ }
+    throw new Error(text);
+  }
+  return response;
+}
+
+function parseCsv(text) {
+  const lines = text.trim().split("\n").slice(1);
+  const columns = lines.length ? lines[0].split(",").length : 0;
+  const out = Array.from({ length: columns }, () => new Float64Array(lines.length));
+  lines.forEach((line, i) => line.split(",").forEach((v, k) => { out[k][i] = Number(v); }));
+  return out;
+}
+
+function showMessage(text) {
+  const m = $("message");
+  m.textContent = text || "";
+  m.hidden = !text;
+}
+
+// ---------------------------------------------------------------- the files
+
+const INFO_ROWS = [["format", "Format"], ["layout", "Layout"], ["title", "Title"], ["points", "Points"],
+  ["first", "First"], ["last", "Last"], ["spacing", "Spacing"], ["x_unit", "x unit"], ["y_unit", "y unit"]];
+
+async function choose(which, file) {
+  chosen[which] = file;
+  const box = $(which + "-info");
+  box.textContent = "";
+  const add = (term, value, cls) => {
+    const dt = document.createElement("dt");
+    dt.textContent = term;
+    const dd = document.createElement("dd");
+    dd.textContent = value;
+    if (cls) dd.className = cls;
+    box.append(dt, dd);
+  };
+  add("File", file.name);
+  try {
+    const info = await (await call("info", { [which]: file })).json();
+    for (const [key, label] of INFO_ROWS) if (info[key] !== undefined) add(label, String(info[key]));
+    (info.blocks || []).forEach((b) => add("Block", b));
+    if (info.readable) add("Read", "yes");
+    else add("Read", "refused: " + info.refused, "refused");
+  } catch (e) {
+    add("Read", e.message, "refused");
+  }
+}
+
+function wireDrop(which) {
+  const input = $(which);
+  const zone = $(which + "-drop");
+  input.addEventListener("change", () => { if (input.files.length) choose(which, input.files[0]); });
+  zone.addEventListener("dragover", (e) => { e.preventDefault(); zone.classList.add("over"); });
+  zone.addEventListener("dragleave", () => zone.classList.remove("over"));
+  zone.addEventListener("drop", (e) => {
+    e.preventDefault();
+    zone.classList.remove("over");
+    if (e.dataTransfer.files.length) choose(which, e.dataTransfer.files[0]);
+  });
+}
+
+// ---------------------------------------------------------------- the plots
+
+const plots = [];
+let syncing = false;
+
+function xRangeAll(min, max) {
+  if (syncing) return;
+  syncing = true;
+  for (const p of plots) if (p.scales.x.min !== min || p.scales.x.max !== max) p.setScale("x", { min, max });
+  syncing = false;
+}
+
+// Wheel zoom around the pointer and Shift-drag pan, on the x axis.
+function zoomAndPan(u) {
+  const over = u.over;
+  over.addEventListener("wheel", (e) => {
+    e.preventDefault();
+    const { min, max } = u.scales.x;
+    const at = u.posToVal(e.offsetX, "x");
+    const f = e.deltaY < 0 ? 0.8 : 1.25;
+    xRangeAll(at - (at - min) * f, at + (max - at) * f);
+  }, { passive: false });
+  over.addEventListener("mousedown", (e) => {
+    if (!e.shiftKey) return;
+    e.preventDefault();
+    e.stopPropagation();
+    const x0 = e.clientX;
+    const { min, max } = u.scales.x;
+    const perPixel = (max - min) / u.bbox.width * devicePixelRatio;
+    const move = (m) => {
+      const d = (m.clientX - x0) * perPixel;  // wavenumber falls to the right
+      xRangeAll(min + d, max + d);
+    };
+    const up = () => { removeEventListener("mousemove", move); removeEventListener("mouseup", up); };
+    addEventListener("mousemove", move);
+    addEventListener("mouseup", up);
+  }, true);
+  over.addEventListener("dblclick", () => {
+    const x = u.data[0];
+    if (x.length) xRangeAll(x[0], x[x.length - 1]);
+  });
+}
+
+function makePlot(target, title, x, series, height, sync) {
+  const width = Math.max(320, target.clientWidth || 900);
+  const opts = {
+    title, width, height,
+    scales: { x: { time: false, dir: -1 } },
+    axes: [{ label: "wavenumber / cm-1" }, { label: "absorbance", size: 70 }],
+    series: [{ label: "cm-1", value: (u, v) => v == null ? "" : v.toFixed(3) }].concat(series.map((s) => ({
+      label: s.label, stroke: s.color, width: 1.2,
+      value: (u, v) => v == null ? "" : v.toPrecision(5) }))),
+    cursor: { sync: { key: sync }, drag: { x: true, y: false } },
+    hooks: sync === "match" ? { setScale: [(u, key) => { if (key === "x") xRangeAll(u.scales.x.min, u.scales.x.max); }] } : {},
+  };
+  const u = new uPlot(opts, [x].concat(series.map((s) => s.y)), target);
+  if (sync === "match") plots.push(u);
+  zoomAndPan(u);
+  return u;
+}
+
+function drawMatch(series) {
+  const host = $("match-plots");
+  for (const p of plots) p.destroy();
+  plots.length = 0;
+  host.textContent = "";
+  const [x, measured, matched, residual] = series;
+  const panel = () => { const d = document.createElement("div"); host.append(d); return d; };
+  makePlot(panel(), "Measured", x, [{ label: "measured", color: "#222", y: measured }], 200, "match");
+  makePlot(panel(), "Matched reference over the measured", x,
+    [{ label: "measured", color: "#999", y: measured }, { label: "matched", color: "#c33", y: matched }], 240, "match");
+  makePlot(panel(), "Residual (measured - matched)", x, [{ label: "residual", color: "#36c", y: residual }], 160, "match");
+}
+
+// ---------------------------------------------------------------- the table
+
+// "value ± error", the error to two significant digits, as the command line.
+function withError(v, e, held) {
+  if (held) return String(v) + " (held)";
+  if (e === null || !(e > 0)) return Number(v).toPrecision(6) + " ± ?";
+  const decimals = Math.min(9, Math.max(0, 1 - Math.floor(Math.log10(e))));
+  return v.toFixed(decimals) + " ± " + e.toFixed(decimals);
+}
+
+function fillTable(r, held) {
+  const body = $("fits").tBodies[0];
+  body.textContent = "";
+  const best = r.best.apodization;
+  for (const w of r.windows) {
+    const tr = body.insertRow();
+    if (w.apodization === best) tr.className = "best";
+    let res = w.resolution_step > 0 ? w.resolution.toFixed(4) + " (step " + w.resolution_step.toPrecision(2) + ")"
+      : withError(w.resolution, w.resolution_error, false);
+    if (w.resolution_at_bound) res += " [bound]";
+    let shift = withError(w.shift, w.shift_error, held.shift);
+    if (w.shift_at_bound) shift += " [bound]";
+    const cells = [w.apodization, res, shift, withError(w.scale, w.scale_error, held.scale),
+      withError(w.baseline, w.baseline_error, held.baseline),
+      w.rms === null ? "?" : w.rms.toExponential(3), w.r_squared === null ? "?" : w.r_squared.toFixed(6)];
+    for (const c of cells) tr.insertCell().textContent = c;
+  }
+}
+
+// ---------------------------------------------------------------- the match
+
+function matchFields() {
+  return {
+    reference: chosen.reference, measured: chosen.measured,
+    window: $("opt-window").value.trim(),
+    apodization: $("opt-apodization").value === "all" ? "" : $("opt-apodization").value,
+    resolution: $("opt-resolution").value.trim(),
+    "no-shift": $("opt-shift").checked ? "" : "1",
+    "no-scale": $("opt-scale").checked ? "" : "1",
+    "no-baseline": $("opt-baseline").checked ? "" : "1",
+  };
+}
+
+async function runMatch() {
+  showMessage("");
+  if (!chosen.reference || !chosen.measured) {
+    showMessage("Choose a reference and a measured spectrum first.");
+    return;
+  }
+  const button = $("match");
+  button.disabled = true;
+  $("status").textContent = "Matching…";
+  $("verdict").textContent = "";
+  $("fits").tBodies[0].textContent = "";
+  try {
+    const fields = matchFields();
+    const [r, csv] = await Promise.all([
+      call("match", fields).then((x) => x.json()),
+      call("match", Object.assign({ format: "csv" }, fields)).then((x) => x.text())]);
+    lastMatch = r;
+    matchSeries = parseCsv(csv);
+    $("result").hidden = false;
+    drawMatch(matchSeries);
+    fillTable(r, { shift: fields["no-shift"] === "1", scale: fields["no-scale"] === "1",
+      baseline: fields["no-baseline"] === "1" });
+    $("verdict").textContent = r.verdict_text.trim();
+    $("status").textContent = r.points + " points fitted from " + r.window[0].toFixed(4) + " to " +
+      r.window[1].toFixed(4) + " cm-1; " + r.reductions + " reductions.";
+    startByHand(r);
+  } catch (e) {
+    $("status").textContent = "";
+    showMessage(e.message);
+  } finally {
+    button.disabled = false;
+  }
+}
+
+async function download(format) {
+  showMessage("");
+  try {
+    const response = await call("match", Object.assign({ format }, matchFields()));
+    const blob = await response.blob();
+    const disposition = response.headers.get("Content-Disposition") || "";
+    const name = (/filename="([^"]+)"/.exec(disposition) || [null, "result"])[1];
+    const a = document.createElement("a");
+    a.href = URL.createObjectURL(blob);
+    a.download = name;
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+  } catch (e) {
+    showMessage(e.message);
+  }
+}
+
+// ---------------------------------------------------------------- by hand
+
+let handPlot = null;
+let shapePlot = null;
+
+function startByHand(r) {
+  $("by-hand").hidden = false;
+  $("hand-apodization").value = r.best.apodization;
+  $("hand-resolution").value = r.best.resolution.toPrecision(6);
+  $("hand-shift").value = r.job_shift.toFixed(5);
+  $("hand-window").value = r.window[0] + ":" + r.window[1];
+  redrawByHand();
+}
+
+function scheduleByHand() {
+  clearTimeout(handTimer);
+  handTimer = setTimeout(redrawByHand, 120);
+}
+
+async function redrawByHand() {
+  if (!chosen.reference || !matchSeries) return;
+  const mine = ++handRequest;
+  const settings = {
+    resolution: $("hand-resolution").value, apodization: $("hand-apodization").value,
+    shift: $("hand-shift").value, window: $("hand-window").value.trim(),
+  };
+  $("hand-status").textContent = "Reducing…";
+  try {
+    const [reduced, shape] = await Promise.all([
+      call("reduce", Object.assign({ reference: chosen.reference, format: "csv" }, settings))
+        .then((x) => x.text()),
+      call("line-shape", { resolution: settings.resolution, apodization: settings.apodization })
+        .then((x) => x.text())]);
+    if (mine !== handRequest) return;
+    drawByHand(parseCsv(reduced), parseCsv(shape));
+    $("hand-status").textContent = settings.apodization + ", resolution " + settings.resolution +
+      " cm-1, shift " + settings.shift + " cm-1 (the reduced reference times the fitted scale, plus the fitted baseline).";
+  } catch (e) {
+    if (mine === handRequest) $("hand-status").textContent = e.message;
+  }
+}
+
+// The measured spectrum and the reduced reference on one axis: the
+// reduction is placed on the measured points by linear interpolation.
+function drawByHand(reduced, shape) {
+  const [x, measured] = matchSeries;
+  const [rx, ry] = reduced;
+  const scale = lastMatch ? lastMatch.best.scale : 1;
+  const baseline = lastMatch ? lastMatch.best.baseline : 0;
+  const on = new Array(x.length);
+  let j = 0;
+  for (let i = 0; i < x.length; i++) {
+    while (j + 1 < rx.length - 1 && rx[j + 1] < x[i]) j++;
+    const t = rx.length > 1 ? (x[i] - rx[j]) / (rx[j + 1] - rx[j]) : 0;
+    on[i] = (t < 0 || t > 1) ? null : scale * (ry[j] + t * (ry[j + 1] - ry[j])) + baseline;
+  }
+  if (handPlot) handPlot.setData([x, measured, on]);
+  else handPlot = makePlot($("hand-plot"), "Reduced by hand over the measured", x,
+    [{ label: "measured", color: "#999", y: measured }, { label: "by hand", color: "#c60", y: on }], 260, "hand");
+  const [sx, sy] = shape;
+  if (shapePlot) shapePlot.setData([sx, sy]);
+  else {
+    shapePlot = new uPlot({ title: "Instrument line shape", width: Math.max(320, $("shape-plot").clientWidth || 900),
+      height: 200, scales: { x: { time: false } }, axes: [{ label: "offset from the centre / cm-1" }, { label: "relative" }],
+      series: [{}, { label: "line shape", stroke: "#36c", width: 1.2 }] }, [sx, sy], $("shape-plot"));
+  }
+}
+
+// ---------------------------------------------------------------- start
+
+function fillApodizations(select, withAll) {
+  const names = (withAll ? ["all"] : []).concat(APODIZATIONS);
+  for (const n of names) select.add(new Option(n === "all" ? "all seven" : n, n));
+}
+
+fillApodizations($("opt-apodization"), true);
+fillApodizations($("hand-apodization"), false);
+wireDrop("reference");
+wireDrop("measured");
+$("match").addEventListener("click", runMatch);
+for (const b of document.querySelectorAll("button.download")) b.addEventListener("click", () => download(b.dataset.format));
+for (const id of ["hand-apodization", "hand-resolution", "hand-shift", "hand-window"]) {
+  $(id).addEventListener("input", scheduleByHand);
+  $(id).addEventListener("change", scheduleByHand);
+}

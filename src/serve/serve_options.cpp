@@ -1,0 +1,115 @@
+#include "serve/serve_options.h"
+
+#include <charconv>
+#include <system_error>
+
+#include "cli/arguments.h"
+
+namespace serve {
+
+namespace {
+
+constexpr cli::OptionSpec options[] = {
+    {"--port", 'p', "N", "listen on port N (default 8750; 0 takes any free port)"},
+    {"--host", 0, "H", "listen on address H (default 127.0.0.1, this machine only)"},
+    {"--open", 0, "", "open the page in the default browser"},
+    {"--max-upload", 0, "MB", "refuse requests larger than MB megabytes with 413\n(default 32)"},
+    {"--help", 'h', "", "show this help and exit"},
+};
+
+// Decimal digits only, at most `max`.
+bool whole_number(std::string_view text, long max, long& out) {
+  if (text.empty() || text.size() > 9) return false;
+  for (const char c : text)
+    if (c < '0' || c > '9') return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc{} && end == text.data() + text.size() && out <= max;
+}
+
+// An address or a host name: letters, digits, dots, hyphens and colons.
+bool plain_host(std::string_view host) {
+  if (host.empty() || host.size() > 253) return false;
+  for (const char c : host) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '.' || c == '-' || c == ':';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string serve_help_text() {
+  return "usage: ftsdegrade serve [--port N] [--host H] [--open] [--max-upload MB]\n"
+         "\n"
+         "Serves the tool's page to a web browser on this machine: drop a reference and\n"
+         "a measured spectrum, see the match, change the settings by hand and download\n"
+         "the results. The page's address is the first line on standard output. The\n"
+         "page and its API run the same code as the command line. Uploads are kept in\n"
+         "a private temporary folder, removed when the request is answered. Ctrl-C\n"
+         "(or SIGTERM) stops the server.\n"
+         "\n"
+         "Options:\n" +
+         cli::options_help(options) +
+         "\n"
+         "Exit status: 0 stopped when asked; 1 the address could not be used;\n"
+         "2 a command-line error.\n";
+}
+
+ServeParse parse_serve_options(std::span<const std::string_view> args) {
+  ServeParse r;
+  const cli::Arguments a = cli::parse_arguments(options, args);
+  if (!a.ok()) {
+    r.error = a.error;
+    return r;
+  }
+  ServeOptions& o = r.options;
+  o.help = a.has("--help");
+  if (!a.operands.empty()) {
+    r.error = "unexpected argument: " + cli::quoted(a.operands.front());
+    return r;
+  }
+  if (const auto port = a.value("--port")) {
+    long v = 0;
+    if (!whole_number(*port, 65535, v)) {
+      r.error = "option '--port' wants a port number 0 to 65535, not " + cli::quoted(*port);
+      return r;
+    }
+    o.port = static_cast<int>(v);
+  }
+  if (const auto host = a.value("--host")) {
+    if (!plain_host(*host)) {
+      r.error = "option '--host' wants an address or a host name, not " + cli::quoted(*host);
+      return r;
+    }
+    o.host = *host;
+  }
+  o.open = a.has("--open");
+  if (const auto mb = a.value("--max-upload")) {
+    long v = 0;
+    if (!whole_number(*mb, 4096, v) || v < 1) {
+      r.error = "option '--max-upload' wants megabytes, 1 to 4096, not " + cli::quoted(*mb);
+      return r;
+    }
+    o.max_upload = static_cast<std::size_t>(v) << 20;
+  }
+  return r;
+}
+
+bool is_loopback(std::string_view host) {
+  return host == "localhost" || host == "::1" || host.starts_with("127.");
+}
+
+std::string page_url(std::string_view host, int port) {
+  std::string url = "http://";
+  const bool v6 = host.find(':') != std::string_view::npos;
+  if (v6) url += '[';
+  url += host;
+  if (v6) url += ']';
+  url += ':';
+  url += std::to_string(port);
+  url += '/';
+  return url;
+}
+
+}  // namespace serve
