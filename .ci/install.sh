@@ -17,6 +17,8 @@ packages=(
   groff man-db                                          # package: the manual page
   dpkg-dev file                                         # package: cpack DEB with dpkg-shlibdeps
   lintian                                               # package: the .deb checked as Debian does
+  pkg-config libcpp-httplib-dev                         # ftsdegrade serve (the HTTP server)
+  chromium chromium-driver python3-selenium             # serve: the page's test in a headless browser
 )
 
 missing=()

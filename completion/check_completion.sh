@@ -23,6 +23,9 @@ cd "$(mktemp -d)"
 verbs=$("$tool" --help | sed -n '/^Verbs/,/^$/p' | awk '/^  [a-z]/ {print $1}')
 [ -n "$verbs" ] || fail "ftsdegrade --help lists no verbs"
 first=$(offered ftsdegrade "")
+# A tool built without the HTTP library has no serve verb; the completion
+# offers it all the same.
+grep -qx serve <<<"$verbs" || first=$(grep -vx serve <<<"$first")
 # In an empty folder the first word offers the verbs and nothing else.
 [ "$first" = "$(sort <<<"$verbs")" ] || fail "first words offered: $first; verbs: $verbs"
 for verb in $verbs; do

@@ -3,7 +3,7 @@
 _ftsdegrade() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   local prev=${COMP_WORDS[COMP_CWORD-1]}
-  local verbs="reduce info line-shape match"
+  local verbs="reduce info line-shape match serve"
   local batch="-C --directory -j --jobs --csv --jcamp --plot -h --help --version --"
   local apodizations="boxcar triangle hamming blackman-harris norton-beer-weak norton-beer-medium
     norton-beer-strong nb-weak nb-medium nb-strong"
@@ -20,13 +20,14 @@ _ftsdegrade() {
   case $verb in
     reduce)
       options="-r --resolution -a --apodization -s --shift -w --window --scale --adjust --batch-labels
-        -o --output --csv --jcamp --plot -j --jobs -q --quiet -h --help --" ;;
+        -o --output --csv --jcamp --plot -j --jobs -q --quiet --json -h --help --" ;;
     info) options="--json -h --help --" ;;
     line-shape)
       options="-r --resolution -a --apodization --spacing --csv --plot -h --help --" ;;
     match)
       options="--window --apodization --resolution --no-shift --no-scale --no-baseline -o --plot
-        --csv" ;;
+        --csv --json" ;;
+    serve) options="-p --port --host --open --max-upload -h --help --" ;;
     *) verb="" options=$batch ;;
   esac
   case $prev in
@@ -36,7 +37,8 @@ _ftsdegrade() {
     -o | --output | -C | --directory)
       mapfile -t COMPREPLY < <(compgen -d -- "$cur")
       return ;;
-    -r | --resolution | -s | --shift | -w | --window | --scale | -j | --jobs | --spacing)
+    -r | --resolution | -s | --shift | -w | --window | --scale | -j | --jobs | --spacing | -p | --port | \
+      --host | --max-upload)
       return ;;
   esac
   if [[ $cur == -* ]]; then

@@ -64,7 +64,10 @@ async function choose(which, file) {
   add("File", file.name);
   try {
     const info = await (await call("info", { [which]: file })).json();
-    for (const [key, label] of INFO_ROWS) if (info[key] !== undefined) add(label, String(info[key]));
+    for (const [key, label] of INFO_ROWS) {
+      const v = info[key];
+      if (v !== undefined) add(label, typeof v === "number" ? String(Number(v.toPrecision(10))) : String(v));
+    }
     (info.blocks || []).forEach((b) => add("Block", b));
     if (info.readable) add("Read", "yes");
     else add("Read", "refused: " + info.refused, "refused");
@@ -170,6 +173,11 @@ function withError(v, e, held) {
   return v.toFixed(decimals) + " ± " + e.toFixed(decimals);
 }
 
+// As C's %.3e: at least two digits in the exponent.
+function exponential(v, digits) {
+  return v.toExponential(digits).replace(/e([+-])(\d)$/, "e$10$2");
+}
+
 function fillTable(r, held) {
   const body = $("fits").tBodies[0];
   body.textContent = "";
@@ -177,14 +185,14 @@ function fillTable(r, held) {
   for (const w of r.windows) {
     const tr = body.insertRow();
     if (w.apodization === best) tr.className = "best";
-    let res = w.resolution_step > 0 ? w.resolution.toFixed(4) + " (step " + w.resolution_step.toPrecision(2) + ")"
+    let res = w.resolution_step > 0 ? w.resolution.toFixed(4) + " (step " + Number(w.resolution_step.toPrecision(2)) + ")"
       : withError(w.resolution, w.resolution_error, false);
     if (w.resolution_at_bound) res += " [bound]";
     let shift = withError(w.shift, w.shift_error, held.shift);
     if (w.shift_at_bound) shift += " [bound]";
     const cells = [w.apodization, res, shift, withError(w.scale, w.scale_error, held.scale),
       withError(w.baseline, w.baseline_error, held.baseline),
-      w.rms === null ? "?" : w.rms.toExponential(3), w.r_squared === null ? "?" : w.r_squared.toFixed(6)];
+      w.rms === null ? "?" : exponential(w.rms, 3), w.r_squared === null ? "?" : w.r_squared.toFixed(6)];
     for (const c of cells) tr.insertCell().textContent = c;
   }
 }

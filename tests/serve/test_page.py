@@ -1,0 +1,135 @@
+"""The page in headless Chromium, driven as a user drives it: two files
+chosen, the match pressed, the answer checked against the command line, the
+settings changed by hand, the .bpd downloaded; no error in the console. Run
+directly: exits 77 (skipped) without chromium, its driver or selenium."""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
+DRIVER = shutil.which("chromedriver")
+
+if __name__ == "__main__":
+    # CI sets FTSD_REQUIRE_BROWSER: there a missing browser is a failure.
+    missing = 1 if os.environ.get("FTSD_REQUIRE_BROWSER") else 77
+    try:
+        import selenium  # noqa: F401
+    except ImportError:
+        print("skipped: python3-selenium is not installed")
+        sys.exit(missing)
+    if not CHROMIUM or not DRIVER:
+        print("skipped: chromium or chromedriver is not installed")
+        sys.exit(missing)
+    import pytest
+    sys.exit(pytest.main(["-q", "-p", "no:cacheprovider", __file__]))
+
+import pytest  # noqa: E402
+
+from conftest import TOOL  # noqa: E402
+
+selenium = pytest.importorskip("selenium")
+from selenium import webdriver  # noqa: E402
+from selenium.webdriver.chrome.service import Service  # noqa: E402
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
+
+if not CHROMIUM or not DRIVER:
+    pytest.skip("chromium or chromedriver is not installed", allow_module_level=True)
+
+
+@pytest.fixture
+def browser(tmp_path):
+    profile = tempfile.mkdtemp(prefix="ftsd-chromium-")
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--disable-dev-shm-usage", "--window-size=1200,2000", f"--user-data-dir={profile}"]:
+        options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(service=Service(DRIVER), options=options)
+    driver.set_page_load_timeout(30)
+    downloads = tmp_path / "downloads"
+    downloads.mkdir()
+    driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(downloads)})
+    driver.downloads = downloads
+    try:
+        yield driver
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def wait(driver, condition, seconds=60):
+    return WebDriverWait(driver, seconds, poll_frequency=0.1).until(lambda d: condition(d))
+
+
+def canvas_image(driver, selector):
+    return driver.execute_script(
+        "const c = document.querySelector(arguments[0]); return c ? c.toDataURL() : '';", selector)
+
+
+def test_a_user_matches_two_files_changes_the_settings_and_downloads_the_result(server, files, browser, tmp_path):
+    cli_dir = tmp_path / "cli"
+    shutil.copytree(files, cli_dir)
+    cli = subprocess.run([TOOL, "match", "co_band.spc", "measured.csv", "--json", "-o", "."], cwd=cli_dir,
+                         capture_output=True, timeout=120)
+    assert cli.returncode == 0, cli.stderr
+    expected = json.loads(cli.stdout)
+
+    d = browser
+    d.get(server.url)
+    d.find_element(By.ID, "reference").send_keys(str(files / "co_band.spc"))
+    d.find_element(By.ID, "measured").send_keys(str(files / "measured.csv"))
+    # What info says of each file.
+    wait(d, lambda d: "Read" in d.find_element(By.ID, "measured-info").text and
+         "Read" in d.find_element(By.ID, "reference-info").text)
+    assert "6634" in d.find_element(By.ID, "reference-info").text
+
+    d.find_element(By.ID, "match").click()
+    wait(d, lambda d: d.find_element(By.ID, "verdict").text != "" and
+         len(d.find_elements(By.CSS_SELECTOR, "#fits tbody tr")) == 7)
+    rows = d.find_elements(By.CSS_SELECTOR, "#fits tbody tr")
+    assert [r.find_element(By.TAG_NAME, "td").text for r in rows] == [w["apodization"] for w in expected["windows"]]
+    best = d.find_element(By.CSS_SELECTOR, "#fits tbody tr.best").find_elements(By.TAG_NAME, "td")
+    b = expected["best"]
+    assert best[0].text == b["apodization"]
+    assert best[6].text == f"{b['r_squared']:.6f}"
+    assert best[5].text == f"{b['rms']:.3e}"
+    assert best[1].text.startswith(f"{b['resolution']:.4f}")
+    assert d.find_element(By.ID, "verdict").text == expected["verdict_text"].strip()
+    assert len(d.find_elements(By.CSS_SELECTOR, "#match-plots canvas")) == 3
+
+    # By hand: another apodization redraws the reduced reference.
+    wait(d, lambda d: "norton-beer-medium" in d.find_element(By.ID, "hand-status").text)
+    before = canvas_image(d, "#hand-plot canvas")
+    assert before
+    Select(d.find_element(By.ID, "hand-apodization")).select_by_value("boxcar")
+    wait(d, lambda d: "boxcar" in d.find_element(By.ID, "hand-status").text)
+    wait(d, lambda d: canvas_image(d, "#hand-plot canvas") != before)
+
+    # The matched .bpd, as the command line wrote it (its time of writing aside).
+    d.find_element(By.CSS_SELECTOR, "button.download[data-format=bpd]").click()
+    target = d.downloads / "co_band.bpd"
+    wait(d, lambda d: target.exists() and not list(d.downloads.glob("*.crdownload")))
+    time.sleep(0.2)
+    got = target.read_bytes()
+    want = (cli_dir / "co_band.bpd").read_bytes()
+    assert len(got) == len(want) and got[24:] == want[24:]
+
+    assert d.find_element(By.ID, "message").is_displayed() is False
+    errors = [e for e in d.get_log("browser") if e["level"] == "SEVERE"]
+    assert errors == []
+
+    d.execute_script("window.scrollTo(0, 0)")
+    shot = os.environ.get("FTSD_SCREENSHOT")
+    if shot:
+        height = d.execute_script("return document.body.scrollHeight")
+        d.set_window_size(1200, min(int(height) + 40, 4000))
+        d.save_screenshot(shot)
