@@ -196,7 +196,9 @@ ApiReply answer(const ApiCall& call, const std::string& folder) {
     // line-shape has no JSON: its CSV is its answer.
     std::string format = call.verb == "line-shape" ? "csv" : "json";
     std::vector<std::string> args;
-    for (const auto& [name, value] : call.fields) {
+    for (const auto& given : call.fields) {
+      const std::string& name = given.first;
+      const std::string& value = given.second;
       if (name == "format") {
         format = value;
         continue;
