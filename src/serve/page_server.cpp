@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -27,6 +30,11 @@ struct PageServer::State {
   std::string folder;
   std::size_t max_upload = 0;
   std::atomic<unsigned long> calls{0};
+  std::string host;  // where it listens
+  int port = -1;
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool finished = false;  // the serving loop has returned
 };
 
 PageServer::PageServer(std::string folder, std::size_t max_upload) : state_(std::make_unique<State>()) {
@@ -35,6 +43,16 @@ PageServer::PageServer(std::string folder, std::size_t max_upload) : state_(std:
   s.max_upload = max_upload;
   s.http.new_task_queue = [] { return new httplib::ThreadPool(workers); };
   s.http.set_payload_max_length(max_upload);
+  // The port is this server's alone: a second server asking for it is
+  // refused rather than given a share of the connections (SO_REUSEPORT).
+  s.http.set_socket_options([](socket_t sock) {
+    int yes = 1;
+#ifdef _WIN32
+    setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<char*>(&yes), sizeof yes);
+#else
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
+  });
 
   for (const PageFile& f : page_files()) {
     std::string pattern;  // the address as a pattern that matches it alone
@@ -95,12 +113,38 @@ PageServer::PageServer(std::string folder, std::size_t max_upload) : state_(std:
 PageServer::~PageServer() = default;
 
 int PageServer::bind(const std::string& host, int port) {
-  if (port == 0) return state_->http.bind_to_any_port(host);
-  return state_->http.bind_to_port(host, port) ? port : -1;
+  State& s = *state_;
+  s.host = host;
+  s.port = port == 0 ? s.http.bind_to_any_port(host) : (s.http.bind_to_port(host, port) ? port : -1);
+  return s.port;
 }
 
-void PageServer::run() { state_->http.listen_after_bind(); }
+void PageServer::run() {
+  State& s = *state_;
+  s.http.listen_after_bind();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.finished = true;
+  }
+  s.ended.notify_all();
+}
 
-void PageServer::stop() { state_->http.stop(); }
+void PageServer::stop() {
+  State& s = *state_;
+  // A stop that comes before the loop runs, or while it waits for a
+  // connection, is not always seen: stop again, and wake it with a
+  // connection of its own, until the loop has ended.
+  const std::string self = s.host == "0.0.0.0" ? "127.0.0.1" : s.host == "::" ? "::1" : s.host;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  while (!s.finished) {
+    s.http.stop();
+    if (s.ended.wait_for(lock, std::chrono::milliseconds(200), [&] { return s.finished; })) break;
+    lock.unlock();
+    httplib::Client wake(self, s.port);
+    wake.set_connection_timeout(1);
+    wake.Get("/");
+    lock.lock();
+  }
+}
 
 }  // namespace serve

@@ -227,3 +227,21 @@ def test_serve_refuses_a_wrong_command_line():
         r = subprocess.run([TOOL, "serve", *args], capture_output=True, timeout=10)
         assert r.returncode == 2
         assert words in r.stderr.decode()
+
+
+def test_another_address_is_warned_about_and_a_taken_port_refused(server, tmp_path):
+    env = dict(os.environ, TMPDIR=str(tmp_path))
+    wide = subprocess.Popen([TOOL, "serve", "--host", "0.0.0.0", "--port", "0"], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, env=env)
+    try:
+        assert wide.stdout.readline().decode().startswith("http://0.0.0.0:")
+        assert "warning: the page is open to every machine that can reach 0.0.0.0" in \
+            wide.stderr.readline().decode()
+    finally:
+        wide.send_signal(signal.SIGTERM)
+        assert wide.wait(timeout=20) == 0
+    port = server.url.rsplit(":", 1)[1].strip("/")
+    taken = subprocess.run([TOOL, "serve", "--port", port], capture_output=True, timeout=20, env=env)
+    assert taken.returncode == 1
+    assert f"cannot listen on 127.0.0.1 port {port}" in taken.stderr.decode()
+    assert list(tmp_path.iterdir()) == []
