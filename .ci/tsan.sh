@@ -56,6 +56,13 @@ tests=$SECONDS
 "${launch[@]}" "$dir/tests/reduce_tests" --gtest_filter='Threads.*' --gtest_brief=1 </dev/null || status=$?
 "${launch[@]}" "$dir/tests/transform_tests" --gtest_filter='Fft.SharedStorage*' --gtest_brief=1 </dev/null || status=$?
 "${launch[@]}" "$dir/tests/e2e_tests" --gtest_filter='OrderedCommit.*:FullDisk.*' --gtest_brief=1 </dev/null || status=$?
+# The page's server runs the verbs side by side: sixteen requests at once,
+# and a stop while a match runs.
+if "$dir/ftsdegrade" --help 2>/dev/null | grep -q '^  serve '; then
+  FTSD_TOOL="$dir/ftsdegrade" FTSD_MAKE_EXAMPLE="$dir/examples/make_example" FTSD_TEST_DATA="$root/tests/data" \
+    "${launch[@]}" /usr/bin/python3 -m pytest -q -p no:cacheprovider "$root/tests/serve/test_api.py" \
+    -k "sixteen or stop_request" </dev/null || status=$?
+fi
 
 # A test that passes still must have started the tool under ThreadSanitizer
 # with several workers: check that the filters selected something.
