@@ -31,7 +31,8 @@ cmake --build "$build" --target read_dump >/dev/null
 dump=$(mktemp -d)
 trap 'rm -rf "$dump"' EXIT
 files=()
-for f in "$root"/tests/data/readers/*.jdx "$root"/tests/data/e2e/formats_*/work/*.jdx; do
+for f in "$root"/tests/data/readers/*.jdx "$root"/tests/data/readers/warned/*.jdx \
+         "$root"/tests/data/e2e/formats_*/work/*.jdx; do
   case $f in */broken.jdx) continue ;; esac  # refused on purpose
   if grep -q '^##XYPOINTS=' "$f"; then
     echo "readers: $(basename "$f") skipped (jcampconverter reads no ##XYPOINTS= table)"

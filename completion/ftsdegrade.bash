@@ -19,7 +19,7 @@ _ftsdegrade() {
   local verb=${COMP_WORDS[1]} options
   case $verb in
     reduce)
-      options="-r --resolution -a --apodization -s --shift -w --window --scale --adjust --batch-labels
+      options="-r --resolution -a --apodization -s --shift -w --window --scale --min-transmittance --adjust --batch-labels
         -o --output --csv --jcamp --plot -j --jobs -q --quiet --json -h --help --" ;;
     info) options="--json -h --help --" ;;
     line-shape)
@@ -37,7 +37,7 @@ _ftsdegrade() {
     -o | --output | -C | --directory)
       mapfile -t COMPREPLY < <(compgen -d -- "$cur")
       return ;;
-    -r | --resolution | -s | --shift | -w | --window | --scale | -j | --jobs | --spacing | -p | --port | \
+    -r | --resolution | -s | --shift | -w | --window | --scale | --min-transmittance | -j | --jobs | --spacing | -p | --port | \
       --host | --max-upload)
       return ;;
   esac

@@ -183,9 +183,10 @@ FTSD_API ftsd_status ftsd_read_spc_bytes(ftsd_context* ctx, const void* bytes, s
 typedef struct ftsd_file_spectrum {
   const double* x;          /* wavenumbers, cm-1 (n values) */
   const double* y;          /* ordinates in the file's own units (n values) */
-  const double* absorbance; /* the ordinates a reduction uses (n values): y for
-                               absorbance, -log10(y) for a transmittance, 2 - log10(y)
-                               for a percentage, y for a base-10 coefficient */
+  const double* absorbance; /* y as absorbance (n values): y for absorbance, -log10(y)
+                               for a transmittance, 2 - log10(y) for a percentage, y for
+                               a base-10 coefficient; a transmittance at or below 0 has
+                               none (NaN). A transmittance is reduced as it is. */
   int32_t n;                /* number of points, >= 2 */
   double spacing;           /* SPC: the signed header spacing; other formats 0 */
   const char* x_units;      /* "cm-1" */
@@ -195,7 +196,9 @@ typedef struct ftsd_file_spectrum {
   const char* title;        /* JCAMP-DX ##TITLE=, the SPC comment, "" for text */
 } ftsd_file_spectrum;
 
-/* Reads the spectrum file at `path` with the reader its name calls for:
+/* Reads the spectrum file at `path` with the reader its name calls for
+ * (the tool's own reader, with its checks and warnings; see
+ * ftsd_warning_count):
  * ".jdx", ".dx", ".jcamp" JCAMP-DX; ".csv", ".tsv", ".txt" two-column text;
  * any other name SPC (as ftsd_read_spc_file). The arrays and texts belong
  * to ctx and stay valid until the next read on ctx. Failures: FTSD_FORMAT
@@ -204,9 +207,19 @@ typedef struct ftsd_file_spectrum {
  * FTSD_CAPACITY, FTSD_RANGE, FTSD_MATH, FTSD_MEMORY, FTSD_ARGUMENT. */
 FTSD_API ftsd_status ftsd_read(ftsd_context* ctx, const char* path, ftsd_file_spectrum* out);
 
+/* What the last ftsd_read or ftsd_reduce on ctx found questionable and did
+ * anyway (a tolerated file layout, percent read under fraction units,
+ * points written at the transmittance floor): the number of warnings, and
+ * each as one line of text (index 0 .. count-1; NULL outside). The texts
+ * belong to ctx until its next read or reduction. */
+FTSD_API int32_t ftsd_warning_count(const ftsd_context* ctx);
+FTSD_API const char* ftsd_warning_text(const ftsd_context* ctx, int32_t index);
+
 /* Converts n ordinates in `units` (one of the y_units names above) into
- * the absorbance a reduction uses, into out[0..n-1], exactly as ftsd_read
- * does. A transmittance of zero or below: FTSD_ARGUMENT. */
+ * absorbance, into out[0..n-1]: -log10(y) for a transmittance, 2 - log10(y)
+ * for a percentage. A transmittance of zero or below has no absorbance:
+ * FTSD_ARGUMENT (reduce transmittance as it is with
+ * ftsd_settings.transmittance instead). */
 FTSD_API ftsd_status ftsd_to_absorbance(ftsd_context* ctx, const char* units, const double* y,
                                         int32_t n, double* out);
 
@@ -233,11 +246,19 @@ typedef struct ftsd_settings {
                               wavenumbers the parameter-file run writes, exactly (see
                               ftsd_reduce). A structure from a header without this field
                               gets 0. */
+  int32_t transmittance;   /* 1: y holds transmittance fractions, reduced as they
+                              are; 0: absorbance. A structure without this field gets 0. */
+  double min_transmittance; /* above 0 and below 1: output transmittance below it is written
+                               as the absorbance -log10(min_transmittance) and counted in a
+                               warning (ftsd_warning_count); 0: a transmittance at or below
+                               zero has no absorbance, FTSD_RANGE. A structure
+                               without this field gets 0. */
 } ftsd_settings;
 
 /* Fills *settings with the defaults: resolution 1 cm-1, no adjustment, no
  * shift, Norton-Beer weak, window 0..0 (set it), no scaling (factors 1),
- * each value at its own wavenumber (batch_labels 0). */
+ * each value at its own wavenumber (batch_labels 0),
+ * absorbance, min_transmittance 1e-6. */
 FTSD_API void ftsd_settings_init(ftsd_settings* settings);
 
 /* A reduced spectrum. */

@@ -31,7 +31,7 @@ Examples
 from ._common import apodizations as _apodizations, library_version as _library_version
 from ._degrade import DegradeResult, Settings, degrade
 from ._errors import (ArgumentError, CapacityError, Error, FileError, FormatError, MathError,
-                      OutOfMemoryError, RangeError)
+                      OutOfMemoryError, RangeError, ReadWarning)
 from ._jobs import JobResult, run_job
 from ._match import MatchResult, WindowFit, match
 from ._shape import LineShape, line_shape
@@ -69,6 +69,8 @@ __all__ = [
     "MathError",
     "FileError",
     "OutOfMemoryError",
+    # Warnings.
+    "ReadWarning",
 ]
 
 # Public objects show under the package's name (help(), tracebacks, pickles).

@@ -2,6 +2,7 @@
 
 import ctypes
 import math
+import warnings as _warnings
 from dataclasses import dataclass
 from typing import Iterator, Optional, Sequence, Tuple, Union
 
@@ -10,8 +11,8 @@ import numpy as np
 from . import _native
 from ._common import (Apodization, apodization_code, apodizations, context, copied, finite,
                       float_array, pointer, points)
-from ._errors import ArgumentError
-from ._spectra import Spectrum, to_absorbance
+from ._errors import ArgumentError, ReadWarning
+from ._spectra import Spectrum, to_absorbance, warning_texts
 
 ArrayLike = Union[Sequence[float], np.ndarray]
 
@@ -116,6 +117,7 @@ def degrade(
     ordinate: str = "absorbance",
     at: Optional[ArrayLike] = None,
     labels: str = "own",
+    min_transmittance: float = 1e-6,
 ) -> DegradeResult:
     """The spectrum a Fourier-transform spectrometer records at `resolution`.
 
@@ -155,8 +157,8 @@ def degrade(
     ordinate : str
         What y holds: ``"absorbance"`` (default), ``"transmittance"`` (a
         fraction), ``"transmittance-percent"`` or
-        ``"absorbance-coefficient"``; transmittances become absorbance as
-        :meth:`Spectrum.absorbance` makes them.
+        ``"absorbance-coefficient"``. A transmittance is reduced as it is
+        (a percentage as a fraction), zeros and negative noise included.
     at : array_like, optional
         Wavenumbers, cm-1, to evaluate the reduction at (e.g. an
         instrument's grid) instead of the tool's own output points: the
@@ -173,6 +175,11 @@ def degrade(
         their values belong by a fixed amount of up to about one and a half
         input steps (the values are the same; the window selects on those
         wavenumbers). Not with `at`.
+    min_transmittance : float
+        Output points whose transmittance is below this (at or below zero
+        there is no absorbance) are written as the absorbance
+        ``-log10(min_transmittance)``, with a :class:`ReadWarning` that
+        counts them; above 0 and below 1, default 1e-6 (absorbance 6).
 
     Returns
     -------
@@ -216,7 +223,8 @@ def degrade(
             raise ArgumentError("a Spectrum's ordinate comes from its file")
         if spacing is None and x.spacing is not None:
             spacing = x.spacing
-        x, y = x.x, x._absorbance
+        ordinate = x.y_units
+        x, y = x.x, x.y
     elif y is None:
         raise ArgumentError("y must be given with x")
     if resolution is None:
@@ -224,7 +232,14 @@ def degrade(
     xa, ya = points(x, y, 2)
     if not np.isfinite(ya).all():
         raise ArgumentError("y must be finite")
-    ya = to_absorbance(ya, ordinate)
+    floor = finite("min_transmittance", min_transmittance)
+    if not 0.0 < floor < 1.0:
+        raise ArgumentError(f"min_transmittance must be above 0 and below 1, not {floor}")
+    transmittance = ordinate in ("transmittance", "transmittance-percent") and at is None
+    if transmittance:
+        ya = ya / 100.0 if ordinate == "transmittance-percent" else ya
+    else:
+        ya = to_absorbance(ya, ordinate)
 
     res = finite("resolution", resolution)
     if res <= 0.0:
@@ -267,6 +282,8 @@ def degrade(
         s.scale = 1
         s.scale_factor1, s.scale_factor2 = factors
     s.batch_labels = 1 if labels == "batch" else 0
+    s.transmittance = 1 if transmittance else 0
+    s.min_transmittance = floor
 
     ctx = context()
     d = 0.0 if spacing is None else used.spacing
@@ -281,6 +298,8 @@ def degrade(
     out = _native.Result()
     ctx.check(ctx.lib.ftsd_reduce(ctx.handle, pointer(xa), pointer(ya), xa.size, d,
                                   ctypes.byref(s), ctypes.byref(out)))
+    for text in warning_texts(ctx):
+        _warnings.warn(text, ReadWarning, stacklevel=2)
     return DegradeResult(
         x=copied(out.x, out.n),
         y=copied(out.y, out.n),

@@ -48,6 +48,13 @@ class Error(Exception):
         return self.text
 
 
+class ReadWarning(UserWarning):
+    """Something questionable the library found and worked around: a file
+    read with a tolerated layout, percent read under fraction units, points
+    written at the transmittance floor. The text says what; reading and
+    reducing go on."""
+
+
 class ArgumentError(Error, ValueError):
     """An invalid argument; nothing was done. Also a :class:`ValueError`."""
 

@@ -92,6 +92,8 @@ class Settings(ctypes.Structure):
         ("scale_factor1", ctypes.c_double),
         ("scale_factor2", ctypes.c_double),
         ("batch_labels", ctypes.c_int32),
+        ("transmittance", ctypes.c_int32),
+        ("min_transmittance", ctypes.c_double),
     ]
 
 
@@ -222,6 +224,8 @@ def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
             [ctx, ctypes.c_char_p, ctypes.c_size_t, ctypes.c_char_p, ctypes.POINTER(Spectrum)],
         ),
         "ftsd_read": (status, [ctx, ctypes.c_char_p, ctypes.POINTER(FileSpectrum)]),
+        "ftsd_warning_count": (ctypes.c_int32, [ctx]),
+        "ftsd_warning_text": (ctypes.c_char_p, [ctx, ctypes.c_int32]),
         "ftsd_to_absorbance": (
             status, [ctx, ctypes.c_char_p, c_double_p, ctypes.c_int32, c_double_p]
         ),

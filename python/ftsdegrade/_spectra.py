@@ -2,14 +2,15 @@
 
 import ctypes
 import os
+import warnings as _warnings
 from dataclasses import dataclass, field
-from typing import Optional, Union
+from typing import Optional, Tuple, Union
 
 import numpy as np
 
 from . import _native
 from ._common import PathLike, context, copied, path_bytes, pointer
-from ._errors import ArgumentError
+from ._errors import ArgumentError, ReadWarning
 
 #: The ordinate units a spectrum may be in.
 ORDINATES = ("absorbance", "transmittance", "transmittance-percent", "absorbance-coefficient")
@@ -38,6 +39,9 @@ class Spectrum:
     spacing : float or None
         An SPC file's signed header spacing, cm-1; ``None`` for the other
         formats. :func:`degrade` uses it, as the console tool does.
+    warnings : tuple of str
+        What the reader found questionable and read anyway (also given
+        once by :func:`read` as a :class:`ReadWarning`).
     """
 
     x: np.ndarray
@@ -48,11 +52,14 @@ class Spectrum:
     title: str
     spacing: Optional[float]
     _absorbance: np.ndarray = field(repr=False)
+    warnings: Tuple[str, ...] = ()
 
     def absorbance(self) -> np.ndarray:
-        """The ordinates a reduction uses, as a new array: absorbance (or
-        absorbance per unit amount); a transmittance T as -log10(T), a
-        percentage P as 2 - log10(P), computed as the console tool does."""
+        """The ordinates as absorbance, as a new array: absorbance (or
+        absorbance per unit amount) as it is; a transmittance T as
+        -log10(T), a percentage P as 2 - log10(P); NaN where a
+        transmittance is at or below zero. :func:`degrade` reduces a
+        transmittance as it is, not through these."""
         return self._absorbance.copy()
 
     def __len__(self) -> int:
@@ -81,8 +88,9 @@ def read(path: PathLike) -> Spectrum:
     Raises
     ------
     FormatError
-        A refused file (the text names the file, the line and the reason;
-        also an SPC file that is not absorbance).
+        A refused file (the text names the file, the line and the reason):
+        not a spectrum, not infrared absorbance or transmittance, points
+        that cannot be placed evenly.
     FileError
         The file could not be read (FileNotFoundError when it is missing).
     CapacityError, RangeError, MathError
@@ -104,6 +112,10 @@ def read(path: PathLike) -> Spectrum:
     ctx.check(ctx.lib.ftsd_read(ctx.handle, p, ctypes.byref(out)))
     n = out.n
     fmt = out.format.decode("ascii")
+    found = warning_texts(ctx)
+    if found:
+        shown = os.fsdecode(path) if isinstance(path, (str, bytes, os.PathLike)) else str(path)
+        _warnings.warn(f"{shown}: " + "; ".join(found), ReadWarning, stacklevel=2)
     return Spectrum(
         x=copied(out.x, n),
         y=copied(out.y, n),
@@ -113,7 +125,15 @@ def read(path: PathLike) -> Spectrum:
         title=out.title.decode("latin-1"),
         spacing=out.spacing if fmt == "spc" else None,
         _absorbance=copied(out.absorbance, n),
+        warnings=found,
     )
+
+
+def warning_texts(ctx) -> Tuple[str, ...]:
+    """The warnings of the last read or reduction on the context."""
+    count = ctx.lib.ftsd_warning_count(ctx.handle)
+    return tuple(ctx.lib.ftsd_warning_text(ctx.handle, i).decode("utf-8", "replace")
+                 for i in range(count))
 
 
 @dataclass

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -12,6 +13,8 @@
 #include "core/text_field.h"
 #include "readers/file_spectrum.h"
 #include "readers/input_file.h"
+#include "readers/number_text.h"
+#include "app/spectrum_file.h"
 #include "reduce/ascend.h"
 
 namespace app {
@@ -78,49 +81,22 @@ std::size_t spc_storage(const FileTask& task, const std::string& opened, const W
   return static_cast<std::size_t>(std::min(bytes / 2 + 1, limit));
 }
 
-// Reads a JCAMP-DX or text file into the workspace's input as absorbance
-// with an even spacing, as the SPC reader leaves an SPC file.
-void read_other_format(const FileTask& task, const std::string& opened, WorkerStorage& storage) {
+// Reads the file with the one reader into the workspace's input, keeping
+// its warnings. Failures to open or read are reported under the name the
+// parameter file gives, as for SPC files.
+void read_any_format(const FileTask& task, const std::string& opened, WorkerStorage& storage,
+                     std::vector<std::string>& warnings) {
   readers::FileSpectrum f;
   try {
-    f = readers::read_file(task.directory, opened);
+    f = read_spectrum(task.directory, opened);
   } catch (const core::FileError& e) {
-    // Reported under the name the parameter file gives, as for SPC files.
     if (e.operation() == core::FileError::Operation::open) {
       throw core::open_error(open_status(e.cause()), opened);
     }
     throw core::FileError(opened, core::FileError::Operation::read, e.number());
   }
-  const std::size_t n = f.x.size();
-  const std::int32_t capacity = storage.workspace.limit();
-  if (n > static_cast<std::size_t>(capacity)) {
-    const std::int32_t required =
-        static_cast<std::int32_t>(std::min<std::size_t>(n, static_cast<std::size_t>(INT32_MAX)));
-    throw core::CapacityError(core::CapacityError::Stage::read, required, capacity);
-  }
-  // The reduction lays the points on an even grid: every point must lie
-  // within a tenth of the spacing from its place on it.
-  const double spacing = (f.x[n - 1] - f.x[0]) / static_cast<double>(n - 1);
-  for (std::size_t i = 1; i + 1 < n; ++i) {
-    if (!(std::fabs(f.x[i] - (f.x[0] + static_cast<double>(i) * spacing)) <=
-          0.1 * std::fabs(spacing))) {
-      throw core::FormatError(
-          opened,
-          "the wavenumbers are not evenly spaced (point " + std::to_string(i + 1) +
-              "); the reduction takes evenly spaced points in ascending or descending order");
-    }
-  }
-  storage.workspace.make_room_for_input(n);
-  core::Spectrum& input = storage.workspace.input();
-  std::copy(f.x.begin(), f.x.end(), input.x.begin());
-  for (std::size_t i = 0; i < n; ++i) input.y[i] = readers::absorbance_of(f.ordinate, f.y[i]);
-  input.npts = static_cast<std::int32_t>(n);
-  input.spacing = spacing;
-  input.comment = {};
-  std::memcpy(input.comment.data(), f.title.data(), std::min(f.title.size(), input.comment.size()));
-  input.spare1 = input.spare2 = 0.0;
-  input.xtype = core::xtype_wavenumber;
-  input.ytype = core::ytype_absorbance;
+  load_input(f, reduction_spacing(f, opened), storage.workspace);
+  warnings = std::move(f.warnings);
 }
 
 }  // namespace
@@ -142,6 +118,7 @@ void FileOutcome::reset() {
   failed_writing = false;
   output.discard();
   exports.clear();
+  warnings.clear();
 }
 
 namespace {
@@ -167,15 +144,16 @@ void compute_file(const FileTask& task, const FileRequest& file, WorkerStorage& 
   try {
     refuse_own_result(task, file);
     core::Spectrum& input = storage.workspace.input();
-    if (readers::format_of_name(file.opened) == readers::Format::spc) {
+    if (!task.every_format_checked && readers::format_of_name(file.opened) == readers::Format::spc) {
       if (storage.workspace.grows()) {
         storage.workspace.make_room_for_input(spc_storage(task, file.opened, storage));
       }
+      input.holds_transmittance = false;
       spc::read_spc(task.directory, file.opened, spc::ReadLimits{}, storage.workspace.limit(), storage.block,
                     input);
       spc::require_absorbance(input, file.opened);
     } else {
-      read_other_format(task, file.opened, storage);
+      read_any_format(task, file.opened, storage, out.warnings);
     }
     reduce::ascend(input);
     out.read_done = true;
@@ -187,8 +165,14 @@ void compute_file(const FileTask& task, const FileRequest& file, WorkerStorage& 
       settings.window_low = out.input_first;
       settings.window_high = out.input_last;
     }
+    if (task.every_format_checked) {
+      for (std::string& w : settings_warnings(settings, input, !task.window_from_input)) {
+        out.warnings.push_back(std::move(w));
+      }
+    }
     const reduce::Reduced r =
         reduce::reduce_spectrum(settings, input, storage.workspace, out.events, file.name);
+    if (r.floored.count > 0) out.warnings.push_back(floor_warning(r.floored, settings.min_transmittance));
     out.output_points = r.count;
     out.output_first = r.x[0];
     out.output_last = r.x[static_cast<std::size_t>(r.count - 1)];

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/output_name.h"
 #include "app/recorded_events.h"
@@ -55,6 +56,9 @@ struct FileOutcome {
   double output_first = 0.0;
   double output_last = 0.0;
   PreparedExports exports;
+  // What the reader and the reduction found questionable, one sentence
+  // each, in the order found.
+  std::vector<std::string> warnings;
   // Back to no outcome: nothing read, no failure, no file pending.
   void reset();
 };
@@ -68,6 +72,10 @@ struct FileTask {
   // Each file's output window is its input's own range instead of the
   // parameters' window.
   bool window_from_input = false;
+  // The verbs: SPC files too through the one reader (read_spectrum), with
+  // its unit checks; warnings about the resolution and the window. The
+  // parameter-file run reads SPC files as it always has.
+  bool every_format_checked = false;
 };
 
 // One file to compute: the name it is opened under, its field in the

@@ -25,9 +25,9 @@
 #include "fit/match.h"
 #include "platform/platform.h"
 #include "readers/file_spectrum.h"
-#include "readers/input_file.h"
+#include "app/spectrum_file.h"
+#include "app/verb_support.h"
 #include "reduce/ascend.h"
-#include "spc/spc_reader.h"
 #include "transform/apodization.h"
 
 namespace app {
@@ -42,34 +42,23 @@ struct Loaded {
   bool spc = false;
 };
 
-// Any supported file, as ascending absorbance.
-Loaded load(const std::string& name) {
+// Any supported file, through the one reader, as ascending absorbance;
+// the reader's warnings go to standard error.
+Loaded load(const std::string& name, console::ConsoleIo& io) {
   Loaded l;
-  if (readers::format_of_name(name) == readers::Format::spc) {
-    std::vector<double> x(static_cast<std::size_t>(core::max_points));
-    std::vector<double> y(x.size());
-    auto block = std::make_unique<std::array<unsigned char, spc::read_block_size>>();
-    core::Spectrum s;
-    s.x = x;
-    s.y = y;
-    spc::read_spc("", name, spc::ReadLimits{}, core::max_points,
-                  std::span<unsigned char, spc::read_block_size>(*block), s);
-    reduce::ascend(s);
-    l.x.assign(s.x.begin(), s.x.begin() + s.npts);
-    l.y.assign(s.y.begin(), s.y.begin() + s.npts);
-    l.spacing = s.spacing;
-    l.spc = true;
-  } else {
-    readers::FileSpectrum f = readers::read_file("", name);
-    l.y = readers::absorbance(f);
-    l.x = std::move(f.x);
-    if (l.x.size() >= 2 && l.x.front() > l.x.back()) {
-      std::reverse(l.x.begin(), l.x.end());
-      std::reverse(l.y.begin(), l.y.end());
-    }
-    if (l.x.size() >= 2)
-      l.spacing = (l.x.back() - l.x.front()) / static_cast<double>(l.x.size() - 1);
-  }
+  readers::FileSpectrum f = read_spectrum("", name);
+  for (const std::string& w : f.warnings) complain_about(io, name, "warning: " + w);
+  const double spacing = reduction_spacing(f, name);
+  l.y = readers::is_transmittance(f.ordinate) ? readers::absorbance(f) : std::move(f.y);
+  l.x = std::move(f.x);
+  core::Spectrum s;
+  s.x = l.x;
+  s.y = l.y;
+  s.npts = static_cast<std::int32_t>(l.x.size());
+  s.spacing = spacing;
+  reduce::ascend(s);
+  l.spacing = s.spacing;
+  l.spc = f.format == readers::Format::spc;
   return l;
 }
 
@@ -219,8 +208,8 @@ int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
     m.fit_scale = o.scale;
     m.fit_baseline = o.baseline;
 
-    const Loaded ref = load(o.reference);
-    const Loaded meas = load(o.measured);
+    const Loaded ref = load(o.reference, io);
+    const Loaded meas = load(o.measured, io);
     if (ref.x.size() < 2) return fail(io, o.reference + " holds fewer than two points");
     fit::FineReduction work;
     const fit::MatchResult r = fit::match(ref.x, ref.y, ref.spacing, meas.x, meas.y, m, work);

@@ -133,6 +133,10 @@ class Run {
           "' wavenumber range: ',F10.4,' to ',F10.4)",
           {name, outcome.input_points, outcome.input_first, outcome.input_last});
     }
+    // Only JCAMP-DX and text inputs have warnings: SPC runs print as they did.
+    for (const std::string& warning : outcome.warnings) {
+      console_.write_formatted("(' Warning: ',A)", {std::string_view(warning)});
+    }
     console::ConsoleEvents events(console_);
     outcome.events.replay(events);
     if (outcome.failure) std::rethrow_exception(outcome.failure);

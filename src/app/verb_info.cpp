@@ -9,6 +9,7 @@
 
 #include "app/file_work.h"
 #include "app/json_text.h"
+#include "app/spectrum_file.h"
 #include "app/verb_support.h"
 #include "app/verbs.h"
 #include "cli/arguments.h"
@@ -38,8 +39,8 @@ std::string help_text() {
          "Options:\n" +
          cli::options_help(options) +
          "\n"
-         "Exit status: 0 every file was examined; 1 some file could not be opened;\n"
-         "2 a command-line error.\n";
+         "Exit status: 0 every file can be read; 1 some file could not be opened or\n"
+         "would be refused; 2 a command-line error.\n";
 }
 
 struct FileInfo {
@@ -94,13 +95,16 @@ std::string text_block(const std::string& file, const FileInfo& f) {
       row("y unit:", std::string(readers::ordinate_name(s.ordinate)));
     }
     for (const std::string& b : f.blocks) row("block:", b);
-    row("read:", f.refused.empty() ? "yes" : "refused: " + f.refused);
+    for (const std::string& w : s.warnings) row("warning:", w);
+    row("read:", f.refused.empty() ? "yes" : "no: " + f.refused);
     return t;
   }
   row("format:", "SPC, " + std::string(spc::layout_name(h.layout)));
   if (f.complete && h.layout != spc::Layout::unknown) {
     row("title:", h.title);
-    row("points:", std::to_string(h.points));
+    // The points a read gives (the header's count when the file is refused).
+    row("points:", std::to_string(f.refused.empty() ? static_cast<std::int64_t>(f.spectrum.x.size())
+                                                    : static_cast<std::int64_t>(h.points)));
     row("abscissa:", number(h.first) + " to " + number(h.last) + ", spacing " + number(spacing(h)));
     row("x unit:", unit_or_code(spc::xtype_name(h.xtype), h.xtype));
     row("y unit:", unit_or_code(spc::ytype_name(h.ytype), h.ytype));
@@ -111,8 +115,18 @@ std::string text_block(const std::string& file, const FileInfo& f) {
     row("y-type:", std::to_string(h.ytype));
     row("sub-files:", std::to_string(h.subfiles));
   }
-  row("read:", f.refused.empty() ? "yes" : "refused: " + f.refused);
+  for (const std::string& w : f.spectrum.warnings) row("warning:", w);
+  row("read:", f.refused.empty() ? "yes" : "no: " + f.refused);
   return t;
+}
+
+std::string warnings_json(const std::vector<std::string>& warnings) {
+  std::string j = ", \"warnings\": [";
+  for (std::size_t i = 0; i < warnings.size(); ++i) {
+    if (i > 0) j += ", ";
+    j += json_string(warnings[i]);
+  }
+  return j + "]";
 }
 
 std::string json_line(const std::string& file, const FileInfo& f) {
@@ -137,13 +151,16 @@ std::string json_line(const std::string& file, const FileInfo& f) {
       }
       j += "]";
     }
+    j += warnings_json(s.warnings);
     j += f.refused.empty() ? ", \"readable\": true" : ", \"readable\": false, \"refused\": " + json_string(f.refused);
     return j + "}";
   }
   std::string j = "{\"file\": " + json_string(file) + ", \"format\": \"spc\", \"layout\": " +
                   json_string(spc::layout_name(h.layout));
   if (f.complete && h.layout != spc::Layout::unknown) {
-    j += ", \"title\": " + json_string(h.title) + ", \"points\": " + std::to_string(h.points) +
+    j += ", \"title\": " + json_string(h.title) + ", \"points\": " +
+         std::to_string(f.refused.empty() ? static_cast<std::int64_t>(f.spectrum.x.size())
+                                          : static_cast<std::int64_t>(h.points)) +
          ", \"first\": " + json_number(h.first) + ", \"last\": " + json_number(h.last) +
          ", \"spacing\": " + json_number(spacing(h)) + ", \"x_unit\": " +
          json_string(unit_or_code(spc::xtype_name(h.xtype), h.xtype)) + ", \"y_unit\": " +
@@ -152,6 +169,7 @@ std::string json_line(const std::string& file, const FileInfo& f) {
          std::to_string(h.exponent) + ", \"y_type\": " + std::to_string(h.ytype) + ", \"subfiles\": " +
          std::to_string(h.subfiles);
   }
+  j += warnings_json(f.spectrum.warnings);
   j += ", \"readable\": ";
   j += f.refused.empty() ? "true" : "false";
   if (!f.refused.empty()) j += ", \"refused\": " + json_string(f.refused);
@@ -182,39 +200,26 @@ std::vector<std::string> jcamp_blocks(const std::string& file) {
   return lines;
 }
 
-bool examine(const std::string& file, std::vector<double>& x, std::vector<double>& y, FileInfo& f) {
+bool examine(const std::string& file, FileInfo& f) {
   f.format = readers::format_of_name(file);
-  if (f.format != readers::Format::spc) {
-    {
-      platform::InFile probe;
-      if (probe.open(platform::native_path(file)) != platform::OpenStatus::ok) return false;
-    }
-    try {
-      f.spectrum = readers::read_file("", file);
-      if (f.spectrum.x.empty()) f.refused = "no points";
-    } catch (const std::exception& e) {
-      f.refused = e.what();
-    }
-    if (f.format == readers::Format::jcamp) f.blocks = jcamp_blocks(file);
-    return true;
-  }
   platform::InFile in;
   if (in.open(platform::native_path(file)) != platform::OpenStatus::ok) return false;
-  std::vector<unsigned char> head(1024);
-  std::size_t got = 0;
-  in.read(head.data(), head.size(), got);
+  if (f.format == readers::Format::spc) {
+    std::vector<unsigned char> head(1024);
+    std::size_t got = 0;
+    in.read(head.data(), head.size(), got);
+    f.complete = spc::summarize_header(std::span(head.data(), got), f.header);
+  }
   in.close();
-  f.complete = spc::summarize_header(std::span(head.data(), got), f.header);
-  core::Spectrum s;
-  s.x = x;
-  s.y = y;
-  auto block = std::make_unique<std::array<unsigned char, spc::read_block_size>>();
+  // Read as reduce reads it: the same reader, the same checks.
   try {
-    spc::read_spc("", file, spc::ReadLimits{}, core::max_points, *block, s);
-    spc::require_absorbance(s, file);
+    f.spectrum = read_spectrum("", file);
   } catch (...) {
     f.refused = failure_reason(std::current_exception(), file);
   }
+  // A file named SPC that holds another format is shown as what it holds.
+  if (f.refused.empty() && f.spectrum.format != f.format) f.format = f.spectrum.format;
+  if (f.format == readers::Format::jcamp) f.blocks = jcamp_blocks(file);
   return true;
 }
 
@@ -227,18 +232,17 @@ int info_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
   const bool json = a.has("--json");
   const std::vector<bool> bad = report_missing(io, a.operands);
   int failed = static_cast<int>(std::count(bad.begin(), bad.end(), true));
-  std::vector<double> x(static_cast<std::size_t>(core::max_points));
-  std::vector<double> y(x.size());
   bool first = true;
   for (std::size_t i = 0; i < a.operands.size(); ++i) {
     if (bad[i]) continue;
     const std::string& file = a.operands[i];
     FileInfo f;
-    if (!examine(file, x, y, f)) {
+    if (!examine(file, f)) {
       complain_about(io, file, "cannot be opened");
       ++failed;
       continue;
     }
+    if (!f.refused.empty()) ++failed;
     if (json) {
       io.write_out(json_line(file, f) + "\n");
     } else {

@@ -31,6 +31,8 @@ namespace app {
 namespace {
 
 constexpr auto default_apodization = transform::ApodizationKind::nb_weak;
+// Output transmittance below this is written as absorbance 6.
+constexpr double default_min_transmittance = 1e-6;
 
 constexpr cli::OptionSpec options[] = {
     {"--resolution", 'r', "RES", "resolution, cm-1 (required)"},
@@ -39,6 +41,8 @@ constexpr cli::OptionSpec options[] = {
     {"--shift", 's', "S", "wavenumber shift, cm-1 (default 0)"},
     {"--window", 'w', "LO:HI", "output window, cm-1 (default: each input's range)"},
     {"--scale", 0, "F", "multiply every absorbance by F"},
+    {"--min-transmittance", 0, "T",
+     "write output points whose transmittance is below T\n(at or below zero: no absorbance) as the\nabsorbance -log10(T) (default 1e-6)"},
     {"--adjust", 0, "", "round the resolution to a power-of-two path\ndifference of the transform"},
     {"--batch-labels", 0, "",
      "label the output as the parameter-file run does\n(its bytes exactly) instead of each value at\n"
@@ -56,14 +60,16 @@ constexpr cli::OptionSpec options[] = {
 std::string help_text() {
   std::string t =
       "usage: ftsdegrade reduce FILE... -r RES [-a APOD] [--shift S] [--window LO:HI]\n"
-      "                         [--scale F] [--adjust] [--batch-labels] [-o DIR]\n"
-      "                         [--csv] [--jcamp] [--plot] [-j N] [-q] [--json]\n"
+      "                         [--scale F] [--min-transmittance T] [--adjust]\n"
+      "                         [--batch-labels] [-o DIR] [--csv] [--jcamp] [--plot]\n"
+      "                         [-j N] [-q] [--json]\n"
       "\n"
-      "Reduces each FILE (an SPC absorbance spectrum) to the resolution RES with\n"
-      "the apodization APOD and writes it as NAME.bpd into DIR, each value at the\n"
-      "wavenumber it belongs to (--batch-labels: as the parameter file labels\n"
-      "them). One line per file goes to standard output; failures go to standard\n"
-      "error, and the job goes on with the next file.\n"
+      "Reduces each FILE (an SPC, JCAMP-DX or text spectrum in absorbance or\n"
+      "transmittance) to the resolution RES with the apodization APOD and writes it\n"
+      "as NAME.bpd into DIR, each value at the wavenumber it belongs to\n"
+      "(--batch-labels: as the parameter file labels them). One line per file goes\n"
+      "to standard output; warnings and failures go to standard error, and the job\n"
+      "goes on with the next file.\n"
       "\n"
       "Options:\n";
   t += cli::options_help(options);
@@ -117,6 +123,17 @@ bool read_job(const cli::Arguments& a, Job& job, std::string& error) {
     s.scale = 1;
     s.scale_factor1 = *v;
     s.scale_factor2 = 1.0;
+  }
+  s.min_transmittance = default_min_transmittance;
+  if (const auto floor = a.value("--min-transmittance")) {
+    const auto v = cli::real_value("--min-transmittance", *floor, error);
+    if (!v) return false;
+    if (!(*v > 0.0 && *v < 1.0)) {
+      error = "option '--min-transmittance' needs a transmittance above 0 and below 1, not " +
+              cli::quoted(*floor);
+      return false;
+    }
+    s.min_transmittance = *v;
   }
   s.adjust_resolution = a.has("--adjust") ? 1 : 0;
   s.labels = a.has("--batch-labels") ? reduce::Labels::batch : reduce::Labels::values_own;
@@ -212,7 +229,7 @@ class Reduction {
 
   // Reduces every file not marked bad; returns how many failed.
   int run(const std::vector<bool>& bad) {
-    const FileTask task{*params_, job_.directory, job_.exports, core::max_points, !job_.window_given};
+    const FileTask task{*params_, job_.directory, job_.exports, core::max_points, !job_.window_given, true};
     std::vector<std::size_t> todo;
     for (std::size_t i = 0; i < job_.inputs.size(); ++i)
       if (!bad[i]) todo.push_back(i);
@@ -257,6 +274,9 @@ class Reduction {
 
   void commit(std::size_t i, const std::string& opened, FileOutcome& o) {
     const std::string& input = job_.inputs[i];
+    // Warnings are shown whatever the outcome, with -q too.
+    if (!o.warnings.empty()) progress_->clear();
+    for (const std::string& w : o.warnings) complain_about(io_, input, "warning: " + w);
     if (o.failure) return fail(input, opened, failure_reason(o.failure));
     const std::string bpd = output_of(input);
     std::vector<platform::OutFile*> set{&o.output};

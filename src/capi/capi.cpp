@@ -5,7 +5,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "app/run_driver.h"
+#include "app/spectrum_file.h"
 #include "console/console_io.h"
 #include "core/capacity.h"
 #include "core/errors.h"
@@ -69,6 +72,8 @@ struct ftsd_context {
   // Reading any format.
   readers::FileSpectrum file;
   std::vector<double> file_absorbance;
+  // The warnings of the last read or reduction.
+  std::vector<std::string> warnings;
   // Reduction.
   std::unique_ptr<reduce::Workspace> workspace;
   // Writing.
@@ -256,24 +261,37 @@ readers::Ordinate ordinate_of_name(const char* units) {
       "units must be absorbance, transmittance, transmittance-percent or absorbance-coefficient");
 }
 
-// Converts y[0..n-1] of kind `ordinate` into absorbance at out.
+// Converts y[0..n-1] of kind `ordinate` into absorbance at out; a
+// transmittance at or below zero, which has none, is refused.
 void convert_to_absorbance(readers::Ordinate ordinate, const double* y, std::size_t n, double* out) {
   for (std::size_t i = 0; i < n; ++i) {
     require(std::isfinite(y[i]), "ordinates must be finite");
-    require(!readers::ordinate_refusal(ordinate, y[i]),
-            "a transmittance must be above 0, and a fraction at most 2 (percentages are "
-            "transmittance-percent)");
+    require(!readers::is_transmittance(ordinate) || y[i] > 0.0,
+            "a transmittance at or below 0 has no absorbance (reduce it as transmittance)");
     out[i] = readers::absorbance_of(ordinate, y[i]);
   }
 }
 
-// The size of the settings before the label choice was added.
+// A file's ordinates as absorbance for showing: NaN where a transmittance
+// has none.
+void file_absorbance(const readers::FileSpectrum& f, double* out) {
+  const bool transmittance = readers::is_transmittance(f.ordinate);
+  for (std::size_t i = 0; i < f.y.size(); ++i) {
+    out[i] = transmittance && !(f.y[i] > 0.0) ? std::numeric_limits<double>::quiet_NaN()
+                                               : readers::absorbance_of(f.ordinate, f.y[i]);
+  }
+}
+
+// The sizes of the settings before the label choice and before the
+// transmittance fields were added (the latter padded to its doubles).
 constexpr std::size_t settings_size_without_labels = offsetof(ftsd_settings, batch_labels);
+constexpr std::size_t settings_size_without_transmittance = offsetof(ftsd_settings, min_transmittance);
 
 reduce::Settings engine_settings(const ftsd_settings* s) {
-  require(s->size == sizeof(ftsd_settings) || s->size == settings_size_without_labels,
+  require(s->size == sizeof(ftsd_settings) || s->size == settings_size_without_labels ||
+              s->size == settings_size_without_transmittance,
           "settings not filled by ftsd_settings_init");
-  const bool has_labels = s->size == sizeof(ftsd_settings);
+  const bool has_labels = s->size != settings_size_without_labels;
   require(!has_labels || s->batch_labels == 0 || s->batch_labels == 1,
           "batch_labels must be 0 or 1");
   require(is_finite(s->resolution) && s->resolution > 0.0, "resolution must be finite and > 0");
@@ -296,6 +314,12 @@ reduce::Settings engine_settings(const ftsd_settings* s) {
   p.scale_factor2 = s->scale_factor2;
   p.labels = has_labels && s->batch_labels == 1 ? reduce::Labels::batch
                                                 : reduce::Labels::values_own;
+  if (s->size == sizeof(ftsd_settings)) {
+    require(s->transmittance == 0 || s->transmittance == 1, "transmittance must be 0 or 1");
+    require(s->min_transmittance == 0.0 || (s->min_transmittance > 0.0 && s->min_transmittance < 1.0),
+            "min_transmittance must be 0 or above 0 and below 1");
+    p.min_transmittance = s->min_transmittance;
+  }
   return p;
 }
 
@@ -474,44 +498,39 @@ ftsd_status ftsd_read_spc_bytes(ftsd_context* ctx, const void* bytes, size_t siz
 
 ftsd_status ftsd_read(ftsd_context* ctx, const char* path, ftsd_file_spectrum* out) {
   return guarded(ctx, [&] {
+    ctx->warnings.clear();
     require(path != nullptr && out != nullptr, "path and out must not be null");
     *out = ftsd_file_spectrum{};
     require(path[0] != '\0', "path must not be empty");
     readers::FileSpectrum& f = ctx->file;
     f = readers::FileSpectrum{};
     ctx->file_absorbance.clear();
-    double spacing = 0.0;
-    if (readers::format_of_name(path) == readers::Format::spc) {
-      ftsd_spectrum s;
-      const std::int32_t capacity = spc_capacity(file_size(path));
-      read_into(ctx, &s, capacity, [&](core::Spectrum& sp, std::span<unsigned char, spc::read_block_size> b) {
-        spc::read_spc("", path, spc::ReadLimits{}, capacity, b, sp);
-        spc::require_absorbance(sp, path);
-      });
-      const std::size_t n = static_cast<std::size_t>(s.n);
-      f.x.assign(s.x, s.x + n);
-      f.y.assign(s.y, s.y + n);
-      f.format = readers::Format::spc;
-      f.ordinate = readers::Ordinate::absorbance;
-      f.title.assign(s.comment, strnlen(s.comment, sizeof s.comment));
-      while (!f.title.empty() && f.title.back() == ' ') f.title.pop_back();
-      spacing = s.spacing;
-    } else {
-      f = readers::read_file("", path);
-    }
-    ctx->file_absorbance.resize(f.y.size());
-    convert_to_absorbance(f.ordinate, f.y.data(), f.y.size(), ctx->file_absorbance.data());
+    f = app::read_spectrum("", path);
     require(f.x.size() <= static_cast<std::size_t>(INT32_MAX), "the file holds too many points");
+    ctx->file_absorbance.resize(f.y.size());
+    file_absorbance(f, ctx->file_absorbance.data());
+    ctx->warnings = f.warnings;
     out->x = f.x.data();
     out->y = f.y.data();
     out->absorbance = ctx->file_absorbance.data();
     out->n = static_cast<std::int32_t>(f.x.size());
-    out->spacing = spacing;
+    out->spacing = f.format == readers::Format::spc ? f.header_spacing : 0.0;
     out->x_units = "cm-1";
     out->y_units = readers::ordinate_name(f.ordinate).data();
     out->format = readers::format_name(f.format).data();
     out->title = f.title.c_str();
   });
+}
+
+int32_t ftsd_warning_count(const ftsd_context* ctx) {
+  return ctx == nullptr ? 0 : static_cast<int32_t>(ctx->warnings.size());
+}
+
+const char* ftsd_warning_text(const ftsd_context* ctx, int32_t index) {
+  if (ctx == nullptr || index < 0 || static_cast<std::size_t>(index) >= ctx->warnings.size()) {
+    return nullptr;
+  }
+  return ctx->warnings[static_cast<std::size_t>(index)].c_str();
 }
 
 ftsd_status ftsd_to_absorbance(ftsd_context* ctx, const char* units, const double* y, int32_t n,
@@ -531,6 +550,7 @@ void ftsd_settings_init(ftsd_settings* s) {
   s->apodization = FTSD_NORTON_BEER_WEAK;
   s->scale_factor1 = 1.0;
   s->scale_factor2 = 1.0;
+  s->min_transmittance = 1e-6;
 }
 
 ftsd_status ftsd_reduce(ftsd_context* ctx, const double* x, const double* y, int32_t n,
@@ -538,10 +558,12 @@ ftsd_status ftsd_reduce(ftsd_context* ctx, const double* x, const double* y, int
   return guarded(ctx, [&] {
     require(out != nullptr, "out must not be null");
     *out = ftsd_result{};
+    ctx->warnings.clear();
     require(x != nullptr && y != nullptr && settings != nullptr,
             "x, y and settings must not be null");
     require(n >= 2, "n must be at least 2");
     const reduce::Settings p = engine_settings(settings);
+    const bool transmittance = settings->size == sizeof(ftsd_settings) && settings->transmittance == 1;
     require(all_finite(x, n) && all_finite(y, n), "x and y must be finite");
     const double span = x[n - 1] - x[0];
     require(span != 0.0, "the first and last wavenumbers must differ");
@@ -568,9 +590,12 @@ ftsd_status ftsd_reduce(ftsd_context* ctx, const double* x, const double* y, int
     input.spare1 = input.spare2 = 0.0;
     input.xtype = core::xtype_wavenumber;
     input.ytype = core::ytype_absorbance;
+    input.holds_transmittance = transmittance;
     reduce::ascend(input);
+    ctx->warnings = app::settings_warnings(p, input, true);
     core::IgnoredEvents events;
     const reduce::Reduced r = reduce_evenly_spaced(p, input, ws, events);
+    if (r.floored.count > 0) ctx->warnings.push_back(app::floor_warning(r.floored, p.min_transmittance));
     out->x = r.x.data();
     out->y = r.y.data();
     out->n = r.count;

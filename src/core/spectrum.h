@@ -22,6 +22,9 @@ struct Spectrum {
   double spare2 = 0.0;
   std::int32_t xtype = 0;  // header type bytes as signed codes
   std::int32_t ytype = 0;
+  // y holds a transmittance fraction, reduced as it is, instead of
+  // absorbance (which the reduction turns into transmittance first).
+  bool holds_transmittance = false;
 
   std::span<const double> xs() const { return x.first(static_cast<std::size_t>(npts)); }
   std::span<const double> ys() const { return y.first(static_cast<std::size_t>(npts)); }

@@ -23,6 +23,20 @@ std::string_view ordinate_name(Ordinate ordinate) {
   return "absorbance";
 }
 
+bool is_transmittance(Ordinate ordinate) {
+  return ordinate == Ordinate::transmittance || ordinate == Ordinate::transmittance_percent;
+}
+
+double transmittance_of(Ordinate ordinate, double y) {
+  switch (ordinate) {
+    case Ordinate::transmittance: return y;
+    case Ordinate::transmittance_percent: return y / 100.0;
+    case Ordinate::absorbance:
+    case Ordinate::absorbance_coefficient: break;
+  }
+  return std::pow(10.0, -y);
+}
+
 double absorbance_of(Ordinate ordinate, double y) {
   switch (ordinate) {
     case Ordinate::transmittance: return -std::log10(y);

@@ -2,6 +2,7 @@
 // file's factors, in file order, with the kind of ordinate the file states.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@ struct FileSpectrum {
   Ordinate ordinate = Ordinate::absorbance;
   Format format = Format::text;
   std::string title;
+  // What the reader found questionable and read anyway, one sentence each.
+  std::vector<std::string> warnings;
+  // SPC files: the signed header spacing, the 130 comment bytes and the
+  // first spare value, which a result carries over. 0 and blank otherwise.
+  double header_spacing = 0.0;
+  std::array<char, 130> header_comment{};
+  double spare1 = 0.0;
 };
 
 // "spc", "jcamp", "text".
@@ -32,12 +40,18 @@ std::string_view format_name(Format format);
 // "absorbance-coefficient".
 std::string_view ordinate_name(Ordinate ordinate);
 
-// The ordinates the reduction uses: absorbance (or absorbance per unit
-// amount) as they are; a transmittance T as -log10(T), a percentage P as
-// 2 - log10(P). The readers refuse transmittances of zero or below, so every
-// value is finite.
+// Whether the ordinates are a transmittance (a fraction or a percentage).
+bool is_transmittance(Ordinate ordinate);
+
+// The ordinates as absorbance (or absorbance per unit amount), for display
+// and fitting: absorbance as it is; a transmittance T as -log10(T), a
+// percentage P as 2 - log10(P). A transmittance at or below 0 has none and
+// gives an infinity or NaN here; the reduction takes transmittance as it is.
 std::vector<double> absorbance(const FileSpectrum& spectrum);
 // One ordinate converted the same way.
 double absorbance_of(Ordinate ordinate, double y);
+// One ordinate as a transmittance fraction: a percentage P as P / 100, a
+// fraction as it is; absorbance A as 10^-A.
+double transmittance_of(Ordinate ordinate, double y);
 
 }  // namespace readers

@@ -31,6 +31,7 @@ Pseudo pseudo_digit(char c) {
 
 std::string character_name(char c) {
   const auto u = static_cast<unsigned char>(c);
+  if (u == 0) return "a NUL byte";
   if (u >= 0x20 && u < 0x7f) return std::string("'") + c + "'";
   static const char hex[] = "0123456789ABCDEF";
   return std::string("byte 0x") + hex[u >> 4] + hex[u & 15];
@@ -84,7 +85,7 @@ std::optional<std::string> decode_data_line(std::string_view line, std::size_t m
 
   Kind last = Kind::none;  // what the last ordinate came from
   double last_difference = 0.0;
-  auto too_many = [&] { return "more ordinates than ##NPOINTS= gives"; };
+  auto too_many = [&] { return "more ordinates than ##NPOINTS= or the table's length allows"; };
   while (i < line.size()) {
     const char c = line[i];
     if (c == ' ' || c == '\t' || c == ',') {

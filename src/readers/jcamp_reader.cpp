@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,13 @@ std::string squeezed(std::string_view text) {
       out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   }
   return out;
+}
+
+// A disagreement in points: three significant digits, whole points from 10.
+std::string rounded(double points) {
+  char text[48];
+  std::snprintf(text, sizeof text, points < 10.0 ? "%.3g" : "%.0f", points);
+  return text;
 }
 
 class Reader {
@@ -130,9 +138,17 @@ double Reader::number(const Block& b, std::string_view label, std::optional<doub
     refuse("no ##" + std::string(label) + "=", b.first_line);
   }
   std::size_t used = 0;
-  const auto v = jcamp::read_affn(r->value, used, half_unit);
+  auto v = jcamp::read_affn(r->value, used, half_unit);
   if (!v || used != r->value.size()) {
-    refuse("##" + std::string(label) + "= " + excerpt(r->value) + " is not a number", r->line);
+    // A header value may also take an exponent without its sign ("1e5").
+    v = parse_number(r->value);
+    if (!v && is_decimal_text(r->value)) {
+      refuse("##" + std::string(label) + "= " + excerpt(r->value) +
+                 " is beyond the range of numbers the reader holds (about 1e308)",
+             r->line);
+    }
+    if (!v) refuse("##" + std::string(label) + "= " + excerpt(r->value) + " is not a number", r->line);
+    if (half_unit) *half_unit = 0.0;
   }
   return *v;
 }
@@ -140,7 +156,6 @@ double Reader::number(const Block& b, std::string_view label, std::optional<doub
 void Reader::push(double raw_y, double factor, long line, FileSpectrum& s) const {
   const double y = raw_y * factor;
   if (!std::isfinite(y)) refuse("an ordinate that is not finite after ##YFACTOR=", line);
-  if (auto why = ordinate_refusal(s.ordinate, y)) refuse(*why, line);
   s.y.push_back(y);
 }
 
@@ -166,32 +181,42 @@ void Reader::read_xydata(const Block& b, FileSpectrum& s) const {
   if (y_factor == 0.0) refuse("##YFACTOR= is 0", b.find("YFACTOR")->line);
   if (first_x == last_x) refuse("##FIRSTX= and ##LASTX= are the same", b.find("LASTX")->line);
   const double spacing = (last_x - first_x) / static_cast<double>(npoints - 1);
+  if (!std::isfinite(spacing)) {
+    refuse("##FIRSTX= and ##LASTX= are too far apart to space " + std::to_string(npoints) +
+               " points between them",
+           b.find("LASTX")->line);
+  }
   if (b.find("DELTAX")) {
     double half_unit = 0.0;
     const double delta_x = number(b, "DELTAX", std::nullopt, &half_unit);
     if (!(std::fabs(delta_x - spacing) <= 0.01 * std::fabs(spacing) + half_unit)) {
-      refuse("##DELTAX= " + number_text(delta_x) +
-                 " disagrees with (LASTX - FIRSTX) / (NPOINTS - 1) = " + number_text(spacing),
-             b.find("DELTAX")->line);
+      s.warnings.push_back("##DELTAX= " + number_text(delta_x) + " (line " +
+                           std::to_string(b.find("DELTAX")->line) +
+                           ") disagrees with (LASTX - FIRSTX) / (NPOINTS - 1) = " +
+                           number_text(spacing) + ", which is used");
     }
   }
 
   // Every written value takes at least one character: no more points than
-  // the table's text can hold are reserved for.
+  // the table's text can hold are reserved for, and no more than NPOINTS or
+  // that many are read.
   const std::size_t table_chars = b.table_end - b.table_begin;
   s.y.reserve(npoints < table_chars ? npoints : table_chars);
+  const std::size_t most = npoints > table_chars ? npoints : table_chars;
   jcamp::DataLine data;
   jcamp::LineWalker walker(text_, b.table_begin, b.table_end, b.table_first_line);
   std::string_view line;
   bool check_next = false;  // the last line ended in a difference
   double last_raw = 0.0;
   long last_line = b.table_first_line - 1;
+  long first_off_line = 0;  // the first line whose abscissa is off its point
+  double largest_off = 0.0;  // the largest disagreement, in points
   while (walker.next(line)) {
     const std::string_view content = trim(jcamp::strip_comment(line));
     if (content.empty()) continue;
     const long n = walker.line_number();
     last_line = n;
-    const std::size_t room = npoints - s.y.size() + (check_next ? 1 : 0);
+    const std::size_t room = (s.y.size() < most ? most - s.y.size() : 0) + (check_next ? 1 : 0);
     if (auto why = jcamp::decode_data_line(content, room, data)) {
       refuse(*why, n);
     }
@@ -206,27 +231,42 @@ void Reader::read_xydata(const Block& b, FileSpectrum& s) const {
       first = 1;
       index -= 1;
     }
+    // A line's abscissa only checks where its first value lies: the axis
+    // comes from FIRSTX, LASTX and NPOINTS.
     const double written = data.x * x_factor;
     const double expected = first_x + static_cast<double>(index) * spacing;
     const double tolerance = 0.01 * std::fabs(spacing) + data.x_half_unit * std::fabs(x_factor) +
                              1e-12 * std::fabs(expected);
     if (!(std::fabs(written - expected) <= tolerance)) {
-      refuse("the line's abscissa " + number_text(written) + " is not that of point " +
-                 std::to_string(index + 1) + ", " + number_text(expected),
-             n);
+      const double off = std::fabs(written - expected) / std::fabs(spacing);
+      if (first_off_line == 0) first_off_line = n;
+      if (!(off <= largest_off)) largest_off = off;
     }
     for (std::size_t k = first; k < data.y.size(); ++k) push(data.y[k], y_factor, n, s);
     last_raw = data.y.back();
     check_next = data.ends_in_difference;
   }
-  if (s.y.size() != npoints) {
-    refuse(
-        std::to_string(s.y.size()) + " ordinates, but ##NPOINTS= says " + std::to_string(npoints),
-        last_line);
+  if (first_off_line != 0) {
+    s.warnings.push_back(
+        "line abscissae disagree with the points they start, from line " +
+        std::to_string(first_off_line) + " on, by up to " + rounded(largest_off) +
+        (rounded(largest_off) == "1" ? " point" : " points") +
+        "; the abscissae are taken from ##FIRSTX=, ##LASTX= and ##NPOINTS=");
   }
-  s.x.resize(npoints);
-  for (std::size_t i = 0; i + 1 < npoints; ++i) s.x[i] = first_x + static_cast<double>(i) * spacing;
-  s.x[npoints - 1] = last_x;
+  const std::size_t count = s.y.size();
+  if (count < 2) {
+    refuse(count == 0 ? std::string("no ordinates in the ##XYDATA= table")
+                      : std::string("only 1 ordinate; a spectrum needs at least 2"),
+           last_line);
+  }
+  if (count != npoints) {
+    s.warnings.push_back(std::to_string(count) + " ordinates, but ##NPOINTS= says " +
+                         std::to_string(npoints) +
+                         ": the ordinates read are kept, spaced by (LASTX - FIRSTX) / (NPOINTS - 1)");
+  }
+  s.x.resize(count);
+  for (std::size_t i = 0; i < count; ++i) s.x[i] = first_x + static_cast<double>(i) * spacing;
+  if (count == npoints) s.x[npoints - 1] = last_x;
 }
 
 void Reader::read_xypoints(const Block& b, FileSpectrum& s) const {
@@ -269,9 +309,6 @@ void Reader::read_xypoints(const Block& b, FileSpectrum& s) const {
         refuse("malformed or out-of-range number at column " + std::to_string(i + 1), n);
       }
       if (values % 2 == 0) {
-        if (npoints && s.x.size() >= *npoints) {
-          refuse("more points than ##NPOINTS= " + std::to_string(*npoints), n);
-        }
         const double x = *v * x_factor;
         if (!std::isfinite(x)) refuse("an abscissa that is not finite after ##XFACTOR=", n);
         s.x.push_back(x);
@@ -283,11 +320,11 @@ void Reader::read_xypoints(const Block& b, FileSpectrum& s) const {
     }
     if (values % 2 != 0) refuse("an abscissa without its ordinate", n);
   }
-  if (npoints && s.x.size() != *npoints) {
-    refuse(std::to_string(s.x.size()) + " points, but ##NPOINTS= says " + std::to_string(*npoints),
-           last_line);
-  }
   if (s.x.size() < 2) refuse("fewer than 2 points", last_line);
+  if (npoints && s.x.size() != *npoints) {
+    s.warnings.push_back(std::to_string(s.x.size()) + " points, but ##NPOINTS= says " +
+                         std::to_string(*npoints) + ": the points read are kept");
+  }
 }
 
 FileSpectrum Reader::read() {
@@ -310,6 +347,7 @@ FileSpectrum Reader::read() {
   } else {
     read_xypoints(b, s);
   }
+  settle_transmittance_scale(s);
   return s;
 }
 

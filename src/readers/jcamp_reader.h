@@ -16,10 +16,20 @@
 //                             same ordinate again (the y-check), read once
 //   ##XYPOINTS= (XY..XY)      lines of "x, y" pairs in free format
 //   ##END=
-// The abscissa of each line must lie within 1 % of the spacing (widened by
-// half a unit of the line's last written digit) of FIRSTX + i * DELTAX, with
-// DELTAX = (LASTX - FIRSTX) / (NPOINTS - 1), which a given ##DELTAX= must
-// match to 1 %; the ordinates must number NPOINTS.
+// What the reader tolerates, each with one warning in the spectrum read:
+// - the axis is FIRSTX + i * (LASTX - FIRSTX) / (NPOINTS - 1); a line's
+//   abscissa is a check only, and lines whose abscissa lies further than 1 %
+//   of the spacing (widened by half a unit of its last written digit) from
+//   their first point's are named (the first such line and the largest
+//   disagreement, in points);
+// - a ##DELTAX= more than 1 % away from that spacing;
+// - a count of ordinates other than ##NPOINTS=: those read are kept, on
+//   the same spacing;
+// - TRANSMITTANCE values above 2: read as percent (ordinate_units.h).
+// Transmittances of zero or below are kept as they are. Refused, naming the
+// line: no data, abscissa units that are not wavenumbers, a block that is
+// not an infrared spectrum, a failed y-check, a malformed token, a value
+// that is not finite.
 #pragma once
 
 #include <string_view>

@@ -35,6 +35,8 @@ bool plain_decimal(std::string_view t) {
 
 }  // namespace
 
+bool is_decimal_text(std::string_view text) { return plain_decimal(text); }
+
 std::optional<double> parse_number(std::string_view text) {
   if (!plain_decimal(text)) return std::nullopt;
   // from_chars takes no leading '+'.

@@ -14,6 +14,10 @@ namespace readers {
 // of range).
 std::optional<double> parse_number(std::string_view text);
 
+// Whether `text` is written as a plain decimal number (a sign, digits, a
+// point, an exponent), whatever its size.
+bool is_decimal_text(std::string_view text);
+
 // The shortest text that reads back as `value`.
 std::string number_text(double value);
 

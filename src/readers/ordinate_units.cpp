@@ -63,25 +63,14 @@ std::optional<Ordinate> ordinate_of_header(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<std::string> ordinate_refusal(Ordinate ordinate, double y) {
-  switch (ordinate) {
-    case Ordinate::transmittance:
-      if (y <= 0.0)
-        return "transmittance " + number_text(y) + " is not above 0 and has no absorbance";
-      if (y > 2.0) {
-        return "transmittance " + number_text(y) +
-               " is above 2, but the units say a fraction, not a percentage";
-      }
-      break;
-    case Ordinate::transmittance_percent:
-      if (y <= 0.0) {
-        return "transmittance " + number_text(y) + " % is not above 0 and has no absorbance";
-      }
-      break;
-    case Ordinate::absorbance:
-    case Ordinate::absorbance_coefficient: break;
-  }
-  return std::nullopt;
+void settle_transmittance_scale(FileSpectrum& spectrum) {
+  if (spectrum.ordinate != Ordinate::transmittance) return;
+  double largest = 0.0;
+  for (double y : spectrum.y) largest = y > largest ? y : largest;
+  if (largest <= 2.0) return;
+  spectrum.ordinate = Ordinate::transmittance_percent;
+  spectrum.warnings.push_back("transmittance values up to " + number_text(largest) +
+                              ", where the units say a fraction: read as percent");
 }
 
 }  // namespace readers

@@ -25,9 +25,10 @@ std::optional<Ordinate> ordinate_of_units(std::string_view units, std::string& w
 // or "percent". Nothing for any other name.
 std::optional<Ordinate> ordinate_of_header(std::string_view name);
 
-// Why `y` cannot be an ordinate of this kind, or nothing when it can:
-// a transmittance of zero or below has no absorbance, and a fraction above 2
-// is a percentage whose units do not say so.
-std::optional<std::string> ordinate_refusal(Ordinate ordinate, double y);
+// The rule for transmittance fractions that are percentages: a spectrum
+// whose units say a fraction but whose values reach above 2 is read as
+// percent, and a warning in `spectrum` says so. Transmittances of zero or
+// below (saturated points, noise) are kept as they are.
+void settle_transmittance_scale(FileSpectrum& spectrum);
 
 }  // namespace readers

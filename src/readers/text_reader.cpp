@@ -76,6 +76,10 @@ FileSpectrum read_text(std::string_view text, std::string_view file_view) {
     while (!line.empty() && is_blank(line.back())) line.remove_suffix(1);
     std::size_t lead = 0;
     while (lead < line.size() && is_blank(line[lead])) ++lead;
+    if (const std::size_t nul = line.find('\0'); nul != std::string_view::npos) {
+      refuse("a NUL byte at column " + std::to_string(nul + 1) + ", which no text spectrum holds",
+             line_number);
+    }
     if (lead == line.size() || line[lead] == '#') continue;
     const auto fields = split_fields(line.substr(lead), why);
     if (!fields) refuse(why, line_number);
@@ -119,7 +123,6 @@ FileSpectrum read_text(std::string_view text, std::string_view file_view) {
     }
     const double x = swapped ? *b : *a;
     const double y = swapped ? *a : *b;
-    if (auto refusal = ordinate_refusal(s.ordinate, y)) refuse(*refusal, line_number);
     s.x.push_back(x);
     s.y.push_back(y);
     last_line = line_number;
@@ -127,6 +130,7 @@ FileSpectrum read_text(std::string_view text, std::string_view file_view) {
   if (s.x.size() < 2) {
     refuse(s.x.empty() ? "no points" : "only 1 point; a spectrum needs at least 2", last_line);
   }
+  settle_transmittance_scale(s);
   return s;
 }
 

@@ -5,7 +5,9 @@
 // "T" or "transmittance" (a fraction) or "%T" (a percentage) makes the file
 // a transmittance spectrum, "A" or "absorbance" (or any other name) leaves
 // it absorbance, and a header naming the ordinate first swaps the columns.
-// Abscissae may come in any order, evenly spaced or not.
+// Abscissae may come in any order, evenly spaced or not. Transmittances are
+// kept as they are, zeros and negative noise included; a fraction above 2
+// is read as percent, with a warning (ordinate_units.h).
 #pragma once
 
 #include <string_view>
@@ -15,8 +17,8 @@
 namespace readers {
 
 // The spectrum of the text `text` of file `file` (the name used in
-// refusals). A line that is not two numbers, a non-finite value and fewer
-// than two points throw core::FormatError with the line and the reason.
+// refusals). A line that is not two numbers, a non-finite value, a NUL
+// byte and fewer than two points throw core::FormatError with the line and the reason.
 FileSpectrum read_text(std::string_view text, std::string_view file);
 
 }  // namespace readers

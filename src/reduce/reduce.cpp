@@ -90,7 +90,7 @@ Reduced reduce_spectrum(const Settings& p, core::Spectrum& input, Workspace& ws,
   const double xfirst = input.x[0];
   const double xlast = input.x[static_cast<std::size_t>(input.npts - 1)];
   r.count = select_points(p, xfirst, xlast, label_offset, r.plan.backward_points, ws.xout(),
-                          ws.yout(), input_name);
+                          ws.yout(), input_name, &r.floored);
   r.x = ws.xout().first(static_cast<std::size_t>(r.count));
   r.y = ws.yout().first(static_cast<std::size_t>(r.count));
   return r;

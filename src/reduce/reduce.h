@@ -11,6 +11,7 @@
 #include "core/events.h"
 #include "core/plan.h"
 #include "core/spectrum.h"
+#include "reduce/select_points.h"
 #include "reduce/settings.h"
 #include "reduce/workspace.h"
 
@@ -22,6 +23,7 @@ struct Reduced {
   std::int32_t count = 0;
   core::TransformPlan plan;
   double offset = 0.0;  // grid offset: the batch labels are shifted back by it
+  Floored floored;      // points written at the transmittance floor
 };
 
 // Reduces the ascending spectrum `input` (see ascend; its y is turned into

@@ -12,7 +12,7 @@ namespace reduce {
 
 std::int32_t select_points(const Settings& p, double xfirst, double xlast, double offset,
                            std::int32_t count, std::span<double> xout, std::span<double> yout,
-                           std::string_view input_name) {
+                           std::string_view input_name, Floored* floored) {
   const std::size_t n = std::min({static_cast<std::size_t>(std::max(count, 0)), xout.size(),
                                   yout.size()});
   std::int32_t num = 0;
@@ -24,6 +24,17 @@ std::int32_t select_points(const Settings& p, double xfirst, double xlast, doubl
     if (x < xfirst) continue;
     const double t = yout[k];
     const double shifted = x - offset;
+    if (p.min_transmittance > 0.0 && !(t >= p.min_transmittance)) {
+      xout[static_cast<std::size_t>(num)] = shifted;
+      yout[static_cast<std::size_t>(num)] = -std::log10(p.min_transmittance);
+      ++num;
+      if (floored) {
+        if (floored->count == 0) floored->low = shifted;
+        floored->high = shifted;
+        ++floored->count;
+      }
+      continue;
+    }
     if (t <= 0.0) {
       core::fpcheck();
       throw core::RangeError(core::RangeError::What::transmittance, shifted, 0.0,

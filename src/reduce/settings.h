@@ -18,6 +18,10 @@ struct Settings {
   double scale_factor1 = 0.0;
   double scale_factor2 = 0.0;
   Labels labels = Labels::batch;  // how the output values are labelled
+  // Output points whose transmittance is below this are written as the
+  // absorbance -log10(min_transmittance) instead of stopping the run; 0
+  // stops at the first transmittance at or below zero.
+  double min_transmittance = 0.0;
 };
 
 }  // namespace reduce

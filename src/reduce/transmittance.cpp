@@ -16,6 +16,21 @@ void to_transmittance(const Settings& p, core::Spectrum& s) {
   // failures show as an infinity, tested per point without the flags.
   double* const y = s.y.data();
   const std::size_t n = static_cast<std::size_t>(s.npts);
+  if (s.holds_transmittance) {
+    if (scale == 1.0) return;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (y[i] > 0.0) {
+        const double t = std::pow(y[i], scale);
+        if (std::isinf(t)) {
+          core::fpclear();
+          throw core::MathError(core::report::pow_overflow, "**");
+        }
+        y[i] = t;
+      }
+    }
+    core::fpcheck();
+    return;
+  }
   for (std::size_t i = 0; i < n; ++i) {
     const double exponent = -(y[i] * scale);
     if (std::isinf(exponent)) core::fpfail(core::report::fp_overflow);

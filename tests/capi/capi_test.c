@@ -12,6 +12,7 @@
 
 #define E2E FTSD_E2E_DATA "/"
 #define WORK FTSD_WORK "/"
+#define READERS FTSD_READERS_DATA "/"
 
 static ftsd_context* new_context(void) {
   ftsd_context* ctx = ftsd_context_new();
@@ -199,6 +200,44 @@ static void shift_beyond_the_band(void) {
   CHECK(strpbrk(ftsd_error_text(ctx), "\r\n") == NULL);
   set.shift = 0.5;
   CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_OK);
+  free_points(&p);
+  ftsd_context_free(ctx);
+}
+
+/* A read's warnings come with their count and text; a transmittance is
+ * reduced as it is, and points without absorbance are written at the floor
+ * with a warning, or refused as out of range with no floor. */
+static void warnings_and_transmittance(void) {
+  ftsd_context* ctx = new_context();
+  ftsd_file_spectrum f;
+  ftsd_result r;
+  struct points p;
+  ftsd_settings set = settings_for(4.0, FTSD_BOXCAR, 258.0, 267.0);
+  int32_t i;
+  CHECK_STATUS(ctx, ftsd_read(ctx, READERS "warned/lagging.jdx", &f), FTSD_OK);
+  CHECK(f.n == 10 && strcmp(f.y_units, "absorbance-coefficient") == 0);
+  CHECK(ftsd_warning_count(ctx) == 1);
+  CHECK_CONTAINS(ftsd_warning_text(ctx, 0), "from line 13 on, by up to 1 point");
+  CHECK(ftsd_warning_text(ctx, 1) == NULL && ftsd_warning_text(ctx, -1) == NULL);
+  CHECK_STATUS(ctx, ftsd_read(ctx, READERS "warned/negative_noise.jdx", &f), FTSD_OK);
+  CHECK(ftsd_warning_count(ctx) == 0);
+  CHECK(strcmp(f.y_units, "transmittance") == 0 && f.y[0] == 0.0 && f.y[2] == -7e-4);
+  CHECK(isnan(f.absorbance[0]) && f.absorbance[3] == -log10(f.y[3]));
+  p.n = f.n;
+  p.x = malloc(sizeof(double) * (size_t)p.n);
+  p.y = malloc(sizeof(double) * (size_t)p.n);
+  CHECK(p.x != NULL && p.y != NULL);
+  memcpy(p.x, f.x, sizeof(double) * (size_t)p.n);
+  memcpy(p.y, f.y, sizeof(double) * (size_t)p.n);
+  set.transmittance = 1;
+  CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, 0.0, &set, &r), FTSD_OK);
+  CHECK(ftsd_warning_count(ctx) == 1);
+  CHECK_CONTAINS(ftsd_warning_text(ctx, 0), "1 output point from 260.0000 to 260.0000 cm-1");
+  for (i = 0; i < r.n; ++i) CHECK(isfinite(r.y[i]) && r.y[i] <= 6.0);
+  CHECK(r.y[1] == 6.0);
+  set.min_transmittance = 0.0;
+  CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, 0.0, &set, &r), FTSD_RANGE);
+  CHECK(ftsd_warning_count(ctx) == 0);
   free_points(&p);
   ftsd_context_free(ctx);
 }
@@ -774,6 +813,7 @@ int main(int argc, char** argv) {
       {"uneven_spacing", uneven_spacing},
       {"shift_beyond_the_band", shift_beyond_the_band},
       {"status_names", status_names},
+      {"warnings_and_transmittance", warnings_and_transmittance},
       {"read_file_and_bytes", read_file_and_bytes},
       {"missing_file", missing_file},
       {"refused_files", refused_files},

@@ -1,6 +1,7 @@
 // `ftsdegrade info`: one block (or JSON object) per file, nothing written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -51,10 +52,11 @@ TEST(InfoVerb, ShowsTheHeaderAndWhyAFileIsRefused) {
   EXPECT_EQ(r.out.substr(0, good.size()), good);
   EXPECT_NE(r.out.find("\nmulti.spc\n"), std::string::npos);
   EXPECT_NE(r.out.find("  flags:      0x04\n"), std::string::npos);
-  EXPECT_NE(r.out.find("  read:       refused: this file format is not supported\n"), std::string::npos);
-  EXPECT_NE(r.out.find("  y unit:     transmittance\n"), std::string::npos);
-  EXPECT_NE(r.out.find("  read:       refused: holds transmittance, not absorbance\n"),
-            std::string::npos);
+  EXPECT_NE(r.out.find("  read:       no: this file format is not supported\n"), std::string::npos);
+  // A transmittance file is read as it is.
+  const std::string trans = r.out.substr(std::min(r.out.size(), r.out.find("trans.spc\n")));
+  EXPECT_NE(trans.find("  y unit:     transmittance\n"), std::string::npos) << r.out;
+  EXPECT_NE(trans.find("  read:       yes\n"), std::string::npos) << r.out;
   EXPECT_TRUE(testsupport::file_tree(dir) == before);
   fs::remove_all(dir);
 }
@@ -63,7 +65,7 @@ TEST(InfoVerb, ShowsTheHeaderAndWhyAFileIsRefused) {
 TEST(InfoVerb, JsonLinesReadByPython) {
   const std::string dir = info_folder();
   const e2e::RunResult r = e2e::run_tool(dir, {"info", "--json", "good.spc", "multi.spc", "trans.spc"}, "");
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 1) << r.err;  // multi.spc would be refused
   e2e::write_file(dir + ".jsonl", r.out);
   e2e::write_file(dir + ".py",
                   "import json, sys\n"
@@ -74,7 +76,7 @@ TEST(InfoVerb, JsonLinesReadByPython) {
                   "assert g['first'] == 2000.0 and g['last'] == 2100.0 and g['spacing'] == 0.0625, g\n"
                   "assert g['x_unit'] == 'cm-1' and g['y_unit'] == 'absorbance' and g['readable'] is True, g\n"
                   "assert rows[1]['readable'] is False and rows[1]['flags'] == 4, rows[1]\n"
-                  "assert 'transmittance' in rows[2]['refused'], rows[2]\n"
+                  "assert rows[2]['readable'] is True and rows[2]['warnings'] == [], rows[2]\n"
                   "print('ok')\n");
   const std::string command = std::string(FTSD_PYTHON) + " " + dir + ".py " + dir + ".jsonl > " + dir + ".out 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << e2e::read_file(dir + ".out") << r.out;

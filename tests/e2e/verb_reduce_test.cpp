@@ -249,9 +249,9 @@ TEST(ReduceVerb, GoesOnAfterFailingFilesAndEndsWithStatusOne) {
     SCOPED_TRACE(std::string("-j ") + jobs);
     const std::string dir = job_folder("reduce-mixed");
     e2e::write_file(dir + "/in/b.spc", e2e::band_file(exact_band()));
-    e2e::Band transmittance = exact_band();
-    transmittance.ytype = 128;
-    e2e::write_file(dir + "/in/t.spc", e2e::band_file(transmittance));
+    e2e::Band interferogram = exact_band();
+    interferogram.ytype = 1;
+    e2e::write_file(dir + "/in/t.spc", e2e::band_file(interferogram));
     e2e::write_file(dir + "/in/multi.spc", e2e::new_header(10, 2000.0, 2001.0, 0x04));
     e2e::write_file(dir + "/in/short.spc", e2e::band_file(exact_band()).substr(0, 100));
     const e2e::RunResult r = e2e::run_tool(
@@ -262,7 +262,7 @@ TEST(ReduceVerb, GoesOnAfterFailingFilesAndEndsWithStatusOne) {
     // The missing file first, before any work; then the others in order.
     EXPECT_EQ(r.err,
               "ftsdegrade: in/missing.spc: no such file\n"
-              "ftsdegrade: in/t.spc: holds transmittance, not absorbance\n"
+              "ftsdegrade: in/t.spc: holds an interferogram, not absorbance\n"
               "ftsdegrade: in/multi.spc: this file format is not supported\n"
               "ftsdegrade: in/short.spc: cannot read in/short.spc: end of file encountered\n");
     EXPECT_NE(r.out.find("in/a.spc: "), std::string::npos);

@@ -1,6 +1,10 @@
 """Spectra of every format through read() and degrade(): the readers' kinds
 of ordinate, refusals, and the same reduction whether the spectrum comes as
 arrays, as CSV or as JCAMP-DX, up to 2,000,000 points."""
+import math
+import os
+import subprocess
+
 import numpy as np
 import pytest
 
@@ -54,24 +58,79 @@ def test_refused_file_names_file_line_and_reason():
     assert e.value.code == Status.IO
 
 
-def test_transmittance_arrays_reduce_as_their_absorbance(tmp_path):
+def test_transmittance_is_reduced_as_it_is(tmp_path):
     x = 2000.0 + 0.01 * np.arange(4001)
     t = 0.2 + 0.7 * np.exp(-((x - 2020.0) / 0.3) ** 2)
     csv = tmp_path / "t.csv"
     csv.write_text("x,T\n" + "".join(f"{a!r},{b!r}\n" for a, b in zip(x, t)))
     s = fd.read(csv)
     assert s.y_units == "transmittance" and np.array_equal(s.y, t)
-    ref = fd.degrade(x, s.absorbance(), 1.0, window=(2005, 2035))
-    for got in (fd.degrade(x, t, 1.0, window=(2005, 2035), ordinate="transmittance"),
-                fd.degrade(s, 1.0, window=(2005, 2035)),
+    arrays = fd.degrade(x, t, 1.0, window=(2005, 2035), ordinate="transmittance")
+    for got in (fd.degrade(s, 1.0, window=(2005, 2035)),
                 fd.degrade(x, 100 * t, 1.0, window=(2005, 2035), ordinate="transmittance-percent")):
-        assert np.array_equal(got.x, ref.x)
-        np.testing.assert_allclose(got.y, ref.y, rtol=0, atol=1e-12)
-    assert np.array_equal(fd.degrade(s, 1.0, window=(2005, 2035)).y, ref.y)
-    with pytest.raises(fd.ArgumentError):
-        fd.degrade(x, np.zeros_like(t), 1.0, ordinate="transmittance")
+        assert np.array_equal(got.x, arrays.x)
+        np.testing.assert_allclose(got.y, arrays.y, rtol=1e-12, atol=0)
+    # Through absorbance and back gives the same within rounding.
+    via_absorbance = fd.degrade(x, s.absorbance(), 1.0, window=(2005, 2035))
+    np.testing.assert_allclose(via_absorbance.y, arrays.y, rtol=0, atol=1e-12)
     with pytest.raises(fd.ArgumentError):
         fd.degrade(x, t, 1.0, ordinate="reflectance")
+
+
+@pytest.mark.skipif("FTSD_TOOL" not in os.environ, reason="the tool is not built")
+def test_file_reduced_by_the_tool_equals_the_arrays_in_transmittance(tmp_path):
+    x = 2000.0 + 0.01 * np.arange(4001)
+    t = 0.05 + 0.9 * np.exp(-((x - 2020.0) / 0.3) ** 2)
+    t[100:103] = [0.0, -7e-4, 0.0]  # saturated points and noise go in as they are
+    (tmp_path / "t.csv").write_text("x,T\n" + "".join(f"{a!r},{b!r}\n" for a, b in zip(x, t)))
+    done = subprocess.run([os.environ["FTSD_TOOL"], "reduce", "t.csv", "-r", "1", "-w", "2005:2035",
+                           "-a", "hamming", "--csv", "-q", "-o", "out"],
+                          cwd=tmp_path, capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    tool = np.loadtxt(tmp_path / "out" / "t.csv", delimiter=",", skiprows=1)
+    arrays = fd.degrade(x, t, 1.0, "hamming", window=(2005, 2035), ordinate="transmittance")
+    np.testing.assert_allclose(tool[:, 1], arrays.y, rtol=1e-12, atol=0)
+    assert len(tool) == len(arrays)
+
+
+def test_transmittance_without_absorbance_is_floored_with_a_warning():
+    x = 2000.0 + 0.01 * np.arange(4001)
+    t = np.full_like(x, 0.5)
+    t[1900:2100] = 0.0
+    with pytest.warns(fd.ReadWarning, match=r"output points from .* written as absorbance 3"):
+        r = fd.degrade(x, t, 1.0, "boxcar", ordinate="transmittance", min_transmittance=1e-3)
+    assert r.y.max() == 3.0 and np.isfinite(r.y).all()
+    # Points written at the floor lie in the band; away from it the
+    # absorbance of the flat transmittance.
+    at_floor = r.x[r.y == 3.0]
+    assert at_floor.min() > 2017 and at_floor.max() < 2023
+    flat = r.y[(r.x > 2005) & (r.x < 2010)]
+    np.testing.assert_allclose(flat, -math.log10(0.5), atol=0.02)
+    with pytest.raises(fd.ArgumentError, match="min_transmittance"):
+        fd.degrade(x, t, 1.0, ordinate="transmittance", min_transmittance=0.0)
+
+
+@pytest.mark.parametrize("name, part", [
+    ("warned/lagging.jdx", "from line 13 on, by up to 1 point"),
+    ("warned/percent.csv", "transmittance values up to 112"),
+    ("hcl_percent_transmittance.spc", "where the units say a fraction: read as percent"),
+])
+def test_read_warnings_are_kept_and_warned_once(name, part):
+    with pytest.warns(fd.ReadWarning) as caught:
+        s = fd.read(READERS / name)
+    assert len(caught) == 1 and issubclass(fd.ReadWarning, UserWarning)
+    assert len(s.warnings) == 1 and part in s.warnings[0]
+    assert part in str(caught[0].message) and name.split("/")[-1] in str(caught[0].message)
+
+
+@pytest.mark.parametrize("name, error, part", [
+    ("script.py", fd.FormatError, "not an SPC, JCAMP-DX or text spectrum"),
+    ("raman.spc", fd.FormatError, "x unit Raman shift"),
+    ("refused/nul.jdx", fd.FormatError, "a NUL byte"),
+])
+def test_files_that_cannot_be_used_are_refused_in_words(name, error, part):
+    with pytest.raises(error, match=part):
+        fd.read(READERS / name)
 
 
 def test_uneven_arrays_are_refused():

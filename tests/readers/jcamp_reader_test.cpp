@@ -1,6 +1,7 @@
 // The JCAMP-DX reader over the fixtures in data/readers: every compressed
 // form, the y-check, the factors, descending order, a compound file, each
-// ordinate unit, and each refusal with its line and what it names.
+// ordinate unit, the layouts read with a warning (data/readers/warned), and
+// each refusal with its line and what it names.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -94,6 +95,59 @@ TEST(JcampReader, ReadsEveryFormFactorOrderAndUnit) {
   }
 }
 
+// Files that disagree with themselves in ways that still place every value:
+// read on the axis of FIRSTX, LASTX and NPOINTS, with one warning each.
+TEST(JcampReader, ReadsToleratedLayoutsWithOneWarning) {
+  using readers::Ordinate;
+  struct Warned {
+    const char* file;
+    std::vector<double> x;
+    std::vector<double> y;
+    Ordinate ordinate;
+    const char* warning;  // empty: none
+  };
+  const std::vector<double> lagging_y{12, 15, 19, 24, 31, 27, 22, 18, 14, 11};
+  const std::vector<Warned> cases{
+      {"lagging.jdx", even(576.13, 578.299, 10), scaled(lagging_y, 1e-9),
+       Ordinate::absorbance_coefficient,
+       "line abscissae disagree with the points they start, from line 13 on, by up to 1 point;"},
+      {"drift.jdx", even(1000, 1002.25, 10), scaled(standard_values, 0.001), Ordinate::absorbance,
+       "from line 14 on, by up to 0.4 points"},
+      {"x_check.jdx", even(1000, 1009, 10), scaled(standard_values, 0.001), Ordinate::absorbance,
+       "from line 14 on, by up to 1 point;"},
+      {"xfactor.jdx", even(1000, 1009, 10), scaled(standard_values, 0.001), Ordinate::absorbance,
+       "from line 13 on, by up to 1005 points"},
+      {"deltax.jdx", even(1000, 1009, 10), scaled(standard_values, 0.001), Ordinate::absorbance,
+       "##DELTAX= 1.1 (line 10) disagrees with (LASTX - FIRSTX) / (NPOINTS - 1) = 1, which is used"},
+      {"too_few.jdx", even(1000, 1008, 9), scaled({1, 2, 3, 3, 2, 1, 0, -1, -2}, 0.001),
+       Ordinate::absorbance, "9 ordinates, but ##NPOINTS= says 10: the ordinates read are kept"},
+      {"too_many.jdx", even(1000, 1010, 11), scaled({1, 2, 3, 3, 2, 1, 0, -1, -2, -3, -4}, 0.001),
+       Ordinate::absorbance, "11 ordinates, but ##NPOINTS= says 10"},
+      {"percent_as_fraction.jdx", even(1000, 1009, 10), {90, 80, 50, 10, 5, 1, 100, 95, 50, 25},
+       Ordinate::transmittance_percent,
+       "transmittance values up to 100, where the units say a fraction: read as percent"},
+      {"zero_transmittance.jdx", even(1000, 1009, 10),
+       scaled({90, 80, 50, 10, 5, 1, 0, 95, 50, 25}, 0.01), Ordinate::transmittance, ""},
+      {"negative_noise.jdx", even(258, 267, 10),
+       scaled({0, 0, -7, 120, 4500, 8000, 9500, 9900, 9950, 9990}, 0.0001), Ordinate::transmittance,
+       ""},
+  };
+  for (const Warned& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string name = std::string("warned/") + c.file;
+    const readers::FileSpectrum s = readers::read_jcamp(fixture(name), name);
+    EXPECT_EQ(s.x, c.x);
+    EXPECT_EQ(s.y, c.y);
+    EXPECT_EQ(s.ordinate, c.ordinate);
+    if (*c.warning == '\0') {
+      EXPECT_TRUE(s.warnings.empty()) << s.warnings.front();
+    } else {
+      ASSERT_EQ(s.warnings.size(), 1u);
+      EXPECT_NE(s.warnings[0].find(c.warning), std::string::npos) << s.warnings[0];
+    }
+  }
+}
+
 TEST(JcampReader, LineEndsOfEveryKindReadAlike) {
   const std::string unix_text = fixture("dif.jdx");
   std::string dos;
@@ -123,22 +177,17 @@ TEST(JcampReader, RefusesNamingLineAndWhatWasFound) {
       {"reflectance.jdx", 5, "ordinate units REFLECTANCE"},
       {"raman.jdx", 3, "data type RAMAN SPECTRUM"},
       {"malformed.jdx", 14, "unexpected 'x' at column 13"},
-      {"too_few.jdx", 14, "9 ordinates, but ##NPOINTS= says 10"},
-      {"too_many.jdx", 14, "more ordinates than ##NPOINTS="},
+      {"nul.jdx", 14, "a NUL byte at column 9"},
+      {"firstx_huge.jdx", 8, "##FIRSTX= 1e999 is beyond the range of numbers"},
       {"out_of_range.jdx", 14, "out-of-range number"},
       {"not_finite.jdx", 14, "not finite"},
       {"y_check.jdx", 14, "y-check value 3 differs from the last ordinate 2"},
-      {"x_check.jdx", 14, "abscissa 1006 is not that of point 6, 1005"},
       {"no_end.jdx", 14, "has no ##END="},
-      {"deltax.jdx", 10, "##DELTAX= 1.1 disagrees"},
-      {"xfactor.jdx", 13, "abscissa 2000 is not that of point 1, 1000"},
       {"version.jdx", 2, "JCAMP-DX version 6.00"},
       {"peak_table.jdx", 7, "a peak table (##PEAK TABLE=)"},
       {"ntuples.jdx", 5, "##NTUPLES= data set"},
       {"link_without_ir.jdx", 1, "without an infrared spectrum (found: MASS SPECTRUM)"},
       {"not_jcamp.jdx", 1, "does not start with ##TITLE="},
-      {"zero_transmittance.jdx", 14, "transmittance 0 is not above 0"},
-      {"percent_as_fraction.jdx", 13, "transmittance 90 is above 2"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.file);

@@ -68,8 +68,6 @@ TEST(TextReader, RefusesWithLineAndReason) {
       {"# nothing\n", 0, "no points"},
       {"a b c\n1 2\n", 1, "3 columns"},
       {"1 2\nx y\n", 2, "'x' in column 1"},
-      {"x,T\n1000,0.5\n1001,0\n", 3, "transmittance 0 is not above 0"},
-      {"x,T\n1000,50\n1001,60\n", 2, "above 2"},
       {"1,0x10\n2,3\n", 1, "'0x10' in column 2"},
   };
   for (const Case& c : cases) {
@@ -83,6 +81,30 @@ TEST(TextReader, RefusesWithLineAndReason) {
       EXPECT_NE(e.reason().find(c.names), std::string::npos) << e.what();
     }
   }
+  // A NUL byte is named as such, and the message goes on past it.
+  try {
+    readers::read_text(std::string("1,2\n3,\0 4\n", 11), "b.txt");
+    ADD_FAILURE() << "read";
+  } catch (const core::FormatError& e) {
+    EXPECT_EQ(e.line(), 2);
+    EXPECT_EQ(e.reason(), "a NUL byte at column 3, which no text spectrum holds");
+  }
+}
+
+// Transmittance comes as the file holds it: zeros and negative noise kept,
+// values above 2 under a fraction's name read as percent with a warning.
+TEST(TextReader, TransmittanceAsItIs) {
+  const readers::FileSpectrum kept = readers::read_text("x,T\n1000,0.5\n1001,0\n1002,-7e-4\n", "t.csv");
+  EXPECT_EQ(kept.ordinate, Ordinate::transmittance);
+  EXPECT_EQ(kept.y, (std::vector<double>{0.5, 0.0, -7e-4}));
+  EXPECT_TRUE(kept.warnings.empty());
+  const readers::FileSpectrum percent = readers::read_text("x,T\n1000,50\n1001,112\n", "t.csv");
+  EXPECT_EQ(percent.ordinate, Ordinate::transmittance_percent);
+  EXPECT_EQ(percent.y, (std::vector<double>{50.0, 112.0}));
+  ASSERT_EQ(percent.warnings.size(), 1u);
+  EXPECT_EQ(percent.warnings[0], "transmittance values up to 112, where the units say a fraction: read as percent");
+  // Exactly 2 is still a fraction.
+  EXPECT_EQ(readers::read_text("x,T\n1000,2\n1001,1\n", "t.csv").ordinate, Ordinate::transmittance);
 }
 
 TEST(FileSpectrum, AbsorbanceOfEachOrdinate) {
