@@ -1,6 +1,6 @@
-// Which reader a spectrum file's name calls for, and the JCAMP-DX and text
-// readers on a file: ".jdx", ".dx" and ".jcamp" are JCAMP-DX, ".csv",
-// ".tsv" and ".txt" text (in any case), every other name SPC.
+// Which reader a spectrum file's name calls for: ".jdx", ".dx" and ".jcamp"
+// are JCAMP-DX, ".csv", ".tsv" and ".txt" text (in any case), every other
+// name SPC. (app/spectrum_file.h reads a file with it.)
 #pragma once
 
 #include <string_view>
@@ -10,10 +10,5 @@
 namespace readers {
 
 Format format_of_name(std::string_view name);
-
-// Reads the JCAMP-DX or text file `name` in `directory` (empty: the current
-// one) with the reader its name calls for. An open or read failure throws
-// core::FileError, a refused file core::FormatError naming `name`.
-FileSpectrum read_file(std::string_view directory, std::string_view name);
 
 }  // namespace readers
