@@ -136,7 +136,8 @@ FTSD_API double ftsd_error_value(const ftsd_context* ctx, int which);
 /* The apodization code of a name: "boxcar", "triangle", "hamming",
  * "blackman-harris", "norton-beer-weak", "norton-beer-medium",
  * "norton-beer-strong", or the names scipy.signal.windows gives the first
- * four ("boxcar", "triang", "hamming", "blackmanharris"); case-insensitive,
+ * four ("boxcar", "triang", "hamming", "blackmanharris"), the short forms
+ * "nb-weak", "nb-medium", "nb-strong", or a code "0".."6"; case-insensitive,
  * '_' counts as '-'; -1 for an unknown name or NULL. */
 FTSD_API int ftsd_apodization_code(const char* name);
 

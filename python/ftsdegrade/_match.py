@@ -199,7 +199,8 @@ def match(
         except (TypeError, ValueError):
             raise ArgumentError("window must be a (low, high) pair") from None
         o.window_low, o.window_high = finite("window low", low), finite("window high", high)
-    o.apodization = -1 if apodization == "all" else apodization_code(apodization)
+    every = isinstance(apodization, str) and apodization.lower() == "all"
+    o.apodization = -1 if every else apodization_code(apodization)
     if resolution is not None:
         try:
             rmin, rmax = resolution

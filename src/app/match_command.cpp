@@ -196,6 +196,13 @@ int fail(console::ConsoleIo& io, const std::string& what) {
 
 }  // namespace
 
+bool is_all(std::string_view apodization) {
+  return apodization.size() == 3 &&
+         std::equal(apodization.begin(), apodization.end(), "all", [](char a, char b) {
+           return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+         });
+}
+
 int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
   try {
     fit::MatchOptions m;
@@ -203,13 +210,9 @@ int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
       m.window_low = o.window_low;
       m.window_high = o.window_high;
     }
-    if (o.apodization != "all") {
-      m.apodization = transform::apodization_code(o.apodization);
-      if (m.apodization < 0) {
-        return fail(io, "unknown apodization " + o.apodization +
-                            " (boxcar, triangle, hamming, blackman-harris, norton-beer-weak, "
-                            "norton-beer-medium, norton-beer-strong or all)");
-      }
+    if (!is_all(o.apodization)) {
+      m.apodization = transform::apodization_from_text(o.apodization);
+      if (m.apodization < 0) return fail(io, "unknown apodization " + o.apodization);
     }
     if (o.resolution) {
       m.resolution_min = o.resolution_min;

@@ -5,6 +5,8 @@
 #include "app/verbs.h"
 #include "cli/match_command_line.h"
 #include "console/console_io.h"
+#include "cli/arguments.h"
+#include "transform/apodization.h"
 
 namespace app {
 
@@ -13,6 +15,13 @@ int match_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
   if (!parsed.ok()) {
     io.write_err("ftsdegrade match: " + parsed.error + "\n" + std::string(cli::match_usage_line()) +
                            "\n");
+    return 2;
+  }
+  const std::string& apodization = parsed.options.apodization;
+  if (!parsed.options.help && !is_all(apodization) &&
+      transform::apodization_from_text(apodization) < 0) {
+    io.write_err("ftsdegrade match: option '--apodization': unknown apodization " +
+                 cli::quoted(apodization) + "\n" + std::string(cli::match_usage_line()) + "\n");
     return 2;
   }
   if (parsed.options.help) {

@@ -426,14 +426,7 @@ double ftsd_error_value(const ftsd_context* ctx, int which) {
 
 int ftsd_apodization_code(const char* name) {
   if (name == nullptr) return -1;
-  char folded[32];
-  std::size_t i = 0;
-  for (; name[i] != '\0'; ++i) {
-    if (i + 1 >= sizeof folded) return -1;
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    folded[i] = c == '_' ? '-' : static_cast<char>(std::tolower(c));
-  }
-  return transform::apodization_code(std::string_view(folded, i));
+  return transform::apodization_from_text(name);
 }
 
 const char* ftsd_apodization_name(int code) {

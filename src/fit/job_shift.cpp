@@ -18,7 +18,10 @@ double job_shift(const WindowFit& fit, double lo, double hi, double reference_sp
   core::IgnoredEvents quiet;
   const core::TransformPlan plan =
       reduce::plan_transforms(p, reference_spacing, quiet, reduce::Workspace::growing_limit);
-  return fit.shift - label_error(plan, reference_spacing, prepared.offset());
+  // The job's scale cannot stretch: its output is placed where the fit
+  // places the window's centre.
+  const double centre = 0.5 * (lo + hi);
+  return fit.shift + fit.stretch * centre - label_error(plan, reference_spacing, prepared.offset());
 }
 
 }  // namespace fit
