@@ -99,33 +99,77 @@ std::string with_error(double v, double e, bool held, int width) {
 
 std::string name_of(std::int32_t code) { return std::string(transform::apodization_name(code)); }
 
+// Columns on screen of UTF-8 text: '±' is two bytes and one column.
+std::size_t columns_of(const std::string& s) {
+  std::size_t n = 0;
+  for (const char c : s)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::string resolution_cell(const fit::WindowFit& w) {
+  std::string res = with_error(w.resolution, w.resolution_error, false, 0);
+  if (w.resolution_step > 0.0)
+    res = fmt("%.4f", w.resolution) + " (step " + fmt("%.2g", w.resolution_step) + ")";
+  if (w.resolution_at_bound) res += " [bound]";
+  return res;
+}
+
+// The table of every window's fit: each cell made first, each column as
+// wide as its widest cell and two spaces apart, so that no digits run
+// together. A window without a fit shows its reason.
 std::string table(const fit::MatchResult& r, const cli::MatchOptions& o) {
-  std::string t =
-      "apodization          resolution/cm-1        shift/cm-1             scale                  "
-      "baseline               RMS residual   R^2\n";
+  const bool stretch = r.stretch_max > r.stretch_min;
+  std::vector<std::vector<std::string>> rows;
+  rows.push_back({"apodization", "resolution/cm-1", "shift/cm-1"});
+  if (stretch) rows.back().push_back("stretch");
+  rows.back().insert(rows.back().end(), {"scale", "baseline", "RMS residual", "R^2", ""});
+  std::vector<std::string> failures(r.windows.size());
   for (std::size_t i = 0; i < r.windows.size(); ++i) {
     const fit::WindowFit& w = r.windows[i];
-    std::string line = name_of(w.apodization);
-    line.resize(21, ' ');
-    std::string res = with_error(w.resolution, w.resolution_error, false, 0);
-    if (w.resolution_step > 0.0)
-      res = fmt("%.4f", w.resolution) + " (step " + fmt("%.2g", w.resolution_step) + ")";
-    if (w.resolution_at_bound) res += " [bound]";
-    const int res_cols =
-        static_cast<int>(res.size()) - (res.find("±") != std::string::npos ? 1 : 0);
-    if (res_cols < 23) res.append(static_cast<std::size_t>(23 - res_cols), ' ');
-    line += res;
+    std::vector<std::string> row{name_of(w.apodization)};
+    if (w.failed()) {
+      failures[i] = "no fit: " + w.failure;
+      rows.push_back(row);
+      continue;
+    }
+    row.push_back(resolution_cell(w));
     std::string sh = with_error(w.shift, w.shift_error, !o.shift, 0);
     if (w.shift_at_bound) sh += " [bound]";
-    const int sh_cols = static_cast<int>(sh.size()) - (sh.find("±") != std::string::npos ? 1 : 0);
-    if (sh_cols < 23) sh.append(static_cast<std::size_t>(23 - sh_cols), ' ');
-    line += sh;
-    line += with_error(w.scale, w.scale_error, !o.scale, 23);
-    line += with_error(w.baseline, w.baseline_error, !o.baseline, 23);
-    std::string rms = fmt("%.3e", w.rms);
-    rms.resize(15, ' ');
-    line += rms + fmt("%.6f", w.r_squared);
-    if (i == r.best) line += "  best";
+    row.push_back(sh);
+    if (stretch) {
+      std::string st = w.stretch_error > 0.0 && std::isfinite(w.stretch_error)
+                           ? fmt("%.3e", w.stretch) + " ± " + fmt("%.1e", w.stretch_error)
+                           : fmt("%.3e", w.stretch) + " ± ?";
+      if (w.stretch_at_bound) st += " [bound]";
+      row.push_back(st);
+    }
+    row.push_back(with_error(w.scale, w.scale_error, !o.scale, 0));
+    row.push_back(with_error(w.baseline, w.baseline_error, !o.baseline, 0));
+    row.push_back(fmt("%.3e", w.rms));
+    row.push_back(fmt("%.6f", w.r_squared));
+    row.push_back(i == r.best ? "best" : "");
+    rows.push_back(row);
+  }
+  std::vector<std::size_t> width(rows[0].size(), 0);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0 && !failures[i - 1].empty()) continue;
+    for (std::size_t c = 0; c < rows[i].size(); ++c)
+      width[c] = std::max(width[c], columns_of(rows[i][c]));
+  }
+  std::string t;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::string line;
+    for (std::size_t c = 0; c < rows[i].size(); ++c) {
+      line += rows[i][c];
+      if (c + 1 < rows[i].size())
+        line.append(width[c] + 2 - columns_of(rows[i][c]), ' ');
+    }
+    if (i > 0 && !failures[i - 1].empty()) {
+      line.append(width[0] + 2 - columns_of(rows[i][0]), ' ');
+      line += failures[i - 1];
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
     t += line + "\n";
   }
   return t;
@@ -135,6 +179,10 @@ std::string verdict(const fit::MatchResult& r) {
   const fit::WindowFit& b = r.windows[r.best];
   const std::string best = name_of(b.apodization);
   std::string v;
+  std::size_t fitted = 0;
+  for (const fit::WindowFit& w : r.windows) fitted += w.failed() ? 0 : 1;
+  const std::string evidence = "evidence " + fmt("%.1f", r.evidence) + " over " +
+                               fmt("%.0f", r.independent_points) + " independent points";
   switch (r.verdict) {
     case fit::Verdict::poor:
       v = "Verdict: no match. The best fit (" + best + ") explains only " +
@@ -144,26 +192,36 @@ std::string verdict(const fit::MatchResult& r) {
       break;
     case fit::Verdict::ambiguous:
       v = "Verdict: " + best + " and " + name_of(r.windows[r.runner_up].apodization) +
-          " cannot be told apart: their residuals differ by no more than the noise allows "
-          "(evidence " +
-          fmt("%.1f", r.evidence) + ", needs more than 10).\n";
+          " cannot be told apart: their residuals differ by no more than the noise and the "
+          "misfit allow (" +
+          evidence + ", needs more than 10).\n";
       break;
     case fit::Verdict::clear:
-      if (r.windows.size() == 1) {
+      if (fitted == 1 && r.windows.size() == 1) {
         v = "Verdict: " + best + " fitted (only this window was tried).\n";
+      } else if (fitted == 1) {
+        v = "Verdict: " + best + " is the only window with a fit; the others failed.\n";
       } else {
         v = "Verdict: " + best + " fits best; the runner-up, " +
-            name_of(r.windows[r.runner_up].apodization) + ", is ruled out (evidence " +
-            fmt("%.0f", r.evidence) + ", more than 10).\n";
+            name_of(r.windows[r.runner_up].apodization) + ", is ruled out (" + evidence +
+            ", more than 10).\n";
       }
       break;
   }
   if (b.resolution_at_bound) {
-    v += "Note: the best resolution lies on an end of the range searched; widen it with "
-         "--resolution.\n";
+    v += "Note: the best resolution lies on an end of the range searched (" +
+         fmt("%.4g", r.resolution_min) + " to " + fmt("%.4g", r.resolution_max) +
+         " cm-1); widen it with --resolution MIN:MAX.\n";
   }
-  if (b.shift_at_bound)
-    v += "Note: the best shift lies on an end of the range searched (+-1 cm-1).\n";
+  if (b.shift_at_bound) {
+    v += "Note: the best shift lies on an end of the range searched (+-" + fmt("%g", r.max_shift) +
+         " cm-1); widen it with --max-shift S.\n";
+  }
+  if (b.stretch_at_bound) {
+    v += "Note: the best stretch lies on an end of the range searched (" +
+         fmt("%g", r.stretch_min) + " to " + fmt("%g", r.stretch_max) +
+         "); widen it with --stretch MIN:MAX.\n";
+  }
   return v;
 }
 
@@ -219,8 +277,15 @@ int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
       m.resolution_max = o.resolution_max;
     }
     m.fit_shift = o.shift;
+    if (o.max_shift > 0.0) m.max_shift = o.max_shift;
+    m.fit_stretch = o.stretch;
+    if (o.stretch_range) {
+      m.stretch_min = o.stretch_min;
+      m.stretch_max = o.stretch_max;
+    }
     m.fit_scale = o.scale;
-    m.fit_baseline = o.baseline;
+    if (o.baseline_degree >= 0) m.baseline_degree = o.baseline_degree;
+    if (!o.baseline) m.baseline_degree = -1;
 
     const Loaded ref = load(o.reference);
     const Loaded meas = load(o.measured);
@@ -238,13 +303,25 @@ int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
            fmt("%.4f", r.window_high) + " cm-1, every " + fmt("%.6g", r.measured_spacing) +
            " cm-1)\n";
     std::string shifts = "held at 0";
-    if (o.shift) shifts = fmt("-%g to ", r.max_shift) + fmt("+%g cm-1", r.max_shift);
+    if (r.max_shift > 0.0) shifts = fmt("-%.4g to ", r.max_shift) + fmt("+%.4g cm-1", r.max_shift);
+    std::string stretches = "held at 0";
+    if (r.stretch_max > r.stretch_min)
+      stretches = fmt("%g to ", r.stretch_min) + fmt("%g", r.stretch_max);
+    std::string baseline = "none";
+    if (r.baseline_degree >= 0)
+      baseline = r.baseline_degree == 0 ? "a constant"
+                                         : "a polynomial of degree " +
+                                               std::to_string(r.baseline_degree) +
+                                               " (its value at the window's centre below)";
     out += "Searched:  resolution " + fmt("%.4g", r.resolution_min) + " to " +
-           fmt("%.4g", r.resolution_max) + " cm-1, shift " + shifts +
-           "; model: measured = scale * reduced reference + baseline\n\n";
+           fmt("%.4g", r.resolution_max) + " cm-1, shift " + shifts + ", stretch " + stretches +
+           "\nModel:     measured = scale * reduced reference + baseline at measured wavenumber "
+           "(1 + stretch) * reference's + shift; baseline " +
+           baseline + "\n\n";
     out += table(r, o) + "\n";
     out += "Best: " + name_of(b.apodization) + ", resolution " + fmt("%.5f", b.resolution) +
-           " cm-1, shift " + fmt("%+.5f", b.shift) + " cm-1, scale " + fmt("%.5f", b.scale) +
+           " cm-1, shift " + fmt("%+.5f", b.shift) + " cm-1, stretch " + fmt("%+.4e", b.stretch) +
+           ", scale " + fmt("%.5f", b.scale) +
            ", baseline " + fmt("%+.5f", b.baseline) + " (RMS residual " + fmt("%.3e", b.rms) +
            ", R^2 " + fmt("%.6f", b.r_squared) + ", " + std::to_string(r.reductions) +
            " reductions)\n";
@@ -281,6 +358,12 @@ int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
            (dir / "varnetto.dat").string() + " (ftsdegrade -C " + o.directory +
            " makes it again; its shift, " + fmt("%+.5f", shift) +
            " cm-1, places the job's output where the fit placed it)";
+    if (b.stretch != 0.0) {
+      const double ends = std::fabs(b.stretch) * 0.5 * (r.window_high - r.window_low);
+      out += "; a job cannot stretch the wavenumber scale, so its output is placed right at the "
+             "window's centre and up to " +
+             fmt("%.3g", ends) + " cm-1 off at its ends";
+    }
     if (reference.size() > 50)
       out += "; the reference's name is longer than the job's 50 characters: shorten the path";
     out += "\n";
@@ -295,8 +378,7 @@ int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
         }
       }
       std::vector<double> d(xs.size());
-      fit::reduce_at(ref.x, ref.y, ref.spacing, b.resolution, b.apodization, b.shift, xs, d, work);
-      for (double& v : d) v = b.scale * v + b.baseline;
+      fit::matched_model(ref.x, ref.y, ref.spacing, r, b, xs, d, work);
       if (o.csv) {
         std::string csv = "wavenumber_cm-1,measured,matched,residual\n";
         for (std::size_t i = 0; i < xs.size(); ++i) {
@@ -311,7 +393,8 @@ int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
         text.title = fs::path(o.measured).filename().string() + " against " +
                      fs::path(o.reference).filename().string();
         text.settings = name_of(b.apodization) + ", resolution " + fmt("%.4f", b.resolution) +
-                        " cm-1, shift " + fmt("%+.4f", b.shift) + " cm-1, scale " +
+                        " cm-1, shift " + fmt("%+.4f", b.shift) + " cm-1, stretch " +
+                        fmt("%+.3e", b.stretch) + ", scale " +
                         fmt("%.4f", b.scale) + ", baseline " + fmt("%+.4f", b.baseline) + ", R^2 " +
                         fmt("%.5f", b.r_squared);
         write_text(dir / (stem + "-match.svg"), exports::match_plot(xs, ms, d, text));

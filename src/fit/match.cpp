@@ -39,6 +39,28 @@ WindowFit window_fit(const InstrumentFit& f) {
   return w;
 }
 
+void matched_model(std::span<const double> reference_x, std::span<const double> reference_y,
+                   double reference_spacing, const MatchResult& result, const WindowFit& fit,
+                   std::span<const double> at, std::span<double> out, FineReduction& work) {
+  std::vector<double> sigma(at.size());
+  for (std::size_t i = 0; i < at.size(); ++i)
+    sigma[i] = reference_wavenumber(at[i], fit.shift, fit.stretch);
+  reduce_at(reference_x, reference_y, reference_spacing, fit.resolution, fit.apodization, 0.0,
+            sigma, out, work);
+  const double centre = 0.5 * (result.window_low + result.window_high);
+  const double half = 0.5 * (result.window_high - result.window_low);
+  for (std::size_t i = 0; i < at.size() && i < out.size(); ++i) {
+    const double u = half > 0.0 ? (at[i] - centre) / half : 0.0;
+    double baseline = 0.0;
+    double power = 1.0;
+    for (double b : fit.baseline_coefficients) {
+      baseline += b * power;
+      power *= u;
+    }
+    out[i] = fit.scale * out[i] + baseline;
+  }
+}
+
 MatchResult match(std::span<const double> reference_x, std::span<const double> reference_y,
                   double reference_spacing, std::span<const double> measured_x,
                   std::span<const double> measured_y, const MatchOptions& options,

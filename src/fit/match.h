@@ -96,6 +96,14 @@ MatchResult match(std::span<const double> reference_x, std::span<const double> r
                   std::span<const double> measured_y, const MatchOptions& options,
                   FineReduction& work);
 
+// The model of `fit` (one of result's windows) at the wavenumbers `at`
+// (cm-1, any order) into `out`: scale * the reduction at the reference
+// wavenumber each stands for, plus the baseline polynomial over the fitted
+// window. Prepares `work` anew; throws as reduce_at() does.
+void matched_model(std::span<const double> reference_x, std::span<const double> reference_y,
+                   double reference_spacing, const MatchResult& result, const WindowFit& fit,
+                   std::span<const double> at, std::span<double> out, FineReduction& work);
+
 // The window fit of an instrument fitted with one reference.
 WindowFit window_fit(const InstrumentFit& fit);
 
