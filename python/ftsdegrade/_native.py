@@ -145,6 +145,10 @@ class MatchOptions(ctypes.Structure):
         ("fit_shift", ctypes.c_int32),
         ("fit_scale", ctypes.c_int32),
         ("fit_baseline", ctypes.c_int32),
+        ("fit_stretch", ctypes.c_int32),
+        ("stretch_min", ctypes.c_double),
+        ("stretch_max", ctypes.c_double),
+        ("baseline_degree", ctypes.c_int32),
     ]
 
 
@@ -164,6 +168,12 @@ class MatchWindow(ctypes.Structure):
         ("resolution_at_bound", ctypes.c_int32),
         ("shift_at_bound", ctypes.c_int32),
         ("resolution_step", ctypes.c_double),
+        ("stretch", ctypes.c_double),
+        ("stretch_error", ctypes.c_double),
+        ("stretch_at_bound", ctypes.c_int32),
+        ("baseline_coefficients", ctypes.c_double * 4),
+        ("baseline_errors", ctypes.c_double * 4),
+        ("failure", ctypes.c_char_p),
     ]
 
 
@@ -184,6 +194,10 @@ class MatchResult(ctypes.Structure):
         ("max_shift", ctypes.c_double),
         ("reductions", ctypes.c_int32),
         ("job_shift", ctypes.c_double),
+        ("stretch_min", ctypes.c_double),
+        ("stretch_max", ctypes.c_double),
+        ("baseline_degree", ctypes.c_int32),
+        ("independent_points", ctypes.c_double),
     ]
 
 

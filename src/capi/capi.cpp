@@ -80,6 +80,7 @@ struct ftsd_context {
   // Matching.
   std::unique_ptr<fit::FineReduction> fine;
   std::vector<ftsd_match_window> match_windows;
+  std::vector<std::string> match_failures;  // the windows' failure texts
   // Jobs.
   std::string job_out;
   std::string job_err;
@@ -643,10 +644,14 @@ void ftsd_match_options_init(ftsd_match_options* o) {
   *o = ftsd_match_options{};
   o->size = sizeof(ftsd_match_options);
   o->apodization = -1;
-  o->max_shift = 1.0;
+  o->max_shift = 0.0;
   o->fit_shift = 1;
   o->fit_scale = 1;
   o->fit_baseline = 1;
+  o->fit_stretch = 1;
+  o->stretch_min = -fit::default_stretch;
+  o->stretch_max = fit::default_stretch;
+  o->baseline_degree = fit::default_baseline_degree;
 }
 
 ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const double* ref_y, int32_t ref_n,
@@ -669,6 +674,12 @@ ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const double* ref
     require((o.fit_shift == 0 || o.fit_shift == 1) && (o.fit_scale == 0 || o.fit_scale == 1) &&
                 (o.fit_baseline == 0 || o.fit_baseline == 1),
             "fit_shift, fit_scale and fit_baseline must be 0 or 1");
+    require(o.fit_stretch == 0 || o.fit_stretch == 1, "fit_stretch must be 0 or 1");
+    require(is_finite(o.stretch_min) && is_finite(o.stretch_max) &&
+                o.stretch_min <= o.stretch_max,
+            "stretch_min and stretch_max must be finite and rise");
+    require(o.baseline_degree >= 0 && o.baseline_degree <= fit::largest_baseline_degree,
+            "baseline_degree must be 0..3");
     require(x != nullptr && y != nullptr, "x and y must not be null");
     require(n >= 2, "n must be at least 2");
     require(all_finite(x, n) && all_finite(y, n), "x and y must be finite");
@@ -682,14 +693,20 @@ ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const double* ref
     mo.max_shift = o.max_shift;
     mo.fit_shift = o.fit_shift == 1;
     mo.fit_scale = o.fit_scale == 1;
-    mo.fit_baseline = o.fit_baseline == 1;
+    mo.fit_stretch = o.fit_stretch == 1;
+    mo.stretch_min = o.stretch_min;
+    mo.stretch_max = o.stretch_max;
+    mo.baseline_degree = o.fit_baseline == 1 ? o.baseline_degree : -1;
     fit::FineReduction& work = fine_of(ctx);
     const auto count = static_cast<std::size_t>(n);
     const fit::MatchResult r =
         fit::match(ref.x, ref.y, ref.spacing, std::span<const double>(x, count),
                    std::span<const double>(y, count), mo, work);
     ctx->match_windows.clear();
-    for (const fit::WindowFit& w : r.windows) {
+    ctx->match_failures.clear();
+    for (const fit::WindowFit& w : r.windows) ctx->match_failures.push_back(w.failure);
+    for (std::size_t i = 0; i < r.windows.size(); ++i) {
+      const fit::WindowFit& w = r.windows[i];
       ftsd_match_window c{};
       c.apodization = w.apodization;
       c.resolution = w.resolution;
@@ -705,6 +722,14 @@ ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const double* ref
       c.resolution_at_bound = w.resolution_at_bound ? 1 : 0;
       c.shift_at_bound = w.shift_at_bound ? 1 : 0;
       c.resolution_step = w.resolution_step;
+      c.stretch = w.stretch;
+      c.stretch_error = w.stretch_error;
+      c.stretch_at_bound = w.stretch_at_bound ? 1 : 0;
+      for (std::size_t k = 0; k < w.baseline_coefficients.size() && k < 4; ++k) {
+        c.baseline_coefficients[k] = w.baseline_coefficients[k];
+        c.baseline_errors[k] = w.baseline_errors[k];
+      }
+      c.failure = w.failed() ? ctx->match_failures[i].c_str() : nullptr;
       ctx->match_windows.push_back(c);
     }
     out->windows = ctx->match_windows.data();
@@ -725,6 +750,10 @@ ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const double* ref
     out->reductions = r.reductions;
     out->job_shift =
         fit::job_shift(r.windows[r.best], r.window_low, r.window_high, ref.spacing, work);
+    out->stretch_min = r.stretch_min;
+    out->stretch_max = r.stretch_max;
+    out->baseline_degree = r.baseline_degree;
+    out->independent_points = r.independent_points;
   });
 }
 

@@ -150,6 +150,18 @@ def test_apodization_names_and_capacity_come_from_the_library():
         assert "norton-beer-strong" not in source and "133000" not in source, module.name
 
 
+@pytest.mark.parametrize("text, code", [
+    ("nb-weak", 4), ("NB_Strong", 6), ("4", 4), ("0", 0), ("Hamming", 2)])
+def test_short_forms_and_codes_as_text_are_the_command_lines(text, code):
+    assert apodization_code(text) == code
+
+
+@pytest.mark.parametrize("text", ["7", "nb-", "gauss", ""])
+def test_unknown_apodization_text_is_refused(text):
+    with pytest.raises(fd.ArgumentError, match="unknown apodization"):
+        apodization_code(text)
+
+
 @pytest.mark.parametrize("scipy_name, code", [
     ("boxcar", 0), ("triang", 1), ("hamming", 2), ("blackmanharris", 3)])
 def test_scipy_window_names_are_accepted(scipy_name, code):
