@@ -25,6 +25,11 @@ inline constexpr double default_shift_resolutions = 4.0;
 inline constexpr std::int32_t default_baseline_degree = 1;
 inline constexpr std::int32_t largest_baseline_degree = 3;
 
+// Where the amounts (the scale of a match) act: on the references'
+// absorbances before the reduction (exact for bands of any strength), or on
+// the reduced absorbances (the linear form: faster, exact for weak bands).
+enum class Model { absorbance, linear };
+
 struct FitOptions {
   // Wavenumber window fitted, cm-1; 0 and 0: the whole overlap.
   double window_low = 0.0;
@@ -47,6 +52,7 @@ struct FitOptions {
   bool fit_scale = true;  // else every amount is 1
   // Degree of the baseline polynomial 0..3; -1: no baseline.
   std::int32_t baseline_degree = default_baseline_degree;
+  Model model = Model::absorbance;
 };
 
 // A reference as the setup sees it: its range and spacing, cm-1.

@@ -1,6 +1,7 @@
 #include "fit/job_shift.h"
 
 #include "core/events.h"
+#include "core/fp_guard.h"
 #include "core/plan.h"
 #include "reduce/reduce.h"
 #include "reduce/settings.h"
@@ -16,6 +17,8 @@ double job_shift(const WindowFit& fit, double lo, double hi, double reference_sp
   p.window_low = lo;
   p.window_high = hi;
   core::IgnoredEvents quiet;
+  // The plan tests the floating-point flags: none raised before it counts.
+  core::fpclear();
   const core::TransformPlan plan =
       reduce::plan_transforms(p, reference_spacing, quiet, reduce::Workspace::growing_limit);
   // The job's scale cannot stretch: its output is placed where the fit

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/fp_guard.h"
+#include "fit/absorbance_model.h"
 #include "transform/apodization.h"
 
 namespace fit {
@@ -45,8 +47,12 @@ void matched_model(std::span<const double> reference_x, std::span<const double> 
   std::vector<double> sigma(at.size());
   for (std::size_t i = 0; i < at.size(); ++i)
     sigma[i] = reference_wavenumber(at[i], fit.shift, fit.stretch);
-  reduce_at(reference_x, reference_y, reference_spacing, fit.resolution, fit.apodization, 0.0,
-            sigma, out, work);
+  const bool inside = result.model == Model::absorbance;
+  std::vector<double> scaled(reference_y.begin(), reference_y.end());
+  if (inside)
+    for (double& v : scaled) v *= fit.scale;
+  reduce_at(reference_x, scaled, reference_spacing, fit.resolution, fit.apodization, 0.0, sigma,
+            out, work);
   const double centre = 0.5 * (result.window_low + result.window_high);
   const double half = 0.5 * (result.window_high - result.window_low);
   for (std::size_t i = 0; i < at.size() && i < out.size(); ++i) {
@@ -57,7 +63,7 @@ void matched_model(std::span<const double> reference_x, std::span<const double> 
       baseline += b * power;
       power *= u;
     }
-    out[i] = fit.scale * out[i] + baseline;
+    out[i] = (inside ? out[i] : fit.scale * out[i]) + baseline;
   }
 }
 
@@ -92,17 +98,34 @@ MatchResult match(std::span<const double> reference_x, std::span<const double> r
   result.stretch_min = setup.ranges.stretch_min;
   result.stretch_max = setup.ranges.stretch_max;
   result.baseline_degree = setup.ranges.baseline_degree;
+  result.model = options.model;
 
   work.prepare(reference_x.first(nref), reference_y.first(nref), reference_spacing, setup.band_lo,
                setup.band_hi, setup.finest_spacing);
   FineReduction* const references[] = {&work};
   const std::int32_t first = options.apodization < 0 ? 0 : options.apodization;
   const std::int32_t last = options.apodization < 0 ? 6 : options.apodization;
+  std::vector<InstrumentFit> fits;
   for (std::int32_t w = first; w <= last; ++w) {
-    result.windows.push_back(window_fit(fit_instrument(references, setup.points, setup.ranges,
-                                                       setup.need_lo, setup.need_hi, w)));
+    fits.push_back(
+        fit_instrument(references, setup.points, setup.ranges, setup.need_lo, setup.need_hi, w));
   }
   result.reductions = work.reductions();
+  if (options.model == Model::absorbance) {
+    const ReferenceSpectrum reference{reference_x.first(nref), reference_y.first(nref),
+                                      reference_spacing};
+    CommonGrid grid(std::span<const ReferenceSpectrum>(&reference, 1));
+    FineReduction mixture;
+    for (InstrumentFit& f : fits) {
+      refine_in_absorbance(grid, setup.points, setup.ranges, setup.band_lo, setup.band_hi,
+                           setup.finest_spacing, setup.need_lo, setup.need_hi, f, mixture);
+      result.reductions += mixture.reductions();
+    }
+  }
+  for (const InstrumentFit& f : fits) result.windows.push_back(window_fit(f));
+  // Comparisons with the NaN of a failed trial leave the invalid flag
+  // raised; the reductions that follow test the flags afresh.
+  core::fpclear();
 
   // Rank by residual; windows without a fit take no part.
   std::vector<std::size_t> order;

@@ -82,6 +82,7 @@ struct MatchResult {
   double stretch_min = 0.0;  // both 0 when held
   double stretch_max = 0.0;
   std::int32_t baseline_degree = 0;  // -1: none
+  Model model = Model::absorbance;
   std::int32_t reductions = 0;       // backward transforms made
 };
 
@@ -97,9 +98,9 @@ MatchResult match(std::span<const double> reference_x, std::span<const double> r
                   FineReduction& work);
 
 // The model of `fit` (one of result's windows) at the wavenumbers `at`
-// (cm-1, any order) into `out`: scale * the reduction at the reference
-// wavenumber each stands for, plus the baseline polynomial over the fitted
-// window. Prepares `work` anew; throws as reduce_at() does.
+// (cm-1, any order) into `out`: the reduction at the reference wavenumber
+// each stands for of the scaled reference (of the reference, then scaled, in
+// the linear form), plus the baseline polynomial over the fitted window. Prepares `work` anew; throws as reduce_at() does.
 void matched_model(std::span<const double> reference_x, std::span<const double> reference_y,
                    double reference_spacing, const MatchResult& result, const WindowFit& fit,
                    std::span<const double> at, std::span<double> out, FineReduction& work);
