@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/loaded_spectrum.h"
 #include "app/match_json.h"
 #include "app/output_name.h"
 #include "app/run_driver.h"
@@ -35,43 +36,6 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Loaded {
-  std::vector<double> x, y;  // ascending, absorbance
-  double spacing = 0.0;      // cm-1, > 0
-  bool spc = false;
-};
-
-// Any supported file, as ascending absorbance.
-Loaded load(const std::string& name) {
-  Loaded l;
-  if (readers::format_of_name(name) == readers::Format::spc) {
-    std::vector<double> x(static_cast<std::size_t>(core::max_points));
-    std::vector<double> y(x.size());
-    auto block = std::make_unique<std::array<unsigned char, spc::read_block_size>>();
-    core::Spectrum s;
-    s.x = x;
-    s.y = y;
-    spc::read_spc("", name, spc::ReadLimits{}, core::max_points,
-                  std::span<unsigned char, spc::read_block_size>(*block), s);
-    reduce::ascend(s);
-    l.x.assign(s.x.begin(), s.x.begin() + s.npts);
-    l.y.assign(s.y.begin(), s.y.begin() + s.npts);
-    l.spacing = s.spacing;
-    l.spc = true;
-  } else {
-    readers::FileSpectrum f = readers::read_file("", name);
-    l.y = readers::absorbance(f);
-    l.x = std::move(f.x);
-    if (l.x.size() >= 2 && l.x.front() > l.x.back()) {
-      std::reverse(l.x.begin(), l.x.end());
-      std::reverse(l.y.begin(), l.y.end());
-    }
-    if (l.x.size() >= 2)
-      l.spacing = (l.x.back() - l.x.front()) / static_cast<double>(l.x.size() - 1);
-  }
-  return l;
-}
 
 std::string fmt(const char* format, double v) {
   char text[64];
@@ -237,16 +201,6 @@ std::string job_file(const std::string& reference, const fit::WindowFit& w, doub
          "     upper limit, cm-1\r\n" + "0          scaling flag\r\n";
 }
 
-void write_text(const fs::path& path, const std::string& text) {
-  const std::string name = path.string();
-  platform::OutFile f;
-  const platform::OpenStatus opened = f.create(name);
-  if (opened != platform::OpenStatus::ok) throw core::open_error(opened, name);
-  platform::IoStatus s = f.write(text.data(), text.size());
-  if (s == platform::IoStatus::ok) s = f.commit();
-  core::check_written(s, name);
-}
-
 int fail(console::ConsoleIo& io, const std::string& what) {
   io.write_err("ftsdegrade match: " + what + "\n");
   return 1;
@@ -286,9 +240,10 @@ int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
     m.fit_scale = o.scale;
     if (o.baseline_degree >= 0) m.baseline_degree = o.baseline_degree;
     if (!o.baseline) m.baseline_degree = -1;
+    m.model = o.linear ? fit::Model::linear : fit::Model::absorbance;
 
-    const Loaded ref = load(o.reference);
-    const Loaded meas = load(o.measured);
+    const LoadedSpectrum ref = load_absorbance(o.reference);
+    const LoadedSpectrum meas = load_absorbance(o.measured);
     if (ref.x.size() < 2) return fail(io, o.reference + " holds fewer than two points");
     fit::FineReduction work;
     const fit::MatchResult r = fit::match(ref.x, ref.y, ref.spacing, meas.x, meas.y, m, work);
@@ -315,8 +270,10 @@ int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
                                                " (its value at the window's centre below)";
     out += "Searched:  resolution " + fmt("%.4g", r.resolution_min) + " to " +
            fmt("%.4g", r.resolution_max) + " cm-1, shift " + shifts + ", stretch " + stretches +
-           "\nModel:     measured = scale * reduced reference + baseline at measured wavenumber "
-           "(1 + stretch) * reference's + shift; baseline " +
+           "\nModel:     measured = " +
+           (o.linear ? std::string("scale * reduced reference")
+                     : std::string("-log10(reduction of 10^(-scale * reference))")) +
+           " + baseline, at measured wavenumber (1 + stretch) * reference's + shift; baseline " +
            baseline + "\n\n";
     out += table(r, o) + "\n";
     out += "Best: " + name_of(b.apodization) + ", resolution " + fmt("%.5f", b.resolution) +
@@ -337,7 +294,7 @@ int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
         fs::relative(fs::absolute(o.reference), fs::absolute(dir), error).generic_string();
     if (error || reference.empty()) reference = fs::absolute(o.reference).generic_string();
     const double shift = fit::job_shift(b, r.window_low, r.window_high, ref.spacing, work);
-    write_text(dir / "varnetto.dat", job_file(reference, b, shift, r.window_low, r.window_high));
+    write_text_file(dir / "varnetto.dat", job_file(reference, b, shift, r.window_low, r.window_high));
     RunOptions job;
     job.directory = o.directory;
     job.workers = 1;
@@ -385,7 +342,7 @@ int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
           csv += exports::shortest(xs[i]) + "," + exports::shortest(ms[i]) + "," +
                  exports::shortest(d[i]) + "," + exports::shortest(ms[i] - d[i]) + "\n";
         }
-        write_text(dir / (stem + "-match.csv"), csv);
+        write_text_file(dir / (stem + "-match.csv"), csv);
         out += "Wrote " + (dir / (stem + "-match.csv")).string() + "\n";
       }
       if (o.plot) {
@@ -397,7 +354,7 @@ int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
                         fmt("%+.3e", b.stretch) + ", scale " +
                         fmt("%.4f", b.scale) + ", baseline " + fmt("%+.4f", b.baseline) + ", R^2 " +
                         fmt("%.5f", b.r_squared);
-        write_text(dir / (stem + "-match.svg"), exports::match_plot(xs, ms, d, text));
+        write_text_file(dir / (stem + "-match.svg"), exports::match_plot(xs, ms, d, text));
         out += "Wrote " + (dir / (stem + "-match.svg")).string() + "\n";
       }
     }

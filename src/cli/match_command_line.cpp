@@ -34,7 +34,8 @@ bool range(std::string_view text, double& lo, double& hi) {
 std::string_view match_usage_line() {
   return "usage: ftsdegrade match REFERENCE MEASURED [--window LO:HI] [--apodization NAME|all] "
          "[--resolution MIN:MAX] [--max-shift S] [--no-shift] [--stretch MIN:MAX] [--no-stretch] "
-         "[--baseline-degree N] [--no-scale] [--no-baseline] [-o DIR] [--plot] [--csv] [--json]";
+         "[--baseline-degree N] [--model absorbance|linear] [--no-scale] [--no-baseline] [-o DIR] "
+         "[--plot] [--csv] [--json]";
 }
 
 std::string match_help_text() {
@@ -42,8 +43,9 @@ std::string match_help_text() {
          "\n\n"
          "Finds the resolution, apodization and wavenumber scale with which the reduction of\n"
          "REFERENCE looks most like MEASURED (SPC, JCAMP-DX or text files, absorbance or\n"
-         "transmittance): measured = scale * reduced reference + baseline, by least squares,\n"
-         "the measured wavenumber being (1 + stretch) * the reference's + shift.\n\n"
+         "transmittance): measured = -log10(reduction of 10^(-scale * reference)) + baseline,\n"
+         "by least squares, the measured wavenumber being (1 + stretch) * the reference's +\n"
+         "shift.\n\n"
          "  --window LO:HI        fit only LO..HI cm-1 (default: where the two overlap)\n"
          "  --apodization NAME    try one window only: boxcar, triangle, hamming,\n"
          "                        blackman-harris, norton-beer-weak, -medium, -strong, the\n"
@@ -57,6 +59,9 @@ std::string match_help_text() {
          "  --stretch MIN:MAX     search stretches MIN..MAX (default: -0.005:0.005)\n"
          "  --no-stretch          hold the stretch at 0\n"
          "  --baseline-degree N   a baseline polynomial of degree N, 0 to 3 (default: 1)\n"
+         "  --model linear        scale the reduced reference instead: faster, exact for\n"
+         "                        weak bands only (default: absorbance, the scale applied\n"
+         "                        before the reduction)\n"
          "  --no-scale            hold the scale at 1\n"
          "  --no-baseline         hold the baseline at 0\n"
          "  -o DIR                write the results into DIR, made when missing (default:\n"
@@ -129,6 +134,14 @@ MatchParse parse_match_command_line(std::span<const std::string_view> args) {
         r.error = "--baseline-degree wants 0, 1, 2 or 3, not " + std::string(v);
       else
         o.baseline_degree = v[0] - '0';
+    } else if (is(a, "--model")) {
+      if (!value(i, "--model", v)) break;
+      if (v == "linear")
+        o.linear = true;
+      else if (v == "absorbance")
+        o.linear = false;
+      else
+        r.error = "--model wants absorbance or linear, not " + std::string(v);
     } else if (a == "--no-scale") {
       o.scale = false;
     } else if (a == "--no-baseline") {

@@ -3,7 +3,8 @@
 //   ftsdegrade match REFERENCE MEASURED [--window LO:HI] [--apodization NAME|all]
 //                    [--resolution MIN:MAX] [--max-shift S] [--no-shift]
 //                    [--stretch MIN:MAX] [--no-stretch] [--baseline-degree N]
-//                    [--no-scale] [--no-baseline] [-o DIR] [--plot] [--csv] [--json]
+//                    [--model absorbance|linear] [--no-scale] [--no-baseline]
+//                    [-o DIR] [--plot] [--csv] [--json]
 //
 // Pure like the main parser: the caller reports an error as
 // "ftsdegrade match: <error>" with match_usage_line() and exits with 2.
@@ -32,6 +33,7 @@ struct MatchOptions {
   bool scale = true;
   bool baseline = true;
   int baseline_degree = -2;  // --baseline-degree 0..3; -2: the default
+  bool linear = false;       // --model linear: scale the reduced reference
   std::string directory = "match";  // -o DIR (made when missing)
   bool plot = false;
   bool csv = false;

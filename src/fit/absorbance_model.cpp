@@ -70,50 +70,97 @@ class Evaluator {
     return true;
   }
 
-  // Gauss-Newton on the amounts (the baseline solved with each step) at
-  // resolution r, from `amounts`, which it updates; the sum of squares at
-  // the end, NaN when a reduction fails.
-  double amounts_at(double r, const InstrumentFit& f, std::vector<double>& amounts,
-                    std::vector<double>& baseline, int steps = most_steps) {
-    const std::size_t k = amounts.size();
-    std::vector<double> m0, mj;
+  // The sum of squares at these parameters, the baseline solved; NaN when
+  // the reduction fails. `m0` and `slopes` receive the reduced mixture.
+  double sum_squares(std::span<const double> amounts, double r, std::int32_t w, double shift,
+                     double stretch, std::vector<double>& m0, std::vector<double>& slopes,
+                     std::vector<double>& baseline) {
+    if (!model(amounts, r, w, shift, stretch, m0, &slopes)) return nan;
+    std::vector<double> target(m0.size());
+    for (std::size_t i = 0; i < m0.size(); ++i) target[i] = p_.y[i] - m0[i];
+    std::vector<std::span<const double>> columns;
+    for (const auto& c : powers_) columns.emplace_back(c);
+    return least_squares(columns, target, baseline, ls_);
+  }
+
+  // Gauss-Newton on the amounts, shift and stretch together (the baseline
+  // solved with each step) at resolution r, from the values in `a`, which
+  // it updates; a step that does not lower the sum of squares is halved.
+  // Returns the sum of squares, NaN when a reduction fails.
+  struct Point {
+    std::vector<double> amounts;
+    double shift = 0.0;
+    double stretch = 0.0;
+    std::vector<double> baseline;
+  };
+  double solve_at(double r, std::int32_t w, Point& a, int steps = most_steps) {
+    const std::size_t k = a.amounts.size();
+    const std::size_t n = p_.x.size();
+    std::vector<double> m0, slopes, mj, mslopes, trial_base;
+    double ss = sum_squares(a.amounts, r, w, a.shift, a.stretch, m0, slopes, a.baseline);
+    if (!std::isfinite(ss)) return nan;
+    const bool shift_free = o_.max_shift > 0.0;
+    const bool stretch_free = o_.stretch_max > o_.stretch_min;
     std::vector<std::vector<double>> jac(k);
-    std::vector<double> target(p_.x.size());
-    std::vector<double> coefficients;
-    double ss = nan;
-    for (int step = 0; step <= steps; ++step) {
-      if (!model(amounts, r, f.apodization, f.shift, f.stretch, m0)) return nan;
-      for (std::size_t i = 0; i < target.size(); ++i) target[i] = p_.y[i] - m0[i];
+    std::vector<double> ds(n), de(n), target(n), delta;
+    for (int step = 0; step < steps; ++step) {
       std::vector<std::span<const double>> columns;
-      const bool last = step == steps;
-      if (o_.fit_amounts && !last) {
+      const double e1 = 1.0 + a.stretch;
+      for (std::size_t i = 0; i < n; ++i) {
+        const double sigma = reference_wavenumber(p_.x[i], a.shift, a.stretch);
+        ds[i] = -slopes[i] / e1;
+        de[i] = -slopes[i] * sigma / e1;
+        target[i] = p_.y[i] - m0[i];
+      }
+      if (shift_free) columns.emplace_back(ds);
+      if (stretch_free) columns.emplace_back(de);
+      if (o_.fit_amounts) {
         for (std::size_t j = 0; j < k; ++j) {
-          std::vector<double> moved = amounts;
-          const double h = amount_step * std::max(std::fabs(amounts[j]), 1e-2);
+          std::vector<double> moved = a.amounts;
+          const double h = amount_step * std::max(std::fabs(a.amounts[j]), 1e-2);
           moved[j] += h;
-          if (!model(moved, r, f.apodization, f.shift, f.stretch, mj)) return nan;
-          jac[j].resize(mj.size());
-          for (std::size_t i = 0; i < mj.size(); ++i) jac[j][i] = (mj[i] - m0[i]) / h;
+          if (!model(moved, r, w, a.shift, a.stretch, mj)) return nan;
+          jac[j].resize(n);
+          for (std::size_t i = 0; i < n; ++i) jac[j][i] = (mj[i] - m0[i]) / h;
           columns.emplace_back(jac[j]);
         }
       }
       for (const auto& c : powers_) columns.emplace_back(c);
-      ss = least_squares(columns, target, coefficients, ls_);
+      least_squares(columns, target, delta, ls_);
       std::size_t c = 0;
-      bool converged = true;
-      if (o_.fit_amounts && !last) {
-        for (std::size_t j = 0; j < k; ++j) {
-          const double delta = coefficients[c++];
-          amounts[j] += delta;
-          if (std::fabs(delta) > amount_tolerance * std::max(std::fabs(amounts[j]), 1e-3))
-            converged = false;
-        }
+      const double move_s = shift_free ? delta[c++] : 0.0;
+      const double move_e = stretch_free ? delta[c++] : 0.0;
+      std::vector<double> move_a(k, 0.0);
+      if (o_.fit_amounts)
+        for (std::size_t j = 0; j < k; ++j) move_a[j] = delta[c++];
+      bool better = false;
+      double f = 1.0;
+      Point trial;
+      double trial_ss = nan;
+      for (int halving = 0; halving < 8 && !better; ++halving, f *= 0.5) {
+        trial = a;
+        trial.shift = shift_free ? std::clamp(a.shift + f * move_s, -o_.max_shift, o_.max_shift)
+                                 : a.shift;
+        trial.stretch = stretch_free ? std::clamp(a.stretch + f * move_e, o_.stretch_min,
+                                                  o_.stretch_max)
+                                     : a.stretch;
+        for (std::size_t j = 0; j < k; ++j) trial.amounts[j] += f * move_a[j];
+        trial_ss = sum_squares(trial.amounts, r, w, trial.shift, trial.stretch, mj, mslopes,
+                               trial.baseline);
+        better = trial_ss < ss;
       }
-      baseline.assign(powers_.size(), 0.0);
-      for (std::size_t j = 0; j < powers_.size(); ++j) baseline[j] = coefficients[c++];
-      if (last || !o_.fit_amounts) break;
-      // Converged amounts: one more pass only settles the baseline.
-      if (converged) steps = step + 1;
+      if (!better) break;
+      bool small = true;
+      for (std::size_t j = 0; j < k; ++j) {
+        if (std::fabs(trial.amounts[j] - a.amounts[j]) >
+            amount_tolerance * std::max(std::fabs(trial.amounts[j]), 1e-3))
+          small = false;
+      }
+      a = trial;
+      ss = trial_ss;
+      m0.swap(mj);
+      slopes.swap(mslopes);
+      if (small) break;
     }
     return ss;
   }
@@ -176,30 +223,28 @@ void refine_in_absorbance(CommonGrid& grid, const FittedPoints& points,
                           FineReduction& work) {
   if (fit.failed()) return;
   Evaluator ev(grid, points, ranges, band_lo, band_hi, finest_spacing, need_lo, need_hi, work);
-  std::vector<double> amounts = fit.amounts;
-  std::vector<double> baseline;
-  double ss = ev.amounts_at(fit.resolution, fit, amounts, baseline);
+  Evaluator::Point at{fit.amounts, fit.shift, fit.stretch, {}};
+  double ss = ev.solve_at(fit.resolution, fit.apodization, at);
   if (!std::isfinite(ss)) {
     fit.failure = "the reduction of the mixture has a transmittance at or below zero";
     return;
   }
   // The resolution: Brent's method near the linear form's, each trial from
-  // the amounts found so far (a few steps each).
+  // the values found so far (a few steps each).
   double r = fit.resolution;
   const double lo = std::max(ranges.resolution_min, r / resolution_reach);
   const double hi = std::min(ranges.resolution_max, r * resolution_reach);
   if (lo < hi) {
-    std::vector<double> start = amounts;
+    const Evaluator::Point start = at;
     const Minimum m = brent_minimum(
         [&](double u) {
-          std::vector<double> a = start;
-          std::vector<double> b;
-          return ev.amounts_at(std::exp(u), fit, a, b, 2);
+          Evaluator::Point trial = start;
+          return ev.solve_at(std::exp(u), fit.apodization, trial, 2);
         },
         std::log(lo), std::log(hi), std::log(r), ss, resolution_tolerance);
     if (m.value < ss) {
       r = std::exp(m.x);
-      ss = ev.amounts_at(r, fit, amounts, baseline);
+      ss = ev.solve_at(r, fit.apodization, at);
       if (!std::isfinite(ss)) {
         fit.failure = "the reduction of the mixture has a transmittance at or below zero";
         return;
@@ -210,8 +255,20 @@ void refine_in_absorbance(CommonGrid& grid, const FittedPoints& points,
                               r >= ranges.resolution_max * (1.0 - 1e-3);
   }
   fit.resolution = r;
-  fit.amounts = amounts;
-  fit.baseline = baseline;
+  fit.amounts = at.amounts;
+  fit.baseline = at.baseline;
+  fit.shift = at.shift;
+  fit.stretch = at.stretch;
+  const std::vector<double>& amounts = fit.amounts;
+  const std::vector<double>& baseline = fit.baseline;
+  {
+    const double tol = 3e-5 * r;
+    const double lever = 0.5 * (points.x.back() - points.x.front());
+    fit.shift_at_bound = ranges.max_shift > 0.0 && std::fabs(fit.shift) >= ranges.max_shift - tol;
+    fit.stretch_at_bound = ranges.stretch_max > ranges.stretch_min && lever > 0.0 &&
+                           (fit.stretch <= ranges.stretch_min + tol / lever ||
+                            fit.stretch >= ranges.stretch_max - tol / lever);
+  }
 
   // Residual figures and standard errors at the optimum.
   const std::size_t n = points.x.size();

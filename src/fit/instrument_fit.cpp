@@ -30,6 +30,8 @@ constexpr double steps_per_resolution = 4.0;
 constexpr double most_scan_points = 400.0;
 // Interferogram samples searched on either side of the first estimate.
 constexpr double steps_searched = 3.0;
+// Most Gauss-Newton steps of the final alignment.
+constexpr int most_joint_steps = 20;
 // Relative step of the resolution derivative.
 constexpr double derivative_step = 1e-3;
 // A resolution this close to an end of its range (relative) lies on it.
@@ -216,6 +218,66 @@ class Search {
     return a;
   }
 
+  // Gauss-Newton steps on shift and stretch together, the linear part
+  // solved with each (the scans above move one at a time, which is slow
+  // where the two are correlated); a step that does not lower the sum of
+  // squares is halved, and the steps stay within the ranges.
+  Alignment jointly(Alignment a) {
+    if (!shift_free_ && !stretch_free_) return a;
+    const std::size_t n = p_.x.size();
+    std::vector<double> ds(n), de(n), residual(n);
+    std::vector<double> delta;
+    for (int step = 0; step < most_joint_steps; ++step) {
+      if (!evaluate(a.shift, a.stretch, true)) return a;
+      const double ss = solve();
+      const std::vector<double> c = coefficients_;
+      const double e1 = 1.0 + a.stretch;
+      for (std::size_t i = 0; i < n; ++i) {
+        const double sigma = reference_wavenumber(p_.x[i], a.shift, a.stretch);
+        double slope = 0.0, model = 0.0;
+        std::size_t k = 0;
+        for (std::size_t j = 0; j < d_.size(); ++j) {
+          const double amount = o_.fit_amounts ? c[k++] : 1.0;
+          slope += amount * slope_[j][i];
+          model += amount * d_[j][i];
+        }
+        for (const auto& pw : powers_) model += c[k++] * pw[i];
+        ds[i] = -slope / e1;
+        de[i] = -slope * sigma / e1;
+        residual[i] = p_.y[i] - model;
+      }
+      std::vector<std::span<const double>> columns;
+      if (shift_free_) columns.emplace_back(ds);
+      if (stretch_free_) columns.emplace_back(de);
+      if (o_.fit_amounts)
+        for (const auto& d : d_) columns.emplace_back(d);
+      for (const auto& pw : powers_) columns.emplace_back(pw);
+      LeastSquaresWork work;
+      least_squares(columns, residual, delta, work);
+      double move_s = shift_free_ ? delta[0] : 0.0;
+      double move_e = stretch_free_ ? delta[shift_free_ ? 1 : 0] : 0.0;
+      bool better = false;
+      for (int halving = 0; halving < 8 && !better; ++halving) {
+        const double s = shift_free_ ? std::clamp(a.shift + move_s, -o_.max_shift, o_.max_shift)
+                                     : 0.0;
+        const double e =
+            stretch_free_ ? std::clamp(a.stretch + move_e, o_.stretch_min, o_.stretch_max) : 0.0;
+        const double trial = sum_squares(s, e);
+        if (trial < ss) {
+          better = true;
+          const bool small = std::fabs(s - a.shift) < displacement_tolerance * p_.spacing &&
+                             std::fabs(e - a.stretch) * lever_ < displacement_tolerance * p_.spacing;
+          a = {s, e, trial};
+          if (small) return a;
+        }
+        move_s *= 0.5;
+        move_e *= 0.5;
+      }
+      if (!better) return a;
+    }
+    return a;
+  }
+
   // The best alignment at R, from the coarse one: its brackets are those the
   // coarse scan left open.
   Alignment profile(double r) {
@@ -295,6 +357,7 @@ class Search {
     // A last pass with brackets of a quarter resolution.
     a = refine(a, r / steps_per_resolution, lever_ > 0.0 ? r / steps_per_resolution / lever_ : 0.0,
                r);
+    a = jointly(a);
     fit.shift = a.shift;
     fit.stretch = a.stretch;
     const double shift_tol = 3.0 * displacement_tolerance * r;

@@ -77,6 +77,8 @@ fit::MatchResult run(const Made& m, double r) {
   // These spectra have no stretch: the shift is recovered alone, as with
   // --no-stretch (the stretch's own table is in scale_recovery_test.cpp).
   o.fit_stretch = false;
+  // Their scale multiplies the reduced absorbance: the linear form.
+  o.model = fit::Model::linear;
   static fit::FineReduction work;
   return fit::match(m.reference.x, m.reference.y, m.reference.spacing, m.measured.x, m.measured.y,
                     o, work);
