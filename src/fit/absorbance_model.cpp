@@ -25,7 +25,7 @@ constexpr double derivative_step = 1e-3;
 // The resolution is sought within this factor of the linear form's, to
 // this relative tolerance.
 constexpr double resolution_reach = 1.15;
-constexpr double resolution_tolerance = 1e-5;
+constexpr double resolution_tolerance = 1e-4;
 
 // The model's pieces at one resolution for the current amounts.
 class Evaluator {

@@ -22,6 +22,9 @@ constexpr double resolution_tolerance = 1e-5;
 // The alignment (shift and stretch) is refined to this fraction of the
 // resolution, measured as a displacement of the fitted points.
 constexpr double displacement_tolerance = 1e-5;
+// Within the resolution search the alignment needs less: this fraction of
+// the resolution, from brackets of a quarter resolution either way.
+constexpr double search_displacement_tolerance = 1e-3;
 // Alignment scans move the points by a quarter of the resolution per step,
 // so that no line is passed over and no neighbour's position is taken.
 constexpr double steps_per_resolution = 4.0;
@@ -30,6 +33,9 @@ constexpr double steps_per_resolution = 4.0;
 constexpr double most_scan_points = 400.0;
 // Interferogram samples searched on either side of the first estimate.
 constexpr double steps_searched = 3.0;
+// A reference column whose part outside the columns before it is smaller
+// than this fraction of its length adds nothing (its amount is 0).
+constexpr double dependent_fraction = 1e-10;
 // Most Gauss-Newton steps of the final alignment.
 constexpr int most_joint_steps = 20;
 // Relative step of the resolution derivative.
@@ -77,6 +83,26 @@ class Search {
       powers_.push_back(std::move(column));
     }
     target_.resize(n);
+    // The baseline's columns made orthonormal, and what of the measured
+    // spectrum they leave.
+    fixed_residual_ = p_.y;
+    for (const auto& c : powers_) {
+      std::vector<double> v = c;
+      for (const auto& q : basis_) {
+        double dot = 0.0;
+        for (std::size_t i = 0; i < n; ++i) dot += q[i] * v[i];
+        for (std::size_t i = 0; i < n; ++i) v[i] -= dot * q[i];
+      }
+      double norm = 0.0;
+      for (double x : v) norm += x * x;
+      norm = std::sqrt(norm);
+      if (!(norm > 0.0)) continue;
+      for (double& x : v) x /= norm;
+      double dot = 0.0;
+      for (std::size_t i = 0; i < n; ++i) dot += v[i] * fixed_residual_[i];
+      for (std::size_t i = 0; i < n; ++i) fixed_residual_[i] -= dot * v[i];
+      basis_.push_back(std::move(v));
+    }
     shift_free_ = o_.max_shift > 0.0;
     stretch_free_ = o_.stretch_max > o_.stretch_min;
     lever_ = shift_free_ ? half_ : p_.x.back();
@@ -95,13 +121,24 @@ class Search {
   // Each reference's reduction at the points; false where a grid does not
   // reach. With `slopes`, also their slopes in sigma.
   bool evaluate(double s, double e, bool slopes = false) {
-    for (std::size_t i = 0; i < p_.x.size(); ++i) {
-      const double sigma = reference_wavenumber(p_.x[i], s, e);
-      for (std::size_t j = 0; j < refs_.size(); ++j) {
-        if (!interpolable(grids_[j], sigma)) return false;
-        const CubicValue v = interpolate(grids_[j], sigma);
-        d_[j][i] = v.value;
-        if (slopes) slope_[j][i] = v.slope;
+    // sigma rises with x: the ends decide whether every point is reachable.
+    const double first = reference_wavenumber(p_.x.front(), s, e);
+    const double last = reference_wavenumber(p_.x.back(), s, e);
+    for (std::size_t j = 0; j < refs_.size(); ++j) {
+      if (!interpolable(grids_[j], first) || !interpolable(grids_[j], last)) return false;
+    }
+    for (std::size_t j = 0; j < refs_.size(); ++j) {
+      const UniformGrid& g = grids_[j];
+      double* d = d_[j].data();
+      if (slopes) {
+        for (std::size_t i = 0; i < p_.x.size(); ++i) {
+          const CubicValue v = interpolate(g, reference_wavenumber(p_.x[i], s, e));
+          d[i] = v.value;
+          slope_[j][i] = v.slope;
+        }
+      } else {
+        for (std::size_t i = 0; i < p_.x.size(); ++i)
+          d[i] = interpolate_value(g, reference_wavenumber(p_.x[i], s, e));
       }
     }
     return true;
@@ -127,7 +164,55 @@ class Search {
 
   double sum_squares(double s, double e) {
     if (!evaluate(s, e)) return nan;
-    return solve();
+    return residual_sum_squares();
+  }
+
+  // The residual sum of squares of the linear part alone: the baseline's
+  // columns are made orthonormal once (they never change), so each trial
+  // only makes the references' columns orthogonal to them and to each
+  // other.
+  double residual_sum_squares() {
+    const std::size_t n = target_.size();
+    auto dot = [n](const double* a, const double* b) {
+      double sum = 0.0;
+      for (std::size_t i = 0; i < n; ++i) sum += a[i] * b[i];
+      return sum;
+    };
+    z_ = fixed_residual_;
+    if (!o_.fit_amounts) {
+      for (std::size_t i = 0; i < n; ++i) {
+        double v = p_.y[i];
+        for (const auto& d : d_) v -= d[i];
+        z_[i] = v;
+      }
+      for (const auto& q : basis_) {
+        const double c = dot(q.data(), z_.data());
+        for (std::size_t i = 0; i < n; ++i) z_[i] -= c * q[i];
+      }
+      return dot(z_.data(), z_.data());
+    }
+    q_.resize(d_.size());
+    std::size_t used = 0;
+    for (std::size_t j = 0; j < d_.size(); ++j) {
+      std::vector<double>& v = q_[used];
+      v = d_[j];
+      const double length = std::sqrt(dot(v.data(), v.data()));
+      for (const auto& q : basis_) {
+        const double c = dot(q.data(), v.data());
+        for (std::size_t i = 0; i < n; ++i) v[i] -= c * q[i];
+      }
+      for (std::size_t k = 0; k < used; ++k) {
+        const double c = dot(q_[k].data(), v.data());
+        for (std::size_t i = 0; i < n; ++i) v[i] -= c * q_[k][i];
+      }
+      const double rest = std::sqrt(dot(v.data(), v.data()));
+      if (!(rest > dependent_fraction * length) || !std::isfinite(rest)) continue;
+      for (std::size_t i = 0; i < n; ++i) v[i] /= rest;
+      const double c = dot(v.data(), z_.data());
+      for (std::size_t i = 0; i < n; ++i) z_[i] -= c * v[i];
+      ++used;
+    }
+    return dot(z_.data(), z_.data());
   }
 
   // The shift of a displacement t at the centre under stretch e.
@@ -144,7 +229,7 @@ class Search {
     const auto points = static_cast<std::int32_t>(std::clamp(
         std::ceil((hi - lo) / (resolution / steps_per_resolution)) + 1.0, 3.0, most_scan_points));
     const Minimum m = scan_and_refine([&](double s) { return sum_squares(s, e); }, lo, hi, points,
-                                      displacement_tolerance * resolution);
+                                      tolerance_ * resolution);
     if (!(m.value <= from.sum_squares) && std::isfinite(from.sum_squares)) return from;
     return {m.x, e, m.value};
   }
@@ -169,7 +254,7 @@ class Search {
         std::clamp(std::ceil((hi - lo) / step) + 1.0, 3.0, most_scan_points));
     const auto at = [&](double e) { return shift_free_ ? shift_of(t, e) : 0.0; };
     const Minimum m = scan_and_refine([&](double e) { return sum_squares(at(e), e); }, lo, hi,
-                                      points, displacement_tolerance * resolution / lever_);
+                                      points, tolerance_ * resolution / lever_);
     if (!(m.value <= from.sum_squares) && std::isfinite(from.sum_squares)) return from;
     return {at(m.x), m.x, m.value};
   }
@@ -284,7 +369,11 @@ class Search {
     if (!load(r)) return {};
     Alignment a = start_;
     a.sum_squares = sum_squares(a.shift, a.stretch);
-    return refine(a, start_ds_, start_de_, r);
+    tolerance_ = search_displacement_tolerance;
+    const double ds = r / steps_per_resolution;
+    a = refine(a, ds, lever_ > 0.0 ? ds / lever_ : 0.0, r);
+    tolerance_ = displacement_tolerance;
+    return a;
   }
 
   // The boxcar's reduction and every other window's end step: see match.h.
@@ -501,10 +590,15 @@ class Search {
   std::vector<std::vector<double>> slope_;
   std::vector<std::vector<double>> powers_;
   std::vector<double> target_;
+  std::vector<std::vector<double>> basis_;  // the baseline's columns, orthonormal
+  std::vector<double> fixed_residual_;      // the measured less its part in basis_
+  std::vector<std::vector<double>> q_;      // the references' columns, orthonormalised
+  std::vector<double> z_;
   std::vector<std::span<const double>> columns_;
   std::vector<double> coefficients_;
   LeastSquaresWork ls_;
   Alignment start_;
+  double tolerance_ = displacement_tolerance;  // of the alignment, in resolutions
   double start_ds_ = 0.0;  // the coarse grid's steps: the brackets it leaves open
   double start_de_ = 0.0;
   double step_top_ = 0.0;

@@ -28,7 +28,8 @@ double least_squares(std::span<const std::span<const double>> columns,
   work.z.assign(target.begin(), target.end());
   work.qz.assign(p, 0.0);
   coefficients.assign(p, 0.0);
-  std::vector<bool> used(p, false);
+  work.used.assign(p, 0);
+  auto& used = work.used;
   for (std::size_t j = 0; j < p; ++j) {
     double* qj = work.q.data() + j * n;
     for (std::size_t i = 0; i < n; ++i) qj[i] = i < columns[j].size() ? columns[j][i] : 0.0;

@@ -15,6 +15,7 @@ struct LeastSquaresWork {
   std::vector<double> r;   // the triangular factor, row by row
   std::vector<double> z;   // the target's residual
   std::vector<double> qz;  // the target's projections
+  std::vector<char> used;  // whether each column adds to the ones before it
 };
 
 // Solves for one coefficient per column (each column as long as `target`)
