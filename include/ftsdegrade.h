@@ -421,7 +421,18 @@ typedef struct ftsd_match_options {
   double stretch_min;     /* stretches searched, relative (default -0.005 .. 0.005) */
   double stretch_max;
   int32_t baseline_degree; /* degree of the baseline polynomial 0..3 (default 1) */
+  int32_t model;          /* an ftsd_model: where the scale (the amounts) acts */
 } ftsd_match_options;
+
+/* Where the scale of a match and the amounts of a quantification act. */
+typedef enum ftsd_model {
+  /* measured = -log10(reduction of 10^(-sum amount_i * reference_i)) +
+   * baseline: exact for bands of any strength (the default) */
+  FTSD_MODEL_ABSORBANCE = 0,
+  /* measured = sum amount_i * reduced reference_i + baseline: faster, exact
+   * for weak bands only */
+  FTSD_MODEL_LINEAR = 1
+} ftsd_model;
 
 /* Fills *options with the defaults: the overlap, all seven windows, the
  * resolutions from the measured spacing, shifts within four times the
@@ -501,6 +512,64 @@ FTSD_API ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const do
                                 int32_t ref_n, double ref_spacing, const double* x, const double* y,
                                 int32_t n, const ftsd_match_options* options,
                                 ftsd_match_result* out);
+
+/* ----------------------------------------------------------------------
+ * Quantifying the references in a measured spectrum
+ *
+ * One instrument (resolution, apodization, shift and stretch) shared by
+ * every reference, one amount per reference and the baseline polynomial, in
+ * the model options->model names. Amounts are not constrained: an absent
+ * reference shows an amount near zero with its uncertainty.
+ */
+
+/* A reference: n points of absorbance, evenly spaced, either order;
+ * spacing as for ftsd_reduce. */
+typedef struct ftsd_reference {
+  const double* x;
+  const double* y;
+  int32_t n;
+  double spacing;
+} ftsd_reference;
+
+typedef struct ftsd_quantify_result {
+  int32_t reference_count;
+  const double* amounts;       /* one per reference, in their order */
+  const double* amount_errors; /* standard uncertainties */
+  int32_t apodization;         /* the window used (the best when all were tried) */
+  double resolution;           /* cm-1 */
+  double resolution_error;
+  double shift;                /* cm-1: measured = (1 + stretch) * reference's + shift */
+  double shift_error;
+  double stretch;
+  double stretch_error;
+  int32_t resolution_at_bound; /* 1: on an end of the range searched */
+  int32_t shift_at_bound;
+  int32_t stretch_at_bound;
+  int32_t baseline_degree;          /* -1: none */
+  double baseline_coefficients[4];  /* of u^0 .. u^3, u from -1 to 1 across the window */
+  double baseline_errors[4];
+  double rms;                  /* root mean square residual, absorbance */
+  double r_squared;
+  int32_t model;               /* the ftsd_model fitted */
+  int32_t points;              /* measured points fitted */
+  double window_low;           /* their wavenumbers, cm-1 */
+  double window_high;
+  const double* x;             /* the fitted points' wavenumbers (points of them) */
+  const double* measured;      /* the measured absorbance there */
+  const double* fitted;        /* the model */
+  const double* residual;      /* measured - fitted */
+  const double* shares;        /* each reference's share: reference j's at
+                                  shares[j * points + i] */
+} ftsd_quantify_result;
+
+/* Quantifies references[0..count-1] in the measured spectrum (x, y: n
+ * points of absorbance, any order) with the options of a match (options
+ * NULL: the defaults; apodization -1 tries every window and keeps the
+ * best). Input with nothing to fit returns FTSD_ARGUMENT with a sentence
+ * saying why. The arrays belong to ctx until the next quantification on it. */
+FTSD_API ftsd_status ftsd_quantify(ftsd_context* ctx, const ftsd_reference* references,
+                                   int32_t count, const double* x, const double* y, int32_t n,
+                                   const ftsd_match_options* options, ftsd_quantify_result* out);
 
 /* ----------------------------------------------------------------------
  * Whole parameter-file jobs

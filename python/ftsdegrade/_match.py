@@ -160,6 +160,54 @@ def _xy(spectrum: object, what: str) -> Tuple[np.ndarray, np.ndarray, float]:
     return xa, ya, 0.0
 
 
+def model_code(model: object) -> int:
+    """The C interface's code of a model name."""
+    if model == "absorbance":
+        return 0
+    if model == "linear":
+        return 1
+    raise ArgumentError(f"model must be 'absorbance' or 'linear', not {model!r}")
+
+
+def set_search_options(o: "_native.MatchOptions", window, apodization, resolution, max_shift,
+                       shift, scale, baseline, stretch, stretch_range, baseline_degree,
+                       model) -> None:
+    """Fills the C interface's options from the keyword arguments that
+    match() and quantify() share."""
+    if window is not None:
+        try:
+            low, high = window
+        except (TypeError, ValueError):
+            raise ArgumentError("window must be a (low, high) pair") from None
+        o.window_low, o.window_high = finite("window low", low), finite("window high", high)
+    every = isinstance(apodization, str) and apodization.lower() == "all"
+    o.apodization = -1 if every else apodization_code(apodization)
+    if resolution is not None:
+        try:
+            rmin, rmax = resolution
+        except (TypeError, ValueError):
+            raise ArgumentError("resolution must be a (min, max) pair") from None
+        o.resolution_min, o.resolution_max = finite("resolution", rmin), finite("resolution", rmax)
+    if max_shift is not None:
+        o.max_shift = finite("max_shift", max_shift)
+        if not o.max_shift > 0.0:
+            raise ArgumentError(f"max_shift must be greater than 0, not {max_shift!r}")
+    o.fit_shift = int(bool(shift))
+    o.fit_scale = int(bool(scale))
+    o.fit_baseline = int(bool(baseline))
+    o.fit_stretch = int(bool(stretch))
+    if stretch_range is not None:
+        try:
+            smin, smax = stretch_range
+        except (TypeError, ValueError):
+            raise ArgumentError("stretch_range must be a (min, max) pair") from None
+        o.stretch_min, o.stretch_max = finite("stretch", smin), finite("stretch", smax)
+    if isinstance(baseline_degree, bool) or baseline_degree not in (0, 1, 2, 3):
+        raise ArgumentError(f"baseline_degree must be 0, 1, 2 or 3, not {baseline_degree!r}")
+    o.baseline_degree = int(baseline_degree)
+    o.model = model_code(model)
+
+
 def match(
     reference: SpectrumLike,
     measured: SpectrumLike,
@@ -173,6 +221,7 @@ def match(
     stretch: bool = True,
     stretch_range: Optional[Tuple[float, float]] = None,
     baseline_degree: int = 1,
+    model: str = "absorbance",
 ) -> MatchResult:
     """Which resolution, apodization and wavenumber scale make `reference`
     look like `measured`.
@@ -208,6 +257,11 @@ def match(
         (min, max) stretches searched; default (-0.005, 0.005).
     baseline_degree : int
         Degree 0..3 of the baseline polynomial (default 1, a sloping line).
+    model : str
+        ``"absorbance"`` (default): the scale multiplies the reference's
+        absorbance before the reduction, exact for bands of any strength;
+        ``"linear"``: it multiplies the reduced absorbance (faster, exact for
+        weak bands only).
 
     Returns
     -------
@@ -233,37 +287,8 @@ def match(
     o = _native.MatchOptions()
     ctx = context()
     ctx.lib.ftsd_match_options_init(ctypes.byref(o))
-    if window is not None:
-        try:
-            low, high = window
-        except (TypeError, ValueError):
-            raise ArgumentError("window must be a (low, high) pair") from None
-        o.window_low, o.window_high = finite("window low", low), finite("window high", high)
-    every = isinstance(apodization, str) and apodization.lower() == "all"
-    o.apodization = -1 if every else apodization_code(apodization)
-    if resolution is not None:
-        try:
-            rmin, rmax = resolution
-        except (TypeError, ValueError):
-            raise ArgumentError("resolution must be a (min, max) pair") from None
-        o.resolution_min, o.resolution_max = finite("resolution", rmin), finite("resolution", rmax)
-    if max_shift is not None:
-        o.max_shift = finite("max_shift", max_shift)
-        if not o.max_shift > 0.0:
-            raise ArgumentError(f"max_shift must be greater than 0, not {max_shift!r}")
-    o.fit_shift = int(bool(shift))
-    o.fit_scale = int(bool(scale))
-    o.fit_baseline = int(bool(baseline))
-    o.fit_stretch = int(bool(stretch))
-    if stretch_range is not None:
-        try:
-            smin, smax = stretch_range
-        except (TypeError, ValueError):
-            raise ArgumentError("stretch_range must be a (min, max) pair") from None
-        o.stretch_min, o.stretch_max = finite("stretch", smin), finite("stretch", smax)
-    if isinstance(baseline_degree, bool) or baseline_degree not in (0, 1, 2, 3):
-        raise ArgumentError(f"baseline_degree must be 0, 1, 2 or 3, not {baseline_degree!r}")
-    o.baseline_degree = int(baseline_degree)
+    set_search_options(o, window, apodization, resolution, max_shift, shift, scale, baseline,
+                       stretch, stretch_range, baseline_degree, model)
     out = _native.MatchResult()
     ctx.check(ctx.lib.ftsd_match(ctx.handle, pointer(rx), pointer(ry), rx.size, rd, pointer(mx),
                                  pointer(my), mx.size, ctypes.byref(o), ctypes.byref(out)))

@@ -639,6 +639,8 @@ static void match(void) {
     my[i] = 0.7 * r.y[i] + 0.02;
   }
   ftsd_match_options_init(&o);
+  /* The scale multiplies the reduced band: the linear form. */
+  o.model = FTSD_MODEL_LINEAR;
   CHECK_STATUS(ctx, ftsd_match(ctx, p.x, p.y, p.n, p.spacing, mx, my, n, &o, &m), FTSD_OK);
   CHECK(m.window_count == 7);
   CHECK(m.verdict == FTSD_MATCH_CLEAR);

@@ -14,7 +14,8 @@ REFERENCE = E2E / "triangle_shift" / "work" / "co_band.spc"
 def test_match_finds_the_settings_and_degrade_at_gives_its_model():
     reference = fd.read(REFERENCE)
     measured = fd.read(MEASURED)
-    r = fd.match(reference, measured)
+    # The measured spectrum's scale multiplies the reduced band: the linear form.
+    r = fd.match(reference, measured, model="linear")
     assert [w.apodization for w in r.windows] == list(fd.APODIZATIONS)
     assert r.best.apodization == "norton-beer-medium"
     assert r.verdict == "clear" and r.evidence > 10
