@@ -48,11 +48,13 @@ Made make(const Scale& t, std::uint64_t seed) {
   return m;
 }
 
-fit::MatchResult run(const Made& m, const Scale& t, double max_shift) {
+fit::MatchResult run(const Made& m, const Scale& t, double max_shift, double top = 2.0) {
   fit::MatchOptions o;
   o.apodization = t.window;
   o.resolution_min = 0.5 * t.resolution;
-  o.resolution_max = 2.0 * t.resolution;
+  o.resolution_max = top * t.resolution;
+  // At a scale of 1 both forms of the model agree: the faster one.
+  o.model = fit::Model::linear;
   o.max_shift = max_shift;
   fit::FineReduction work;
   return fit::match(m.reference.x, m.reference.y, m.reference.spacing, m.x, m.y, o, work);
@@ -81,7 +83,7 @@ TEST(ScaleRecovery, StretchAndShiftComeBackAtPeakSignalToNoise1000) {
   }
 }
 
-TEST(ScaleRecovery, AShiftBeyondTheRangeSearchedIsReportedAtItsBound) {
+TEST(ScaleRecovery, ValuesBeyondTheRangesSearchedAreReportedAtTheirBounds) {
   const Scale t{5, 1.0, 2.0, 0.0};
   const Made m = make(t, 7);
   const fit::MatchResult res = run(m, t, 1.0);
@@ -89,9 +91,31 @@ TEST(ScaleRecovery, AShiftBeyondTheRangeSearchedIsReportedAtItsBound) {
   EXPECT_TRUE(b.shift_at_bound);
   EXPECT_DOUBLE_EQ(std::fabs(b.shift), 1.0);
   // Within range the same spectrum is not at its bound.
-  const fit::WindowFit& free = run(m, t, 3.0).windows[0];
+  const fit::MatchResult wide = run(m, t, 3.0);
+  const fit::WindowFit& free = wide.windows[0];
   EXPECT_FALSE(free.shift_at_bound);
   EXPECT_NEAR(free.shift, 2.0, 0.02);
+  // A resolution range that ends below the truth: the fit sits on its top.
+  const fit::MatchResult low = run(m, t, 3.0, 0.8);
+  const fit::WindowFit& capped = low.windows[0];
+  EXPECT_TRUE(capped.resolution_at_bound);
+  EXPECT_NEAR(capped.resolution, 0.8, 0.01);
+  // A stretch range that ends below the truth.
+  const Scale stretched{5, 1.0, 0.0, 2e-3};
+  const Made s = make(stretched, 8);
+  fit::MatchOptions o;
+  o.apodization = 5;
+  o.resolution_min = 0.5;
+  o.resolution_max = 2.0;
+  o.stretch_min = -1e-3;
+  o.stretch_max = 1e-3;
+  o.model = fit::Model::linear;
+  fit::FineReduction work;
+  const fit::MatchResult narrow =
+      fit::match(s.reference.x, s.reference.y, s.reference.spacing, s.x, s.y, o, work);
+  const fit::WindowFit& short_range = narrow.windows[0];
+  EXPECT_TRUE(short_range.stretch_at_bound);
+  EXPECT_NEAR(short_range.stretch, 1e-3, 1e-6);
 }
 
 }  // namespace
