@@ -3,9 +3,9 @@
 // references' absorbances A_j scaled before the reduction. A strong band
 // changes shape when the resolution is lowered, so scaling a reduced
 // absorbance (the linear form of instrument_fit.h) is exact only for weak
-// bands. Starting from the linear form's fit, the amounts and the baseline
-// are found by Gauss-Newton steps and the resolution by Brent's method
-// around the linear form's, the alignment kept.
+// bands. Starting from the linear form's fit, the amounts, the shift and
+// the stretch are found by Gauss-Newton steps (the baseline solved with
+// each) and the resolution by Brent's method around the linear form's.
 #pragma once
 
 #include <span>
@@ -41,8 +41,8 @@ class CommonGrid {
   double spacing_ = 0.0;
 };
 
-// Refines `fit` in the model above, in place: amounts, baseline,
-// resolution, their errors and the residual figures. `work` is prepared
+// Refines `fit` in the model above, in place: amounts, baseline, shift,
+// stretch, resolution, their errors, bound flags and residual figures. `work` is prepared
 // anew for every trial mixture. A reduction that fails sets fit.failure.
 void refine_in_absorbance(CommonGrid& grid, const FittedPoints& points,
                           const InstrumentRanges& ranges, double band_lo, double band_hi,

@@ -614,38 +614,4 @@ InstrumentFit fit_instrument(std::span<FineReduction* const> references, const F
   return search.run();
 }
 
-bool instrument_model(std::span<FineReduction* const> references, const FittedPoints& points,
-                      const InstrumentFit& fit, const InstrumentRanges& ranges, double need_lo,
-                      double need_hi, std::vector<double>& model,
-                      std::vector<std::vector<double>>& shares) {
-  const std::size_t n = points.x.size();
-  model.assign(n, 0.0);
-  shares.assign(references.size(), std::vector<double>(n, 0.0));
-  const double centre = 0.5 * (points.x.front() + points.x.back());
-  const double half = 0.5 * (points.x.back() - points.x.front());
-  for (std::size_t j = 0; j < references.size(); ++j) {
-    const UniformGrid g =
-        references[j]->reduce(fit.resolution, fit.apodization,
-                              output_spacing_for(points.spacing, fit.resolution), need_lo, need_hi);
-    if (g.y.empty()) return false;
-    const double amount = j < fit.amounts.size() ? fit.amounts[j] : 1.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const double sigma = reference_wavenumber(points.x[i], fit.shift, fit.stretch);
-      if (!interpolable(g, sigma)) return false;
-      shares[j][i] = amount * interpolate(g, sigma).value;
-      model[i] += shares[j][i];
-    }
-  }
-  (void)ranges;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double u = half > 0.0 ? (points.x[i] - centre) / half : 0.0;
-    double power = 1.0;
-    for (double b : fit.baseline) {
-      model[i] += b * power;
-      power *= u;
-    }
-  }
-  return true;
-}
-
 }  // namespace fit

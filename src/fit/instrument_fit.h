@@ -76,12 +76,4 @@ InstrumentFit fit_instrument(std::span<FineReduction* const> references, const F
                              const InstrumentRanges& ranges, double need_lo, double need_hi,
                              std::int32_t apodization);
 
-// The model at the points for a fit (the sum of the references' shares and
-// the baseline) into `model`, and each reference's share into `shares`
-// (one vector per reference); false when the reduction fails there.
-bool instrument_model(std::span<FineReduction* const> references, const FittedPoints& points,
-                      const InstrumentFit& fit, const InstrumentRanges& ranges, double need_lo,
-                      double need_hi, std::vector<double>& model,
-                      std::vector<std::vector<double>>& shares);
-
 }  // namespace fit
