@@ -14,6 +14,7 @@
 #include "app/quantify_json.h"
 #include "app/verb_support.h"
 #include "app/verbs.h"
+#include "console/console_io.h"
 #include "cli/arguments.h"
 #include "core/errors.h"
 #include "exports/match_plot.h"
@@ -280,20 +281,20 @@ std::string table(const fit::QuantifyResult& r, const Request& q,
   return out;
 }
 
-int fail(const std::string& what) {
-  platform::write_stderr("ftsdegrade quantify: " + what + "\n");
+int fail(console::ConsoleIo& io, const std::string& what) {
+  io.write_err("ftsdegrade quantify: " + what + "\n");
   return 1;
 }
 
 }  // namespace
 
-int quantify_verb(std::span<const std::string_view> args) {
+int quantify_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
   cli::Arguments a;
-  if (const auto done = parse_verb_command_line("quantify", options, args, help_text(), a))
+  if (const auto done = parse_verb_command_line(io, "quantify", options, args, help_text(), a))
     return *done;
   Request q;
   std::string error;
-  if (!read_request(a, q, error)) return refuse_command_line("quantify", error);
+  if (!read_request(a, q, error)) return refuse_command_line(io, "quantify", error);
   try {
     const LoadedSpectrum meas = load_absorbance(q.measured);
     std::vector<LoadedSpectrum> refs;
@@ -340,8 +341,8 @@ int quantify_verb(std::span<const std::string_view> args) {
       std::error_code ec;
       fs::create_directories(dir, ec);
       if (!fs::is_directory(dir, ec)) {
-        platform::write_stdout(out);
-        return fail("cannot make the folder " + q.directory);
+        io.write_out(out);
+        return fail(io, "cannot make the folder " + q.directory);
       }
       if (q.plot) {
         write_text_file(dir / (stem + "-quantify.svg"), svg);
@@ -352,12 +353,12 @@ int quantify_verb(std::span<const std::string_view> args) {
         if (!q.json) out += "Wrote " + (dir / (stem + "-quantify.csv")).string() + "\n";
       }
     }
-    platform::write_stdout(out);
+    io.write_out(out);
     return 0;
   } catch (const core::Error& e) {
-    return fail(e.what());
+    return fail(io, e.what());
   } catch (const std::bad_alloc&) {
-    return fail("not enough memory");
+    return fail(io, "not enough memory");
   }
 }
 
