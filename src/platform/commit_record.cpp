@@ -61,6 +61,14 @@ std::size_t name_start(const std::string& path) {
 }
 
 std::string folder_of(const std::string& path) { return path.substr(0, name_start(path)); }
+
+// Whether two folder names (as folder_of gives them) name one folder.
+bool same_folder(const std::string& a, const std::string& b) {
+  auto plain = [](const std::string& folder) {
+    return (fs::path(".") / fs::path(folder)).lexically_normal().generic_string();
+  };
+  return a == b || plain(a) == plain(b);
+}
 std::string name_of(const std::string& path) { return path.substr(name_start(path)); }
 
 void put_name(std::string& line, const std::string& name) {
@@ -194,7 +202,9 @@ IoStatus CommitRecord::write(const std::vector<std::string>& temporaries, const 
   std::string text;
   for (std::size_t i = 0; i < targets.size(); ++i) {
     // A set spread over several folders has no record.
-    if (folder_of(targets[i]) != folder || folder_of(temporaries[i]) != folder) return IoStatus::ok;
+    if (!same_folder(folder_of(targets[i]), folder) || !same_folder(folder_of(temporaries[i]), folder)) {
+      return IoStatus::ok;
+    }
     text += i + 1 == targets.size() ? 'l' : kept[i].empty() ? 'n' : 'k';
     put_name(text, name_of(temporaries[i]));
     put_name(text, name_of(targets[i]));
