@@ -317,7 +317,7 @@ int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
     compute_job(o.directory, job_text, written, *outcome);
     if (outcome->failure) {
       if (outcome->failed_writing) {
-        // Named as the job names it (".\\NAME.bpd"): shown inside the folder.
+        // Named as the job names it (".\NAME.bpd"): shown inside the folder.
         std::string why = failure_reason(outcome->failure);
         if (const std::size_t at = why.find(written); at != std::string::npos) {
           std::string shown = written;

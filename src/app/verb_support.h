@@ -39,7 +39,7 @@ std::optional<int> parse_verb_command_line(console::ConsoleIo& io, std::string_v
 // table, a short form ("nb-weak") or its code 0-6; -1 for anything else.
 std::int32_t apodization_from_text(std::string_view text);
 
-// The -r/--resolution value, required and positive; nothing (with `error`)
+// The -r/--resolution value, required and within the resolutions taken; nothing (with `error`)
 // when missing or unusable.
 std::optional<double> resolution_option(const cli::Arguments& a, std::string& error);
 

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <string>
 
+#include "core/resolution_range.h"
 #include "core/errors.h"
 #include "fit/brent_minimum.h"
 #include "fit/normal_matrix.h"
@@ -59,6 +60,9 @@ Measured ascending_points(std::span<const double> x, std::span<const double> y) 
   for (std::size_t i : order) {
     if (!std::isfinite(x[i]) || !std::isfinite(y[i]))
       refuse("The measured spectrum holds a value that is not a number");
+    if (!(std::fabs(y[i]) <= core::max_fitted_absorbance))
+      refuse("The measured spectrum's absorbance at " + number(x[i]) + " cm-1, " + number(y[i]) +
+             ", lies beyond the +-" + number(core::max_fitted_absorbance) + " a fit can take");
     m.x.push_back(x[i]);
     m.y.push_back(y[i]);
   }
@@ -259,6 +263,11 @@ MatchResult match(std::span<const double> reference_x, std::span<const double> r
   const std::size_t nref = std::min(reference_x.size(), reference_y.size());
   if (nref < 2 || !(reference_spacing > 0.0))
     refuse("The reference needs at least two evenly spaced points");
+  for (std::size_t i = 0; i < nref; ++i) {
+    if (!(std::fabs(reference_y[i]) <= core::max_fitted_absorbance))
+      refuse("The reference's absorbance at " + number(reference_x[i]) + " cm-1, " + number(reference_y[i]) +
+             ", lies beyond the +-" + number(core::max_fitted_absorbance) + " a fit can take");
+  }
   if (options.apodization < -1 || options.apodization > 6)
     refuse("Unknown apodization code " + std::to_string(options.apodization));
   if (!(options.max_shift >= 0.0) || !std::isfinite(options.max_shift))
