@@ -213,7 +213,7 @@ class Reduction {
 
   // Reduces every file not marked bad; returns how many failed.
   int run(const std::vector<bool>& bad) {
-    const FileTask task{*params_, job_.directory, job_.exports, core::max_points, !job_.window_given};
+    const FileTask task{*params_, job_.directory, job_.exports, core::max_points, !job_.window_given, true};
     std::vector<std::size_t> todo;
     for (std::size_t i = 0; i < job_.inputs.size(); ++i)
       if (!bad[i]) todo.push_back(i);

@@ -20,6 +20,7 @@
 #include "core/capacity.h"
 #include "core/errors.h"
 #include "core/resolution_range.h"
+#include "reduce/usable_resolution.h"
 #include "core/file_errors.h"
 #include "core/events.h"
 #include "core/fixed_format.h"
@@ -202,6 +203,7 @@ bool is_finite(double v) { return std::isfinite(v); }
 // the wavenumbers are not equally spaced, which is the caller's to mend.
 reduce::Reduced reduce_evenly_spaced(const reduce::Settings& p, core::Spectrum& input,
                                      reduce::Workspace& ws, core::Events& events) {
+  reduce::require_usable_resolution(p, input.spacing, ws.limit());
   try {
     return reduce::reduce_spectrum(p, input, ws, events, "spectrum");
   } catch (const core::RangeError& e) {

@@ -59,6 +59,10 @@ TEST(MatchCommand, RefusesWhatItCannotMatchWithStatusOneAndAWrongCommandLineWith
   const fs::path root = prepared("match-bad");
   e2e::write_file((root / "flat.csv").string(),
                   "wavenumber,absorbance\n2100,0.1\n2101,0.1\n2102,0.1\n");
+  std::string spike = e2e::read_file((root / "measured.csv").string());
+  const std::size_t line = spike.find('\n', spike.size() / 2);
+  spike.insert(line + 1, "2100.5,1e300\n");
+  e2e::write_file((root / "spike.csv").string(), spike);
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -77,6 +81,8 @@ TEST(MatchCommand, RefusesWhatItCannotMatchWithStatusOneAndAWrongCommandLineWith
        2,
        "--window wants LO:HI"},
       {{"match", "co_band.spc", "missing.csv"}, 1, "missing.csv"},
+      {{"match", "co_band.spc", "measured.csv", "--resolution", "1:1e308"}, 2, "within 1e-06 to 1e+06 cm-1"},
+      {{"match", "co_band.spc", "spike.csv"}, 1, "absorbance at 2100.5 cm-1, 1e+300, lies beyond"},
   };
   for (const Case& c : cases) {
     const e2e::RunResult r = e2e::run_tool(root.string(), c.args, "");
