@@ -82,7 +82,8 @@ IoStatus write_status(int e) { return e == ENOSPC ? IoStatus::disk_full : IoStat
 bool keep_aside(const std::string& target, std::string& aside) {
   aside.clear();
   if (!exists_as_entry(target)) return true;
-  for (int attempt = 0; attempt < 1000; ++attempt) {
+  // From 1: the set's new file of this target most often holds 0.
+  for (int attempt = 1; attempt < 1000; ++attempt) {
     const std::string name = temporary_name(target, attempt);
 #ifdef _WIN32
     const bool linked = CreateHardLinkA(name.c_str(), target.c_str(), nullptr) != 0;
