@@ -153,11 +153,25 @@ TEST(KilledCommit, ReduceWithEveryExportLeavesEachSetWholeAfterTheNextRun) {
     for (int round = 0; round < 12; ++round) {
       SCOPED_TRACE(round);
       replace_folder(out, older);
-      const auto delay = std::uniform_int_distribution<Clock::rep>(0, run_time.count())(random);
       const pid_t pid = start(dir, reduce("2"), pause_ms);
-      std::this_thread::sleep_for(Clock::duration(delay));
-      ::kill(pid, SIGKILL);
-      wait_for(pid);
+      bool ended = false;
+      if (round % 2 == 0) {
+        // At any instant of the run.
+        std::this_thread::sleep_for(
+            Clock::duration(std::uniform_int_distribution<Clock::rep>(0, run_time.count())(random)));
+      } else {
+        // While the first set goes in place, however slow the build.
+        int status = 0;
+        while (!has_record(out) && !(ended = ::waitpid(pid, &status, WNOHANG) == pid)) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 3 * pause_ms)(random)));
+      }
+      if (!ended) {
+        ::kill(pid, SIGKILL);
+        wait_for(pid);
+      }
       if (has_record(out)) ++inside_a_set;
       // Another verb writes into the folder next.
       const e2e::RunResult next = e2e::run_tool(dir, {"reduce", "other.spc", "-r", "2", "-o", "out", "-q"}, "");
