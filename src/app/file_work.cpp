@@ -13,6 +13,7 @@
 #include "readers/file_spectrum.h"
 #include "readers/input_file.h"
 #include "reduce/ascend.h"
+#include "reduce/usable_resolution.h"
 
 namespace app {
 
@@ -186,6 +187,9 @@ void compute_file(const FileTask& task, const FileRequest& file, WorkerStorage& 
     if (task.window_from_input) {
       settings.window_low = out.input_first;
       settings.window_high = out.input_last;
+    }
+    if (task.refuse_unusable_resolution) {
+      reduce::require_usable_resolution(settings, input.spacing, storage.workspace.limit());
     }
     const reduce::Reduced r =
         reduce::reduce_spectrum(settings, input, storage.workspace, out.events, file.name);

@@ -68,6 +68,10 @@ struct FileTask {
   // Each file's output window is its input's own range instead of the
   // parameters' window.
   bool window_from_input = false;
+  // A resolution that cannot reduce the file is refused as the caller's
+  // mistake before the transforms are sized (the verbs; the parameter
+  // file's run reports what the sizing meets).
+  bool refuse_unusable_resolution = false;
 };
 
 // One file to compute: the name it is opened under, its field in the

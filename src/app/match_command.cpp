@@ -12,11 +12,16 @@
 
 #include "app/loaded_spectrum.h"
 #include "app/match_json.h"
+#include "app/file_work.h"
+#include "app/folder_tidying.h"
 #include "app/output_name.h"
-#include "app/run_driver.h"
+#include "app/run_parameters.h"
+#include "app/value_reader.h"
+#include "app/verb_support.h"
 #include "core/capacity.h"
 #include "core/errors.h"
 #include "core/file_errors.h"
+#include "core/fp_guard.h"
 #include "core/spectrum.h"
 #include "core/text_field.h"
 #include "exports/match_plot.h"
@@ -201,6 +206,44 @@ std::string job_file(const std::string& reference, const fit::WindowFit& w, doub
          "     upper limit, cm-1\r\n" + "0          scaling flag\r\n";
 }
 
+// `text` complete in the temporary file of `path`, to be put in place with
+// the rest of the results.
+void prepare_text(const fs::path& path, const std::string& text, platform::OutFile& f) {
+  const std::string name = path.string();
+  const platform::OpenStatus opened = f.create(name);
+  if (opened != platform::OpenStatus::ok) throw core::open_error(opened, name);
+  platform::IoStatus s = f.write(text.data(), text.size());
+  if (s == platform::IoStatus::ok) s = f.finish();
+  core::check_written(s, name);
+}
+
+// The reference's name as the job in `dir` gives it: relative to `dir`
+// where it can be, else absolute.
+std::string job_reference(const std::string& reference, const fs::path& dir) {
+  std::error_code error;
+  std::string name = fs::relative(fs::absolute(reference), fs::absolute(dir), error).generic_string();
+  if (error || name.empty()) name = fs::absolute(reference).generic_string();
+  return name;
+}
+
+// Reduces the reference as the job `job_text` in `directory` does, by the
+// parameter-file run's own code, to a temporary file in `out`.
+void compute_job(const std::string& directory, const std::string& job_text, std::string& output,
+                 FileOutcome& out) {
+  auto params = std::make_unique<RunParameters>();
+  ValueReader reader;
+  reader.open_text("varnetto.dat", job_text);
+  read_parameters(reader, *params);
+  const std::string_view field = core::view(params->infile[0]);
+  FileRequest request{std::string(core::trim_blanks(field)), field, OutputName{}};
+  make_output_name(core::view(params->outdir), field, request.output);
+  output = std::string(core::trim_blanks(core::view(request.output)));
+  const FileTask task{*params, directory, ExportChoice{}, core::max_points, false};
+  auto storage = std::make_unique<WorkerStorage>(core::max_points);
+  core::fpclear();
+  compute_file(task, request, *storage, out);
+}
+
 int fail(console::ConsoleIo& io, const std::string& what) {
   io.write_err("ftsdegrade match: " + what + "\n");
   return 1;
@@ -242,6 +285,16 @@ int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
     if (!o.baseline) m.baseline_degree = -1;
     m.model = o.linear ? fit::Model::linear : fit::Model::absorbance;
 
+    // The job names the reference in a field of 50 characters: a longer
+    // name would be cut, and the job would fail.
+    const fs::path dir = platform::native_path(o.directory);
+    const std::string reference = job_reference(o.reference, dir);
+    if (reference.size() > 50) {
+      return fail(io, "the job cannot name the reference " + o.reference + ": its name from " + o.directory +
+                          ", " + reference + ", is longer than the 50 characters a job's file name holds; "
+                          "write the results nearer the reference (-o DIR) or move the reference nearer them");
+    }
+    bool made_folder = false;
     const LoadedSpectrum ref = load_absorbance(o.reference);
     const LoadedSpectrum meas = load_absorbance(o.measured);
     if (ref.x.size() < 2) return fail(io, o.reference + " holds fewer than two points");
@@ -284,80 +337,116 @@ int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
            " reductions)\n";
     out += verdict(r);
 
-    // The job that makes the matched reference: written, then run as any
-    // job is, so that running it again gives the same file.
-    const fs::path dir = platform::native_path(o.directory);
-    std::error_code error;
-    fs::create_directories(dir, error);
-    if (!fs::is_directory(dir, error)) return fail(io, "cannot make the folder " + o.directory);
-    std::string reference =
-        fs::relative(fs::absolute(o.reference), fs::absolute(dir), error).generic_string();
-    if (error || reference.empty()) reference = fs::absolute(o.reference).generic_string();
-    const double shift = fit::job_shift(b, r.window_low, r.window_high, ref.spacing, work);
-    write_text_file(dir / "varnetto.dat", job_file(reference, b, shift, r.window_low, r.window_high));
-    RunOptions job;
-    job.directory = o.directory;
-    job.workers = 1;
-    console::TranscriptIo quiet;
-    if (run_job(job, quiet) != 0) {
+    // Every result is made before any is put in place: the job that makes
+    // the matched reference, that reference as the job makes it, and the
+    // table and plot of the match; then they go in place as one set.
+    auto outcome = std::make_unique<FileOutcome>();
+    platform::OutFile job, csv_file, plot_file;
+    auto fail_after_fit = [&](const std::string& why) {
       if (!o.json) io.write_out(out);
-      return fail(io, "the job in " + (dir / "varnetto.dat").string() +
-                          " that makes the matched reference failed:\n" + quiet.out + quiet.err);
+      outcome->output.discard();
+      for (platform::OutFile* f : {&job, &csv_file, &plot_file}) f->discard();
+      if (made_folder) {
+        std::error_code ignored;
+        fs::remove(dir, ignored);  // only while empty
+      }
+      return fail(io, why);
+    };
+    std::error_code error;
+    if (!fs::is_directory(dir, error)) {
+      fs::create_directories(dir, error);
+      made_folder = fs::is_directory(dir, error);
+      if (!made_folder) return fail_after_fit("cannot make the folder " + o.directory);
     }
-    OutputName bpd;
-    make_output_name(".", reference, bpd);
-    std::string written(core::view(bpd));
-    while (!written.empty() && written.back() == ' ') written.pop_back();
+    const double shift = fit::job_shift(b, r.window_low, r.window_high, ref.spacing, work);
+    const std::string job_text = job_file(reference, b, shift, r.window_low, r.window_high);
+    std::string written;
+    compute_job(o.directory, job_text, written, *outcome);
+    if (outcome->failure) {
+      if (outcome->failed_writing) {
+        // Named as the job names it (".\NAME.bpd"): shown inside the folder.
+        std::string why = failure_reason(outcome->failure);
+        if (const std::size_t at = why.find(written); at != std::string::npos) {
+          std::string shown = written;
+          std::replace(shown.begin(), shown.end(), '\\', '/');
+          if (shown.rfind("./", 0) == 0) shown.erase(0, 2);
+          why.replace(at, written.size(), (dir / shown).string());
+        }
+        return fail_after_fit(why);
+      }
+      return fail_after_fit("the job that makes the matched reference in " + o.directory + " failed: " +
+                            failure_reason(outcome->failure));
+    }
     std::replace(written.begin(), written.end(), '\\', '/');
     if (written.rfind("./", 0) == 0) written.erase(0, 2);
     const std::string stem = fs::path(written).stem().string();
-    out += "Wrote " + (dir / written).string() + " (the matched reference) and " +
-           (dir / "varnetto.dat").string() + " (ftsdegrade -C " + o.directory +
-           " makes it again; its shift, " + fmt("%+.5f", shift) +
-           " cm-1, places the job's output where the fit placed it)";
+    std::string wrote = "Wrote " + (dir / written).string() + " (the matched reference) and " +
+                        (dir / "varnetto.dat").string() + " (ftsdegrade -C " + o.directory +
+                        " makes it again; its shift, " + fmt("%+.5f", shift) +
+                        " cm-1, places the job's output where the fit placed it)";
     if (b.stretch != 0.0) {
       const double ends = std::fabs(b.stretch) * 0.5 * (r.window_high - r.window_low);
-      out += "; a job cannot stretch the wavenumber scale, so its output is placed right at the "
-             "window's centre and up to " +
-             fmt("%.3g", ends) + " cm-1 off at its ends";
+      wrote += "; a job cannot stretch the wavenumber scale, so its output is placed right at the "
+               "window's centre and up to " +
+               fmt("%.3g", ends) + " cm-1 off at its ends";
     }
-    if (reference.size() > 50)
-      out += "; the reference's name is longer than the job's 50 characters: shorten the path";
-    out += "\n";
+    wrote += "\n";
 
-    if (o.plot || o.csv) {
-      // The matched model at the measured points.
-      std::vector<double> xs, ms;
-      for (std::size_t i = 0; i < meas.x.size(); ++i) {
-        if (meas.x[i] >= r.window_low && meas.x[i] <= r.window_high) {
-          xs.push_back(meas.x[i]);
-          ms.push_back(meas.y[i]);
+    std::vector<platform::OutFile*> set{&outcome->output, &job};
+    std::vector<std::string> names{written, "varnetto.dat"};
+    try {
+      prepare_text(dir / "varnetto.dat", job_text, job);
+      if (o.plot || o.csv) {
+        // The matched model at the measured points.
+        std::vector<double> xs, ms;
+        for (std::size_t i = 0; i < meas.x.size(); ++i) {
+          if (meas.x[i] >= r.window_low && meas.x[i] <= r.window_high) {
+            xs.push_back(meas.x[i]);
+            ms.push_back(meas.y[i]);
+          }
+        }
+        std::vector<double> d(xs.size());
+        fit::matched_model(ref.x, ref.y, ref.spacing, r, b, xs, d, work);
+        if (o.csv) {
+          std::string csv = "wavenumber_cm-1,measured,matched,residual\n";
+          for (std::size_t i = 0; i < xs.size(); ++i) {
+            csv += exports::shortest(xs[i]) + "," + exports::shortest(ms[i]) + "," +
+                   exports::shortest(d[i]) + "," + exports::shortest(ms[i] - d[i]) + "\n";
+          }
+          prepare_text(dir / (stem + "-match.csv"), csv, csv_file);
+          set.push_back(&csv_file);
+          names.push_back(stem + "-match.csv");
+          wrote += "Wrote " + (dir / (stem + "-match.csv")).string() + "\n";
+        }
+        if (o.plot) {
+          exports::MatchPlotText text;
+          text.title = fs::path(o.measured).filename().string() + " against " +
+                       fs::path(o.reference).filename().string();
+          text.settings = name_of(b.apodization) + ", resolution " + fmt("%.4f", b.resolution) +
+                          " cm-1, shift " + fmt("%+.4f", b.shift) + " cm-1, stretch " +
+                          fmt("%+.3e", b.stretch) + ", scale " + fmt("%.4f", b.scale) + ", baseline " + fmt("%+.4f", b.baseline) + ", R^2 " +
+                          fmt("%.5f", b.r_squared);
+          prepare_text(dir / (stem + "-match.svg"), exports::match_plot(xs, ms, d, text), plot_file);
+          set.push_back(&plot_file);
+          names.push_back(stem + "-match.svg");
+          wrote += "Wrote " + (dir / (stem + "-match.svg")).string() + "\n";
         }
       }
-      std::vector<double> d(xs.size());
-      fit::matched_model(ref.x, ref.y, ref.spacing, r, b, xs, d, work);
-      if (o.csv) {
-        std::string csv = "wavenumber_cm-1,measured,matched,residual\n";
-        for (std::size_t i = 0; i < xs.size(); ++i) {
-          csv += exports::shortest(xs[i]) + "," + exports::shortest(ms[i]) + "," +
-                 exports::shortest(d[i]) + "," + exports::shortest(ms[i] - d[i]) + "\n";
-        }
-        write_text_file(dir / (stem + "-match.csv"), csv);
-        out += "Wrote " + (dir / (stem + "-match.csv")).string() + "\n";
-      }
-      if (o.plot) {
-        exports::MatchPlotText text;
-        text.title = fs::path(o.measured).filename().string() + " against " +
-                     fs::path(o.reference).filename().string();
-        text.settings = name_of(b.apodization) + ", resolution " + fmt("%.4f", b.resolution) +
-                        " cm-1, shift " + fmt("%+.4f", b.shift) + " cm-1, stretch " +
-                        fmt("%+.3e", b.stretch) + ", scale " +
-                        fmt("%.4f", b.scale) + ", baseline " + fmt("%+.4f", b.baseline) + ", R^2 " +
-                        fmt("%.5f", b.r_squared);
-        write_text_file(dir / (stem + "-match.svg"), exports::match_plot(xs, ms, d, text));
-        out += "Wrote " + (dir / (stem + "-match.svg")).string() + "\n";
-      }
+    } catch (const core::Error& e) {
+      return fail_after_fit(e.what());
+    } catch (const std::bad_alloc&) {
+      return fail_after_fit("not enough memory");
     }
+    FolderTidying tidying;
+    for (const std::string& left : tidying.before_writing((dir / "varnetto.dat").string())) {
+      io.write_err("ftsdegrade match: " + left + ": abandoned temporary file not removed\n");
+    }
+    std::size_t at = 0;
+    const platform::IoStatus placed = platform::publish_set(set.data(), set.size(), at);
+    if (placed != platform::IoStatus::ok) {
+      return fail_after_fit(core::write_error(placed, (dir / names[at]).string()).what());
+    }
+    out += wrote;
     if (o.json) {
       io.write_out(match_json(r, MatchJsonExtras{shift, verdict(r)}) + "\n");
     } else {

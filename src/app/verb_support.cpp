@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include <new>
+#include "core/resolution_range.h"
 #include "platform/platform.h"
 #include "transform/apodization.h"
 
@@ -42,7 +43,12 @@ std::optional<double> resolution_option(const cli::Arguments& a, std::string& er
     error = "a resolution is needed (-r RES)";
     return std::nullopt;
   }
-  return cli::positive_value("--resolution", *res, error);
+  const auto r = cli::positive_value("--resolution", *res, error);
+  if (r && !core::resolution_in_range(*r)) {
+    error = "option '--resolution': " + cli::quoted(*res) + " must lie in " + core::resolution_range_text();
+    return std::nullopt;
+  }
+  return r;
 }
 
 std::int32_t apodization_option(std::string_view text, std::string& error) {

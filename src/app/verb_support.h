@@ -35,7 +35,7 @@ std::optional<int> parse_verb_command_line(console::ConsoleIo& io, std::string_v
                                            std::span<const std::string_view> args,
                                            const std::string& help, cli::Arguments& out);
 
-// The -r/--resolution value, required and positive; nothing (with `error`)
+// The -r/--resolution value, required and within the resolutions taken; nothing (with `error`)
 // when missing or unusable.
 std::optional<double> resolution_option(const cli::Arguments& a, std::string& error);
 

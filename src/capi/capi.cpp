@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include "console/console_io.h"
 #include "core/capacity.h"
 #include "core/errors.h"
+#include "core/resolution_range.h"
+#include "reduce/usable_resolution.h"
 #include "core/file_errors.h"
 #include "core/events.h"
 #include "core/fixed_format.h"
@@ -97,6 +100,22 @@ struct BufferTooSmall {};
 
 void require(bool condition, const char* text) {
   if (!condition) throw core::ArgumentError(text);
+}
+
+void require(bool condition, const std::string& text) {
+  if (!condition) throw core::ArgumentError(text);
+}
+
+std::string number_text(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+// A resolution the tool takes, in the words the command line uses.
+void require_resolution(double r) {
+  require(core::resolution_in_range(r),
+          "resolution must lie in " + core::resolution_range_text() + ", not " + number_text(r));
 }
 
 void set_error(ftsd_context* ctx, ftsd_status status, const std::string& text, int number) {
@@ -189,6 +208,7 @@ bool is_finite(double v) { return std::isfinite(v); }
 // the wavenumbers are not equally spaced, which is the caller's to mend.
 reduce::Reduced reduce_evenly_spaced(const reduce::Settings& p, core::Spectrum& input,
                                      reduce::Workspace& ws, core::Events& events) {
+  reduce::require_usable_resolution(p, input.spacing, ws.limit());
   try {
     return reduce::reduce_spectrum(p, input, ws, events, "spectrum");
   } catch (const core::RangeError& e) {
@@ -281,11 +301,13 @@ reduce::Settings engine_settings(const ftsd_settings* s) {
   const bool has_labels = s->size == sizeof(ftsd_settings);
   require(!has_labels || s->batch_labels == 0 || s->batch_labels == 1,
           "batch_labels must be 0 or 1");
-  require(is_finite(s->resolution) && s->resolution > 0.0, "resolution must be finite and > 0");
+  require_resolution(s->resolution);
   require(s->adjust_resolution == 0 || s->adjust_resolution == 1,
           "adjust_resolution must be 0 or 1");
   require(is_finite(s->shift), "shift must be finite");
   require(is_finite(s->window_low) && is_finite(s->window_high), "window limits must be finite");
+  require(s->window_low < s->window_high, "window must rise from its low to its high end, not " +
+                                              number_text(s->window_low) + " to " + number_text(s->window_high));
   require(s->scale == 0 || s->scale == 1, "scale must be 0 or 1");
   require(is_finite(s->scale_factor1) && is_finite(s->scale_factor2), "scale factors must be finite");
   reduce::Settings p;
@@ -674,6 +696,8 @@ ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const double* ref
     require(is_finite(o.resolution_min) && o.resolution_min >= 0.0 &&
                 is_finite(o.resolution_max) && o.resolution_max >= 0.0,
             "resolution limits must be finite and not negative");
+    if (o.resolution_min > 0.0) require_resolution(o.resolution_min);
+    if (o.resolution_max > 0.0) require_resolution(o.resolution_max);
     require(is_finite(o.max_shift) && o.max_shift >= 0.0,
             "max_shift must be finite and not negative");
     require((o.fit_shift == 0 || o.fit_shift == 1) && (o.fit_scale == 0 || o.fit_scale == 1) &&
@@ -954,7 +978,7 @@ ftsd_status ftsd_line_shape_compute(ftsd_context* ctx, double resolution, int co
   return guarded(ctx, [&] {
     require(out != nullptr, "out must not be null");
     *out = ftsd_line_shape{};
-    require(is_finite(resolution) && resolution > 0.0, "resolution must be finite and > 0");
+    require_resolution(resolution);
     const transform::Window window = transform::window_for(code);
     require(window != nullptr, "apodization code outside 0..6");
     require(is_finite(spacing) && spacing > 0.0 && spacing <= 2.5 * resolution,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/resolution_range.h"
 #include "fit/fine_reduction.h"
 
 namespace fit {
@@ -40,6 +41,9 @@ FittedPoints ascending_points(std::span<const double> x, std::span<const double>
   for (std::size_t i : order) {
     if (!std::isfinite(x[i]) || !std::isfinite(y[i]))
       refuse("The measured spectrum holds a value that is not a number");
+    if (!(std::fabs(y[i]) <= core::max_fitted_absorbance))
+      refuse("The measured spectrum's absorbance at " + number(x[i]) + " cm-1, " + number(y[i]) +
+             ", lies beyond the +-" + number(core::max_fitted_absorbance) + " a fit can take");
     m.x.push_back(x[i]);
     m.y.push_back(y[i]);
   }

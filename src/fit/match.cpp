@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/resolution_range.h"
 #include "core/fp_guard.h"
 #include "fit/absorbance_model.h"
 #include "transform/apodization.h"
@@ -74,6 +75,16 @@ MatchResult match(std::span<const double> reference_x, std::span<const double> r
   const std::size_t nref = std::min(reference_x.size(), reference_y.size());
   if (nref < 2 || !(reference_spacing > 0.0))
     throw core::ArgumentError("The reference needs at least two evenly spaced points");
+  for (std::size_t i = 0; i < nref; ++i) {
+    if (!(std::fabs(reference_y[i]) <= core::max_fitted_absorbance)) {
+      char text[200];
+      std::snprintf(text, sizeof text,
+                    "The reference's absorbance at %.6g cm-1, %.6g, lies beyond the +-%.6g a fit "
+                    "can take",
+                    reference_x[i], reference_y[i], core::max_fitted_absorbance);
+      throw core::ArgumentError(text);
+    }
+  }
   const ReferenceExtent extent{reference_x[0], reference_x[nref - 1], reference_spacing};
   const FitSetup setup =
       set_up_fit(std::span<const ReferenceExtent>(&extent, 1), measured_x, measured_y, options);
