@@ -3,7 +3,7 @@
 _ftsdegrade() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   local prev=${COMP_WORDS[COMP_CWORD-1]}
-  local verbs="reduce info line-shape match serve"
+  local verbs="reduce info line-shape match quantify serve"
   local batch="-C --directory -j --jobs --csv --jcamp --plot -h --help --version --"
   local apodizations="boxcar triangle hamming blackman-harris norton-beer-weak norton-beer-medium
     norton-beer-strong nb-weak nb-medium nb-strong"
@@ -25,8 +25,13 @@ _ftsdegrade() {
     line-shape)
       options="-r --resolution -a --apodization --spacing --csv --plot -h --help --" ;;
     match)
-      options="--window --apodization --resolution --no-shift --no-scale --no-baseline -o --plot
-        --csv --json" ;;
+      options="--window --apodization --resolution --max-shift --no-shift --stretch --no-stretch
+        --baseline-degree --model --no-scale --no-baseline -o --plot --csv
+        --json" ;;
+    quantify)
+      options="-w --window -a --apodization -r --resolution --max-shift --no-shift --stretch
+        --no-stretch --baseline-degree --model --path-length --json --plot --csv -o --output
+        -h --help --" ;;
     serve) options="-p --port --host --open --max-upload -h --help --" ;;
     *) verb="" options=$batch ;;
   esac
@@ -34,11 +39,15 @@ _ftsdegrade() {
     -a | --apodization)
       [[ -n $verb ]] && mapfile -t COMPREPLY < <(compgen -W "$apodizations" -- "$cur")
       return ;;
+    --model)
+      [[ -n $verb ]] && mapfile -t COMPREPLY < <(compgen -W "absorbance linear" -- "$cur")
+      return ;;
     -o | --output | -C | --directory)
       mapfile -t COMPREPLY < <(compgen -d -- "$cur")
       return ;;
-    -r | --resolution | -s | --shift | -w | --window | --scale | --min-transmittance | -j | --jobs | --spacing | -p | --port | \
-      --host | --max-upload)
+    -r | --resolution | -s | --shift | -w | --window | --scale | --min-transmittance | -j | --jobs | \
+      --spacing | -p | --port | --host | --max-upload | --max-shift | --stretch | --baseline-degree | \
+      --path-length)
       return ;;
   esac
   if [[ $cur == -* ]]; then

@@ -136,7 +136,8 @@ FTSD_API double ftsd_error_value(const ftsd_context* ctx, int which);
 /* The apodization code of a name: "boxcar", "triangle", "hamming",
  * "blackman-harris", "norton-beer-weak", "norton-beer-medium",
  * "norton-beer-strong", or the names scipy.signal.windows gives the first
- * four ("boxcar", "triang", "hamming", "blackmanharris"); case-insensitive,
+ * four ("boxcar", "triang", "hamming", "blackmanharris"), the short forms
+ * "nb-weak", "nb-medium", "nb-strong", or a code "0".."6"; case-insensitive,
  * '_' counts as '-'; -1 for an unknown name or NULL. */
 FTSD_API int ftsd_apodization_code(const char* name);
 
@@ -400,11 +401,13 @@ FTSD_API ftsd_status ftsd_line_shape_compute(ftsd_context* ctx, double resolutio
 /* ----------------------------------------------------------------------
  * Finding the settings that make a reference match a measured spectrum
  *
- * The model, over a wavenumber window: measured(x) = scale * D(x) + baseline,
- * D the reduction of the reference at resolution R (cm-1), apodization W and
- * shift s (cm-1), evaluated at the measured wavenumbers x. Scale and baseline
- * are solved by linear least squares at every trial; R and s by a bounded
- * search (a coarse scan, then Brent's method) for each window W.
+ * The model, over a wavenumber window: measured(x) = scale * D(sigma) +
+ * baseline(x), D the reduction of the reference at resolution R (cm-1) and
+ * apodization W, evaluated at the reference wavenumber sigma that measured x
+ * stands for: x = (1 + stretch) * sigma + shift. The baseline is a
+ * polynomial in u = (x - centre) / half width of the fitted window. Scale
+ * and baseline are solved by linear least squares at every trial; R, shift
+ * and stretch by a bounded search for each window W.
  */
 
 /* The reduction evaluated at wavenumbers of the caller's choice: the
@@ -430,15 +433,32 @@ typedef struct ftsd_match_options {
   int32_t apodization;    /* apodization code 0..6, or -1: all seven */
   double resolution_min;  /* resolutions searched, cm-1; 0: twice the measured spacing */
   double resolution_max;  /* 0: 32 times the measured spacing (at most an eighth of the window) */
-  double max_shift;       /* shifts searched: -max_shift .. +max_shift, cm-1 (default 1) */
+  double max_shift;       /* shifts searched: -max_shift .. +max_shift, cm-1; 0: four times
+                             the finest resolution searched */
   int32_t fit_shift;      /* 1: search the shift; 0: hold it at 0 */
   int32_t fit_scale;      /* 1: solve the scale; 0: hold it at 1 */
   int32_t fit_baseline;   /* 1: solve the baseline; 0: hold it at 0 */
+  int32_t fit_stretch;    /* 1: search the stretch; 0: hold it at 0 */
+  double stretch_min;     /* stretches searched, relative (default -0.005 .. 0.005) */
+  double stretch_max;
+  int32_t baseline_degree; /* degree of the baseline polynomial 0..3 (default 1) */
+  int32_t model;          /* an ftsd_model: where the scale (the amounts) acts */
 } ftsd_match_options;
 
+/* Where the scale of a match and the amounts of a quantification act. */
+typedef enum ftsd_model {
+  /* measured = -log10(reduction of 10^(-sum amount_i * reference_i)) +
+   * baseline: exact for bands of any strength (the default) */
+  FTSD_MODEL_ABSORBANCE = 0,
+  /* measured = sum amount_i * reduced reference_i + baseline: faster, exact
+   * for weak bands only */
+  FTSD_MODEL_LINEAR = 1
+} ftsd_model;
+
 /* Fills *options with the defaults: the overlap, all seven windows, the
- * resolutions from the measured spacing, shifts within +-1 cm-1, shift,
- * scale and baseline all free. */
+ * resolutions from the measured spacing, shifts within four times the
+ * finest resolution, stretches within +-0.5 %, a baseline of degree 1;
+ * shift, stretch, scale and baseline all free. */
 FTSD_API void ftsd_match_options_init(ftsd_match_options* options);
 
 /* The best fit with one apodization window. Standard errors come from the
@@ -461,6 +481,13 @@ typedef struct ftsd_match_window {
   double resolution_step;   /* boxcar: the width in R (cm-1) of the step of 1/R between two
                                interferogram samples, within which the reduction is the same;
                                0 for the other windows */
+  double stretch;           /* measured wavenumber = (1 + stretch) * reference's + shift */
+  double stretch_error;
+  int32_t stretch_at_bound; /* 1: the best stretch lies on an end of the range searched */
+  double baseline_coefficients[4]; /* of u^0 .. u^3 (0 beyond the degree); [0] == baseline */
+  double baseline_errors[4];
+  const char* failure;      /* why this window has no fit (its figures are then 0);
+                               NULL when it has one. Owned by ctx like the table */
 } ftsd_match_window;
 
 typedef enum ftsd_match_verdict {
@@ -475,7 +502,8 @@ typedef struct ftsd_match_result {
   int32_t best;             /* index into windows */
   int32_t runner_up;        /* index into windows; == best when one window was tried */
   int32_t verdict;          /* an ftsd_match_verdict */
-  double evidence;          /* n ln(SS runner-up / SS best); the runner-up is ruled out above 10 */
+  double evidence;          /* independent_points * ln(SS runner-up / SS best); the runner-up
+                               is ruled out above 10 */
   int32_t points;           /* measured points fitted */
   double window_low;        /* the wavenumbers fitted, cm-1 */
   double window_high;
@@ -486,7 +514,12 @@ typedef struct ftsd_match_result {
   int32_t reductions;       /* backward transforms the search made */
   double job_shift;         /* the shift, cm-1, a parameter-file job over window_low ..
                                window_high needs for the best window's output to lie where
-                               the fit placed it */
+                               the fit placed it (at the window's centre: a job has no stretch) */
+  double stretch_min;       /* the stretches searched (both 0 when held) */
+  double stretch_max;
+  int32_t baseline_degree;  /* -1: no baseline */
+  double independent_points; /* n (1 - rho) / (1 + rho), rho the lag-one correlation of the best
+                                fit's residuals: the points the evidence counts */
 } ftsd_match_result;
 
 /* Matches the reference (ref_x, ref_y: ref_n points of absorbance, evenly
@@ -500,6 +533,64 @@ FTSD_API ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const do
                                 int32_t ref_n, double ref_spacing, const double* x, const double* y,
                                 int32_t n, const ftsd_match_options* options,
                                 ftsd_match_result* out);
+
+/* ----------------------------------------------------------------------
+ * Quantifying the references in a measured spectrum
+ *
+ * One instrument (resolution, apodization, shift and stretch) shared by
+ * every reference, one amount per reference and the baseline polynomial, in
+ * the model options->model names. Amounts are not constrained: an absent
+ * reference shows an amount near zero with its uncertainty.
+ */
+
+/* A reference: n points of absorbance, evenly spaced, either order;
+ * spacing as for ftsd_reduce. */
+typedef struct ftsd_reference {
+  const double* x;
+  const double* y;
+  int32_t n;
+  double spacing;
+} ftsd_reference;
+
+typedef struct ftsd_quantify_result {
+  int32_t reference_count;
+  const double* amounts;       /* one per reference, in their order */
+  const double* amount_errors; /* standard uncertainties */
+  int32_t apodization;         /* the window used (the best when all were tried) */
+  double resolution;           /* cm-1 */
+  double resolution_error;
+  double shift;                /* cm-1: measured = (1 + stretch) * reference's + shift */
+  double shift_error;
+  double stretch;
+  double stretch_error;
+  int32_t resolution_at_bound; /* 1: on an end of the range searched */
+  int32_t shift_at_bound;
+  int32_t stretch_at_bound;
+  int32_t baseline_degree;          /* -1: none */
+  double baseline_coefficients[4];  /* of u^0 .. u^3, u from -1 to 1 across the window */
+  double baseline_errors[4];
+  double rms;                  /* root mean square residual, absorbance */
+  double r_squared;
+  int32_t model;               /* the ftsd_model fitted */
+  int32_t points;              /* measured points fitted */
+  double window_low;           /* their wavenumbers, cm-1 */
+  double window_high;
+  const double* x;             /* the fitted points' wavenumbers (points of them) */
+  const double* measured;      /* the measured absorbance there */
+  const double* fitted;        /* the model */
+  const double* residual;      /* measured - fitted */
+  const double* shares;        /* each reference's share: reference j's at
+                                  shares[j * points + i] */
+} ftsd_quantify_result;
+
+/* Quantifies references[0..count-1] in the measured spectrum (x, y: n
+ * points of absorbance, any order) with the options of a match (options
+ * NULL: the defaults; apodization -1 tries every window and keeps the
+ * best). Input with nothing to fit returns FTSD_ARGUMENT with a sentence
+ * saying why. The arrays belong to ctx until the next quantification on it. */
+FTSD_API ftsd_status ftsd_quantify(ftsd_context* ctx, const ftsd_reference* references,
+                                   int32_t count, const double* x, const double* y, int32_t n,
+                                   const ftsd_match_options* options, ftsd_quantify_result* out);
 
 /* ----------------------------------------------------------------------
  * Whole parameter-file jobs

@@ -34,6 +34,7 @@ from ._errors import (ArgumentError, CapacityError, Error, FileError, FormatErro
                       OutOfMemoryError, RangeError, ReadWarning)
 from ._jobs import JobResult, run_job
 from ._match import MatchResult, WindowFit, match
+from ._quantify import QuantifyResult, quantify
 from ._shape import LineShape, line_shape
 from ._spectra import Spectrum, read
 from ._writers import encode_spc, write_csv, write_jcamp, write_spc
@@ -43,6 +44,7 @@ __all__ = [
     "read",
     "degrade",
     "match",
+    "quantify",
     "line_shape",
     "run_job",
     "write_spc",
@@ -60,6 +62,7 @@ __all__ = [
     "JobResult",
     "MatchResult",
     "WindowFit",
+    "QuantifyResult",
     # Exceptions.
     "Error",
     "ArgumentError",

@@ -289,6 +289,8 @@ def degrade(
     d = 0.0 if spacing is None else used.spacing
     if at is not None:
         ats = float_array("at", at).copy()
+        if ats.size == 0:
+            raise ArgumentError("at must hold at least one wavenumber")
         values = np.empty_like(ats)
         ctx.check(ctx.lib.ftsd_reduce_at(ctx.handle, pointer(xa), pointer(ya), xa.size, d,
                                          ctypes.byref(s), pointer(ats), ats.size, pointer(values)))

@@ -1,5 +1,6 @@
 """Matching a reference spectrum to a measured one: which resolution,
-apodization and shift make the reference look like the measurement."""
+apodization and wavenumber scale make the reference look like the
+measurement."""
 
 import ctypes
 from dataclasses import dataclass
@@ -30,22 +31,30 @@ class WindowFit:
     resolution : float
         R, cm-1.
     shift : float
-        s, cm-1; the reduced values placed where they belong.
+        s, cm-1: measured wavenumber = (1 + stretch) * reference's + shift.
+    stretch : float
+        The relative error of the measured wavenumber scale.
     scale : float
         Times the reference's absorbance.
     baseline : float
-        Absorbance.
-    resolution_error, shift_error, scale_error, baseline_error : float
-        Standard errors, in the same units (cm-1, cm-1, 1, absorbance).
+        Absorbance at the fitted window's centre.
+    resolution_error, shift_error, stretch_error, scale_error, baseline_error : float
+        Standard errors, in the same units (cm-1, cm-1, 1, 1, absorbance).
+    baseline_coefficients, baseline_errors : tuple of float
+        The baseline polynomial's coefficients of u^0 .. u^degree, u running
+        from -1 to 1 across the fitted window, and their errors.
     rms : float
         Root mean square residual, absorbance.
     r_squared : float
         1 - residual sum of squares / total sum of squares.
-    resolution_at_bound, shift_at_bound : bool
+    resolution_at_bound, shift_at_bound, stretch_at_bound : bool
         The best value lies on an end of the range searched.
     resolution_step : float
         For the boxcar, the width in R (cm-1) within which the reduction does
         not change (0 for the other windows).
+    failure : str or None
+        Why this window has no fit (its figures are then 0); None when it
+        has one.
     """
 
     apodization: str
@@ -62,6 +71,12 @@ class WindowFit:
     resolution_at_bound: bool
     shift_at_bound: bool
     resolution_step: float
+    stretch: float = 0.0
+    stretch_error: float = 0.0
+    stretch_at_bound: bool = False
+    baseline_coefficients: Tuple[float, ...] = ()
+    baseline_errors: Tuple[float, ...] = ()
+    failure: Optional[str] = None
 
 
 @dataclass
@@ -81,7 +96,8 @@ class MatchResult:
         ``"ambiguous"`` (the best two cannot be told apart) or ``"poor"``
         (R^2 below 0.9: no window is claimed).
     evidence : float
-        n ln(SS runner-up / SS best); above 10 the runner-up is ruled out.
+        independent_points * ln(SS runner-up / SS best); above 10 the
+        runner-up is ruled out.
     points : int
         Measured points fitted.
     window : tuple of float
@@ -91,7 +107,16 @@ class MatchResult:
     resolution_range : tuple of float
         (min, max) resolutions searched, cm-1.
     max_shift : float
-        The shifts searched, -max_shift .. +max_shift, cm-1.
+        The shifts searched, -max_shift .. +max_shift, cm-1 (0: held).
+    stretch : float
+        The best window's stretch.
+    stretch_range : tuple of float
+        (min, max) stretches searched ((0, 0): held).
+    baseline_degree : int
+        Degree of the baseline polynomial; -1: no baseline.
+    independent_points : float
+        n (1 - rho) / (1 + rho), rho the lag-one correlation of the best
+        fit's residuals: the points the evidence counts.
     reductions : int
         Backward transforms the search made.
     job_shift : float
@@ -112,6 +137,10 @@ class MatchResult:
     max_shift: float
     reductions: int
     job_shift: float
+    stretch: float = 0.0
+    stretch_range: Tuple[float, float] = (0.0, 0.0)
+    baseline_degree: int = -1
+    independent_points: float = 0.0
 
 
 SpectrumLike = Union[Spectrum, Tuple[ArrayLike, ArrayLike]]
@@ -131,24 +160,78 @@ def _xy(spectrum: object, what: str) -> Tuple[np.ndarray, np.ndarray, float]:
     return xa, ya, 0.0
 
 
+def model_code(model: object) -> int:
+    """The C interface's code of a model name."""
+    if model == "absorbance":
+        return 0
+    if model == "linear":
+        return 1
+    raise ArgumentError(f"model must be 'absorbance' or 'linear', not {model!r}")
+
+
+def set_search_options(o: "_native.MatchOptions", window, apodization, resolution, max_shift,
+                       shift, scale, baseline, stretch, stretch_range, baseline_degree,
+                       model) -> None:
+    """Fills the C interface's options from the keyword arguments that
+    match() and quantify() share."""
+    if window is not None:
+        try:
+            low, high = window
+        except (TypeError, ValueError):
+            raise ArgumentError("window must be a (low, high) pair") from None
+        o.window_low, o.window_high = finite("window low", low), finite("window high", high)
+    every = isinstance(apodization, str) and apodization.lower() == "all"
+    o.apodization = -1 if every else apodization_code(apodization)
+    if resolution is not None:
+        try:
+            rmin, rmax = resolution
+        except (TypeError, ValueError):
+            raise ArgumentError("resolution must be a (min, max) pair") from None
+        o.resolution_min, o.resolution_max = finite("resolution", rmin), finite("resolution", rmax)
+    if max_shift is not None:
+        o.max_shift = finite("max_shift", max_shift)
+        if not o.max_shift > 0.0:
+            raise ArgumentError(f"max_shift must be greater than 0, not {max_shift!r}")
+    o.fit_shift = int(bool(shift))
+    o.fit_scale = int(bool(scale))
+    o.fit_baseline = int(bool(baseline))
+    o.fit_stretch = int(bool(stretch))
+    if stretch_range is not None:
+        try:
+            smin, smax = stretch_range
+        except (TypeError, ValueError):
+            raise ArgumentError("stretch_range must be a (min, max) pair") from None
+        o.stretch_min, o.stretch_max = finite("stretch", smin), finite("stretch", smax)
+    if isinstance(baseline_degree, bool) or baseline_degree not in (0, 1, 2, 3):
+        raise ArgumentError(f"baseline_degree must be 0, 1, 2 or 3, not {baseline_degree!r}")
+    o.baseline_degree = int(baseline_degree)
+    o.model = model_code(model)
+
+
 def match(
     reference: SpectrumLike,
     measured: SpectrumLike,
     window: Optional[Tuple[float, float]] = None,
     apodization: Apodization = "all",
     resolution: Optional[Tuple[float, float]] = None,
-    max_shift: float = 1.0,
+    max_shift: Optional[float] = None,
     shift: bool = True,
     scale: bool = True,
     baseline: bool = True,
+    stretch: bool = True,
+    stretch_range: Optional[Tuple[float, float]] = None,
+    baseline_degree: int = 1,
+    model: str = "absorbance",
 ) -> MatchResult:
-    """Which resolution, apodization and shift make `reference` look like
-    `measured`.
+    """Which resolution, apodization and wavenumber scale make `reference`
+    look like `measured`.
 
     The model is measured = scale * D + baseline, D the reduction of the
-    reference evaluated at the measured wavenumbers; scale and baseline by
-    linear least squares at every trial, resolution and shift by a bounded
-    search (coarse scan, then Brent's method) for each window.
+    reference evaluated at the reference wavenumber each measured one stands
+    for (measured = (1 + stretch) * reference's + shift) and the baseline a
+    polynomial over the window; scale and baseline by linear least squares
+    at every trial, resolution, shift and stretch by a bounded search for
+    each window.
 
     Parameters
     ----------
@@ -164,10 +247,21 @@ def match(
     resolution : (float, float), optional
         (min, max) resolutions searched, cm-1; default 2 to 32 times the
         measured spacing.
-    max_shift : float
-        Shifts searched, -max_shift .. +max_shift, cm-1.
-    shift, scale, baseline : bool
-        False holds the shift at 0, the scale at 1, the baseline at 0.
+    max_shift : float, optional
+        Shifts searched, -max_shift .. +max_shift, cm-1; default four times
+        the finest resolution searched.
+    shift, scale, baseline, stretch : bool
+        False holds the shift at 0, the scale at 1, the baseline at 0, the
+        stretch at 0.
+    stretch_range : (float, float), optional
+        (min, max) stretches searched; default (-0.005, 0.005).
+    baseline_degree : int
+        Degree 0..3 of the baseline polynomial (default 1, a sloping line).
+    model : str
+        ``"absorbance"`` (default): the scale multiplies the reference's
+        absorbance before the reduction, exact for bands of any strength;
+        ``"linear"``: it multiplies the reduced absorbance (faster, exact for
+        weak bands only).
 
     Returns
     -------
@@ -193,27 +287,13 @@ def match(
     o = _native.MatchOptions()
     ctx = context()
     ctx.lib.ftsd_match_options_init(ctypes.byref(o))
-    if window is not None:
-        try:
-            low, high = window
-        except (TypeError, ValueError):
-            raise ArgumentError("window must be a (low, high) pair") from None
-        o.window_low, o.window_high = finite("window low", low), finite("window high", high)
-    o.apodization = -1 if apodization == "all" else apodization_code(apodization)
-    if resolution is not None:
-        try:
-            rmin, rmax = resolution
-        except (TypeError, ValueError):
-            raise ArgumentError("resolution must be a (min, max) pair") from None
-        o.resolution_min, o.resolution_max = finite("resolution", rmin), finite("resolution", rmax)
-    o.max_shift = finite("max_shift", max_shift)
-    o.fit_shift = int(bool(shift))
-    o.fit_scale = int(bool(scale))
-    o.fit_baseline = int(bool(baseline))
+    set_search_options(o, window, apodization, resolution, max_shift, shift, scale, baseline,
+                       stretch, stretch_range, baseline_degree, model)
     out = _native.MatchResult()
     ctx.check(ctx.lib.ftsd_match(ctx.handle, pointer(rx), pointer(ry), rx.size, rd, pointer(mx),
                                  pointer(my), mx.size, ctypes.byref(o), ctypes.byref(out)))
     names = apodizations()
+    degree = out.baseline_degree
     fits = []
     for i in range(out.window_count):
         w = out.windows[i]
@@ -223,11 +303,17 @@ def match(
             shift_error=w.shift_error, scale_error=w.scale_error,
             baseline_error=w.baseline_error, rms=w.rms, r_squared=w.r_squared,
             resolution_at_bound=bool(w.resolution_at_bound), shift_at_bound=bool(w.shift_at_bound),
-            resolution_step=w.resolution_step))
+            resolution_step=w.resolution_step, stretch=w.stretch,
+            stretch_error=w.stretch_error, stretch_at_bound=bool(w.stretch_at_bound),
+            baseline_coefficients=tuple(w.baseline_coefficients[:degree + 1]),
+            baseline_errors=tuple(w.baseline_errors[:degree + 1]),
+            failure=None if w.failure is None else w.failure.decode("utf-8", "replace")))
     return MatchResult(
         best=fits[out.best], windows=fits, runner_up=fits[out.runner_up],
         verdict=("clear", "ambiguous", "poor")[out.verdict], evidence=out.evidence,
         points=out.points, window=(out.window_low, out.window_high),
         measured_spacing=out.measured_spacing,
         resolution_range=(out.resolution_min, out.resolution_max), max_shift=out.max_shift,
-        reductions=out.reductions, job_shift=out.job_shift)
+        reductions=out.reductions, job_shift=out.job_shift, stretch=fits[out.best].stretch,
+        stretch_range=(out.stretch_min, out.stretch_max), baseline_degree=out.baseline_degree,
+        independent_points=out.independent_points)

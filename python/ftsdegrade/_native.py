@@ -147,6 +147,52 @@ class MatchOptions(ctypes.Structure):
         ("fit_shift", ctypes.c_int32),
         ("fit_scale", ctypes.c_int32),
         ("fit_baseline", ctypes.c_int32),
+        ("fit_stretch", ctypes.c_int32),
+        ("stretch_min", ctypes.c_double),
+        ("stretch_max", ctypes.c_double),
+        ("baseline_degree", ctypes.c_int32),
+        ("model", ctypes.c_int32),
+    ]
+
+
+class Reference(ctypes.Structure):
+    _fields_ = [
+        ("x", c_double_p),
+        ("y", c_double_p),
+        ("n", ctypes.c_int32),
+        ("spacing", ctypes.c_double),
+    ]
+
+
+class QuantifyResult(ctypes.Structure):
+    _fields_ = [
+        ("reference_count", ctypes.c_int32),
+        ("amounts", c_double_p),
+        ("amount_errors", c_double_p),
+        ("apodization", ctypes.c_int32),
+        ("resolution", ctypes.c_double),
+        ("resolution_error", ctypes.c_double),
+        ("shift", ctypes.c_double),
+        ("shift_error", ctypes.c_double),
+        ("stretch", ctypes.c_double),
+        ("stretch_error", ctypes.c_double),
+        ("resolution_at_bound", ctypes.c_int32),
+        ("shift_at_bound", ctypes.c_int32),
+        ("stretch_at_bound", ctypes.c_int32),
+        ("baseline_degree", ctypes.c_int32),
+        ("baseline_coefficients", ctypes.c_double * 4),
+        ("baseline_errors", ctypes.c_double * 4),
+        ("rms", ctypes.c_double),
+        ("r_squared", ctypes.c_double),
+        ("model", ctypes.c_int32),
+        ("points", ctypes.c_int32),
+        ("window_low", ctypes.c_double),
+        ("window_high", ctypes.c_double),
+        ("x", c_double_p),
+        ("measured", c_double_p),
+        ("fitted", c_double_p),
+        ("residual", c_double_p),
+        ("shares", c_double_p),
     ]
 
 
@@ -166,6 +212,12 @@ class MatchWindow(ctypes.Structure):
         ("resolution_at_bound", ctypes.c_int32),
         ("shift_at_bound", ctypes.c_int32),
         ("resolution_step", ctypes.c_double),
+        ("stretch", ctypes.c_double),
+        ("stretch_error", ctypes.c_double),
+        ("stretch_at_bound", ctypes.c_int32),
+        ("baseline_coefficients", ctypes.c_double * 4),
+        ("baseline_errors", ctypes.c_double * 4),
+        ("failure", ctypes.c_char_p),
     ]
 
 
@@ -186,6 +238,10 @@ class MatchResult(ctypes.Structure):
         ("max_shift", ctypes.c_double),
         ("reductions", ctypes.c_int32),
         ("job_shift", ctypes.c_double),
+        ("stretch_min", ctypes.c_double),
+        ("stretch_max", ctypes.c_double),
+        ("baseline_degree", ctypes.c_int32),
+        ("independent_points", ctypes.c_double),
     ]
 
 
@@ -271,6 +327,11 @@ def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
             [ctx, c_double_p, c_double_p, ctypes.c_int32, ctypes.c_double, c_double_p,
              c_double_p, ctypes.c_int32, ctypes.POINTER(MatchOptions),
              ctypes.POINTER(MatchResult)],
+        ),
+        "ftsd_quantify": (
+            status,
+            [ctx, ctypes.POINTER(Reference), ctypes.c_int32, c_double_p, c_double_p,
+             ctypes.c_int32, ctypes.POINTER(MatchOptions), ctypes.POINTER(QuantifyResult)],
         ),
         "ftsd_run_job": (status, [ctx, ctypes.c_char_p, ctypes.POINTER(ctypes.c_int)]),
         "ftsd_job_output": (

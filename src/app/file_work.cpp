@@ -16,6 +16,7 @@
 #include "readers/number_text.h"
 #include "app/spectrum_file.h"
 #include "reduce/ascend.h"
+#include "reduce/usable_resolution.h"
 
 namespace app {
 
@@ -164,6 +165,9 @@ void compute_file(const FileTask& task, const FileRequest& file, WorkerStorage& 
     if (task.window_from_input) {
       settings.window_low = out.input_first;
       settings.window_high = out.input_last;
+    }
+    if (task.refuse_unusable_resolution) {
+      reduce::require_usable_resolution(settings, input.spacing, storage.workspace.limit());
     }
     if (task.every_format_checked) {
       for (std::string& w : settings_warnings(settings, input, !task.window_from_input)) {

@@ -76,6 +76,10 @@ struct FileTask {
   // its unit checks; warnings about the resolution and the window. The
   // parameter-file run reads SPC files as it always has.
   bool every_format_checked = false;
+  // A resolution that cannot reduce the file is refused as the caller's
+  // mistake before the transforms are sized (the verbs; the parameter
+  // file's run reports what the sizing meets).
+  bool refuse_unusable_resolution = false;
 };
 
 // One file to compute: the name it is opened under, its field in the

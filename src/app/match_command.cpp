@@ -10,12 +10,18 @@
 #include <system_error>
 #include <vector>
 
+#include "app/loaded_spectrum.h"
 #include "app/match_json.h"
+#include "app/file_work.h"
+#include "app/folder_tidying.h"
 #include "app/output_name.h"
-#include "app/run_driver.h"
+#include "app/run_parameters.h"
+#include "app/value_reader.h"
+#include "app/verb_support.h"
 #include "core/capacity.h"
 #include "core/errors.h"
 #include "core/file_errors.h"
+#include "core/fp_guard.h"
 #include "core/spectrum.h"
 #include "core/text_field.h"
 #include "exports/match_plot.h"
@@ -35,32 +41,6 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Loaded {
-  std::vector<double> x, y;  // ascending, absorbance
-  double spacing = 0.0;      // cm-1, > 0
-  bool spc = false;
-};
-
-// Any supported file, through the one reader, as ascending absorbance;
-// the reader's warnings go to standard error.
-Loaded load(const std::string& name, console::ConsoleIo& io) {
-  Loaded l;
-  readers::FileSpectrum f = read_spectrum("", name);
-  for (const std::string& w : f.warnings) complain_about(io, name, "warning: " + w);
-  const double spacing = reduction_spacing(f, name);
-  l.y = readers::is_transmittance(f.ordinate) ? readers::absorbance(f) : std::move(f.y);
-  l.x = std::move(f.x);
-  core::Spectrum s;
-  s.x = l.x;
-  s.y = l.y;
-  s.npts = static_cast<std::int32_t>(l.x.size());
-  s.spacing = spacing;
-  reduce::ascend(s);
-  l.spacing = s.spacing;
-  l.spc = f.format == readers::Format::spc;
-  return l;
-}
 
 std::string fmt(const char* format, double v) {
   char text[64];
@@ -88,33 +68,77 @@ std::string with_error(double v, double e, bool held, int width) {
 
 std::string name_of(std::int32_t code) { return std::string(transform::apodization_name(code)); }
 
+// Columns on screen of UTF-8 text: '±' is two bytes and one column.
+std::size_t columns_of(const std::string& s) {
+  std::size_t n = 0;
+  for (const char c : s)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::string resolution_cell(const fit::WindowFit& w) {
+  std::string res = with_error(w.resolution, w.resolution_error, false, 0);
+  if (w.resolution_step > 0.0)
+    res = fmt("%.4f", w.resolution) + " (step " + fmt("%.2g", w.resolution_step) + ")";
+  if (w.resolution_at_bound) res += " [bound]";
+  return res;
+}
+
+// The table of every window's fit: each cell made first, each column as
+// wide as its widest cell and two spaces apart, so that no digits run
+// together. A window without a fit shows its reason.
 std::string table(const fit::MatchResult& r, const cli::MatchOptions& o) {
-  std::string t =
-      "apodization          resolution/cm-1        shift/cm-1             scale                  "
-      "baseline               RMS residual   R^2\n";
+  const bool stretch = r.stretch_max > r.stretch_min;
+  std::vector<std::vector<std::string>> rows;
+  rows.push_back({"apodization", "resolution/cm-1", "shift/cm-1"});
+  if (stretch) rows.back().push_back("stretch");
+  rows.back().insert(rows.back().end(), {"scale", "baseline", "RMS residual", "R^2", ""});
+  std::vector<std::string> failures(r.windows.size());
   for (std::size_t i = 0; i < r.windows.size(); ++i) {
     const fit::WindowFit& w = r.windows[i];
-    std::string line = name_of(w.apodization);
-    line.resize(21, ' ');
-    std::string res = with_error(w.resolution, w.resolution_error, false, 0);
-    if (w.resolution_step > 0.0)
-      res = fmt("%.4f", w.resolution) + " (step " + fmt("%.2g", w.resolution_step) + ")";
-    if (w.resolution_at_bound) res += " [bound]";
-    const int res_cols =
-        static_cast<int>(res.size()) - (res.find("±") != std::string::npos ? 1 : 0);
-    if (res_cols < 23) res.append(static_cast<std::size_t>(23 - res_cols), ' ');
-    line += res;
+    std::vector<std::string> row{name_of(w.apodization)};
+    if (w.failed()) {
+      failures[i] = "no fit: " + w.failure;
+      rows.push_back(row);
+      continue;
+    }
+    row.push_back(resolution_cell(w));
     std::string sh = with_error(w.shift, w.shift_error, !o.shift, 0);
     if (w.shift_at_bound) sh += " [bound]";
-    const int sh_cols = static_cast<int>(sh.size()) - (sh.find("±") != std::string::npos ? 1 : 0);
-    if (sh_cols < 23) sh.append(static_cast<std::size_t>(23 - sh_cols), ' ');
-    line += sh;
-    line += with_error(w.scale, w.scale_error, !o.scale, 23);
-    line += with_error(w.baseline, w.baseline_error, !o.baseline, 23);
-    std::string rms = fmt("%.3e", w.rms);
-    rms.resize(15, ' ');
-    line += rms + fmt("%.6f", w.r_squared);
-    if (i == r.best) line += "  best";
+    row.push_back(sh);
+    if (stretch) {
+      std::string st = w.stretch_error > 0.0 && std::isfinite(w.stretch_error)
+                           ? fmt("%.3e", w.stretch) + " ± " + fmt("%.1e", w.stretch_error)
+                           : fmt("%.3e", w.stretch) + " ± ?";
+      if (w.stretch_at_bound) st += " [bound]";
+      row.push_back(st);
+    }
+    row.push_back(with_error(w.scale, w.scale_error, !o.scale, 0));
+    row.push_back(with_error(w.baseline, w.baseline_error, !o.baseline, 0));
+    row.push_back(fmt("%.3e", w.rms));
+    row.push_back(fmt("%.6f", w.r_squared));
+    row.push_back(i == r.best ? "best" : "");
+    rows.push_back(row);
+  }
+  std::vector<std::size_t> width(rows[0].size(), 0);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0 && !failures[i - 1].empty()) continue;
+    for (std::size_t c = 0; c < rows[i].size(); ++c)
+      width[c] = std::max(width[c], columns_of(rows[i][c]));
+  }
+  std::string t;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::string line;
+    for (std::size_t c = 0; c < rows[i].size(); ++c) {
+      line += rows[i][c];
+      if (c + 1 < rows[i].size())
+        line.append(width[c] + 2 - columns_of(rows[i][c]), ' ');
+    }
+    if (i > 0 && !failures[i - 1].empty()) {
+      line.append(width[0] + 2 - columns_of(rows[i][0]), ' ');
+      line += failures[i - 1];
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
     t += line + "\n";
   }
   return t;
@@ -124,6 +148,10 @@ std::string verdict(const fit::MatchResult& r) {
   const fit::WindowFit& b = r.windows[r.best];
   const std::string best = name_of(b.apodization);
   std::string v;
+  std::size_t fitted = 0;
+  for (const fit::WindowFit& w : r.windows) fitted += w.failed() ? 0 : 1;
+  const std::string evidence = "evidence " + fmt("%.1f", r.evidence) + " over " +
+                               fmt("%.0f", r.independent_points) + " independent points";
   switch (r.verdict) {
     case fit::Verdict::poor:
       v = "Verdict: no match. The best fit (" + best + ") explains only " +
@@ -133,26 +161,36 @@ std::string verdict(const fit::MatchResult& r) {
       break;
     case fit::Verdict::ambiguous:
       v = "Verdict: " + best + " and " + name_of(r.windows[r.runner_up].apodization) +
-          " cannot be told apart: their residuals differ by no more than the noise allows "
-          "(evidence " +
-          fmt("%.1f", r.evidence) + ", needs more than 10).\n";
+          " cannot be told apart: their residuals differ by no more than the noise and the "
+          "misfit allow (" +
+          evidence + ", needs more than 10).\n";
       break;
     case fit::Verdict::clear:
-      if (r.windows.size() == 1) {
+      if (fitted == 1 && r.windows.size() == 1) {
         v = "Verdict: " + best + " fitted (only this window was tried).\n";
+      } else if (fitted == 1) {
+        v = "Verdict: " + best + " is the only window with a fit; the others failed.\n";
       } else {
         v = "Verdict: " + best + " fits best; the runner-up, " +
-            name_of(r.windows[r.runner_up].apodization) + ", is ruled out (evidence " +
-            fmt("%.0f", r.evidence) + ", more than 10).\n";
+            name_of(r.windows[r.runner_up].apodization) + ", is ruled out (" + evidence +
+            ", more than 10).\n";
       }
       break;
   }
   if (b.resolution_at_bound) {
-    v += "Note: the best resolution lies on an end of the range searched; widen it with "
-         "--resolution.\n";
+    v += "Note: the best resolution lies on an end of the range searched (" +
+         fmt("%.4g", r.resolution_min) + " to " + fmt("%.4g", r.resolution_max) +
+         " cm-1); widen it with --resolution MIN:MAX.\n";
   }
-  if (b.shift_at_bound)
-    v += "Note: the best shift lies on an end of the range searched (+-1 cm-1).\n";
+  if (b.shift_at_bound) {
+    v += "Note: the best shift lies on an end of the range searched (+-" + fmt("%g", r.max_shift) +
+         " cm-1); widen it with --max-shift S.\n";
+  }
+  if (b.stretch_at_bound) {
+    v += "Note: the best stretch lies on an end of the range searched (" +
+         fmt("%g", r.stretch_min) + " to " + fmt("%g", r.stretch_max) +
+         "); widen it with --stretch MIN:MAX.\n";
+  }
   return v;
 }
 
@@ -168,14 +206,42 @@ std::string job_file(const std::string& reference, const fit::WindowFit& w, doub
          "     upper limit, cm-1\r\n" + "0          scaling flag\r\n";
 }
 
-void write_text(const fs::path& path, const std::string& text) {
+// `text` complete in the temporary file of `path`, to be put in place with
+// the rest of the results.
+void prepare_text(const fs::path& path, const std::string& text, platform::OutFile& f) {
   const std::string name = path.string();
-  platform::OutFile f;
   const platform::OpenStatus opened = f.create(name);
   if (opened != platform::OpenStatus::ok) throw core::open_error(opened, name);
   platform::IoStatus s = f.write(text.data(), text.size());
-  if (s == platform::IoStatus::ok) s = f.commit();
+  if (s == platform::IoStatus::ok) s = f.finish();
   core::check_written(s, name);
+}
+
+// The reference's name as the job in `dir` gives it: relative to `dir`
+// where it can be, else absolute.
+std::string job_reference(const std::string& reference, const fs::path& dir) {
+  std::error_code error;
+  std::string name = fs::relative(fs::absolute(reference), fs::absolute(dir), error).generic_string();
+  if (error || name.empty()) name = fs::absolute(reference).generic_string();
+  return name;
+}
+
+// Reduces the reference as the job `job_text` in `directory` does, by the
+// parameter-file run's own code, to a temporary file in `out`.
+void compute_job(const std::string& directory, const std::string& job_text, std::string& output,
+                 FileOutcome& out) {
+  auto params = std::make_unique<RunParameters>();
+  ValueReader reader;
+  reader.open_text("varnetto.dat", job_text);
+  read_parameters(reader, *params);
+  const std::string_view field = core::view(params->infile[0]);
+  FileRequest request{std::string(core::trim_blanks(field)), field, OutputName{}};
+  make_output_name(core::view(params->outdir), field, request.output);
+  output = std::string(core::trim_blanks(core::view(request.output)));
+  const FileTask task{*params, directory, ExportChoice{}, core::max_points, false};
+  auto storage = std::make_unique<WorkerStorage>(core::max_points);
+  core::fpclear();
+  compute_file(task, request, *storage, out);
 }
 
 int fail(console::ConsoleIo& io, const std::string& what) {
@@ -185,6 +251,13 @@ int fail(console::ConsoleIo& io, const std::string& what) {
 
 }  // namespace
 
+bool is_all(std::string_view apodization) {
+  return apodization.size() == 3 &&
+         std::equal(apodization.begin(), apodization.end(), "all", [](char a, char b) {
+           return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+         });
+}
+
 int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
   try {
     fit::MatchOptions m;
@@ -192,24 +265,38 @@ int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
       m.window_low = o.window_low;
       m.window_high = o.window_high;
     }
-    if (o.apodization != "all") {
-      m.apodization = transform::apodization_code(o.apodization);
-      if (m.apodization < 0) {
-        return fail(io, "unknown apodization " + o.apodization +
-                            " (boxcar, triangle, hamming, blackman-harris, norton-beer-weak, "
-                            "norton-beer-medium, norton-beer-strong or all)");
-      }
+    if (!is_all(o.apodization)) {
+      m.apodization = transform::apodization_from_text(o.apodization);
+      if (m.apodization < 0) return fail(io, "unknown apodization " + o.apodization);
     }
     if (o.resolution) {
       m.resolution_min = o.resolution_min;
       m.resolution_max = o.resolution_max;
     }
     m.fit_shift = o.shift;
+    if (o.max_shift > 0.0) m.max_shift = o.max_shift;
+    m.fit_stretch = o.stretch;
+    if (o.stretch_range) {
+      m.stretch_min = o.stretch_min;
+      m.stretch_max = o.stretch_max;
+    }
     m.fit_scale = o.scale;
-    m.fit_baseline = o.baseline;
+    if (o.baseline_degree >= 0) m.baseline_degree = o.baseline_degree;
+    if (!o.baseline) m.baseline_degree = -1;
+    m.model = o.linear ? fit::Model::linear : fit::Model::absorbance;
 
-    const Loaded ref = load(o.reference, io);
-    const Loaded meas = load(o.measured, io);
+    // The job names the reference in a field of 50 characters: a longer
+    // name would be cut, and the job would fail.
+    const fs::path dir = platform::native_path(o.directory);
+    const std::string reference = job_reference(o.reference, dir);
+    if (reference.size() > 50) {
+      return fail(io, "the job cannot name the reference " + o.reference + ": its name from " + o.directory +
+                          ", " + reference + ", is longer than the 50 characters a job's file name holds; "
+                          "write the results nearer the reference (-o DIR) or move the reference nearer them");
+    }
+    bool made_folder = false;
+    const LoadedSpectrum ref = load_absorbance(o.reference, io);
+    const LoadedSpectrum meas = load_absorbance(o.measured, io);
     if (ref.x.size() < 2) return fail(io, o.reference + " holds fewer than two points");
     fit::FineReduction work;
     const fit::MatchResult r = fit::match(ref.x, ref.y, ref.spacing, meas.x, meas.y, m, work);
@@ -224,86 +311,142 @@ int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
            fmt("%.4f", r.window_high) + " cm-1, every " + fmt("%.6g", r.measured_spacing) +
            " cm-1)\n";
     std::string shifts = "held at 0";
-    if (o.shift) shifts = fmt("-%g to ", r.max_shift) + fmt("+%g cm-1", r.max_shift);
+    if (r.max_shift > 0.0) shifts = fmt("-%.4g to ", r.max_shift) + fmt("+%.4g cm-1", r.max_shift);
+    std::string stretches = "held at 0";
+    if (r.stretch_max > r.stretch_min)
+      stretches = fmt("%g to ", r.stretch_min) + fmt("%g", r.stretch_max);
+    std::string baseline = "none";
+    if (r.baseline_degree >= 0)
+      baseline = r.baseline_degree == 0 ? "a constant"
+                                         : "a polynomial of degree " +
+                                               std::to_string(r.baseline_degree) +
+                                               " (its value at the window's centre below)";
     out += "Searched:  resolution " + fmt("%.4g", r.resolution_min) + " to " +
-           fmt("%.4g", r.resolution_max) + " cm-1, shift " + shifts +
-           "; model: measured = scale * reduced reference + baseline\n\n";
+           fmt("%.4g", r.resolution_max) + " cm-1, shift " + shifts + ", stretch " + stretches +
+           "\nModel:     measured = " +
+           (o.linear ? std::string("scale * reduced reference")
+                     : std::string("-log10(reduction of 10^(-scale * reference))")) +
+           " + baseline, at measured wavenumber (1 + stretch) * reference's + shift; baseline " +
+           baseline + "\n\n";
     out += table(r, o) + "\n";
     out += "Best: " + name_of(b.apodization) + ", resolution " + fmt("%.5f", b.resolution) +
-           " cm-1, shift " + fmt("%+.5f", b.shift) + " cm-1, scale " + fmt("%.5f", b.scale) +
+           " cm-1, shift " + fmt("%+.5f", b.shift) + " cm-1, stretch " + fmt("%+.4e", b.stretch) +
+           ", scale " + fmt("%.5f", b.scale) +
            ", baseline " + fmt("%+.5f", b.baseline) + " (RMS residual " + fmt("%.3e", b.rms) +
            ", R^2 " + fmt("%.6f", b.r_squared) + ", " + std::to_string(r.reductions) +
            " reductions)\n";
     out += verdict(r);
 
-    // The job that makes the matched reference: written, then run as any
-    // job is, so that running it again gives the same file.
-    const fs::path dir = platform::native_path(o.directory);
-    std::error_code error;
-    fs::create_directories(dir, error);
-    if (!fs::is_directory(dir, error)) return fail(io, "cannot make the folder " + o.directory);
-    std::string reference =
-        fs::relative(fs::absolute(o.reference), fs::absolute(dir), error).generic_string();
-    if (error || reference.empty()) reference = fs::absolute(o.reference).generic_string();
-    const double shift = fit::job_shift(b, r.window_low, r.window_high, ref.spacing, work);
-    write_text(dir / "varnetto.dat", job_file(reference, b, shift, r.window_low, r.window_high));
-    RunOptions job;
-    job.directory = o.directory;
-    job.workers = 1;
-    console::TranscriptIo quiet;
-    if (run_job(job, quiet) != 0) {
+    // Every result is made before any is put in place: the job that makes
+    // the matched reference, that reference as the job makes it, and the
+    // table and plot of the match; then they go in place as one set.
+    auto outcome = std::make_unique<FileOutcome>();
+    platform::OutFile job, csv_file, plot_file;
+    auto fail_after_fit = [&](const std::string& why) {
       if (!o.json) io.write_out(out);
-      return fail(io, "the job in " + (dir / "varnetto.dat").string() +
-                          " that makes the matched reference failed:\n" + quiet.out + quiet.err);
+      outcome->output.discard();
+      for (platform::OutFile* f : {&job, &csv_file, &plot_file}) f->discard();
+      if (made_folder) {
+        std::error_code ignored;
+        fs::remove(dir, ignored);  // only while empty
+      }
+      return fail(io, why);
+    };
+    std::error_code error;
+    if (!fs::is_directory(dir, error)) {
+      fs::create_directories(dir, error);
+      made_folder = fs::is_directory(dir, error);
+      if (!made_folder) return fail_after_fit("cannot make the folder " + o.directory);
     }
-    OutputName bpd;
-    make_output_name(".", reference, bpd);
-    std::string written(core::view(bpd));
-    while (!written.empty() && written.back() == ' ') written.pop_back();
+    const double shift = fit::job_shift(b, r.window_low, r.window_high, ref.spacing, work);
+    const std::string job_text = job_file(reference, b, shift, r.window_low, r.window_high);
+    std::string written;
+    compute_job(o.directory, job_text, written, *outcome);
+    if (outcome->failure) {
+      if (outcome->failed_writing) {
+        // Named as the job names it (".\NAME.bpd"): shown inside the folder.
+        std::string why = failure_reason(outcome->failure);
+        if (const std::size_t at = why.find(written); at != std::string::npos) {
+          std::string shown = written;
+          std::replace(shown.begin(), shown.end(), '\\', '/');
+          if (shown.rfind("./", 0) == 0) shown.erase(0, 2);
+          why.replace(at, written.size(), (dir / shown).string());
+        }
+        return fail_after_fit(why);
+      }
+      return fail_after_fit("the job that makes the matched reference in " + o.directory + " failed: " +
+                            failure_reason(outcome->failure));
+    }
     std::replace(written.begin(), written.end(), '\\', '/');
     if (written.rfind("./", 0) == 0) written.erase(0, 2);
     const std::string stem = fs::path(written).stem().string();
-    out += "Wrote " + (dir / written).string() + " (the matched reference) and " +
-           (dir / "varnetto.dat").string() + " (ftsdegrade -C " + o.directory +
-           " makes it again; its shift, " + fmt("%+.5f", shift) +
-           " cm-1, places the job's output where the fit placed it)";
-    if (reference.size() > 50)
-      out += "; the reference's name is longer than the job's 50 characters: shorten the path";
-    out += "\n";
-
-    if (o.plot || o.csv) {
-      // The matched model at the measured points.
-      std::vector<double> xs, ms;
-      for (std::size_t i = 0; i < meas.x.size(); ++i) {
-        if (meas.x[i] >= r.window_low && meas.x[i] <= r.window_high) {
-          xs.push_back(meas.x[i]);
-          ms.push_back(meas.y[i]);
-        }
-      }
-      std::vector<double> d(xs.size());
-      fit::reduce_at(ref.x, ref.y, ref.spacing, b.resolution, b.apodization, b.shift, xs, d, work);
-      for (double& v : d) v = b.scale * v + b.baseline;
-      if (o.csv) {
-        std::string csv = "wavenumber_cm-1,measured,matched,residual\n";
-        for (std::size_t i = 0; i < xs.size(); ++i) {
-          csv += exports::shortest(xs[i]) + "," + exports::shortest(ms[i]) + "," +
-                 exports::shortest(d[i]) + "," + exports::shortest(ms[i] - d[i]) + "\n";
-        }
-        write_text(dir / (stem + "-match.csv"), csv);
-        out += "Wrote " + (dir / (stem + "-match.csv")).string() + "\n";
-      }
-      if (o.plot) {
-        exports::MatchPlotText text;
-        text.title = fs::path(o.measured).filename().string() + " against " +
-                     fs::path(o.reference).filename().string();
-        text.settings = name_of(b.apodization) + ", resolution " + fmt("%.4f", b.resolution) +
-                        " cm-1, shift " + fmt("%+.4f", b.shift) + " cm-1, scale " +
-                        fmt("%.4f", b.scale) + ", baseline " + fmt("%+.4f", b.baseline) + ", R^2 " +
-                        fmt("%.5f", b.r_squared);
-        write_text(dir / (stem + "-match.svg"), exports::match_plot(xs, ms, d, text));
-        out += "Wrote " + (dir / (stem + "-match.svg")).string() + "\n";
-      }
+    std::string wrote = "Wrote " + (dir / written).string() + " (the matched reference) and " +
+                        (dir / "varnetto.dat").string() + " (ftsdegrade -C " + o.directory +
+                        " makes it again; its shift, " + fmt("%+.5f", shift) +
+                        " cm-1, places the job's output where the fit placed it)";
+    if (b.stretch != 0.0) {
+      const double ends = std::fabs(b.stretch) * 0.5 * (r.window_high - r.window_low);
+      wrote += "; a job cannot stretch the wavenumber scale, so its output is placed right at the "
+               "window's centre and up to " +
+               fmt("%.3g", ends) + " cm-1 off at its ends";
     }
+    wrote += "\n";
+
+    std::vector<platform::OutFile*> set{&outcome->output, &job};
+    std::vector<std::string> names{written, "varnetto.dat"};
+    try {
+      prepare_text(dir / "varnetto.dat", job_text, job);
+      if (o.plot || o.csv) {
+        // The matched model at the measured points.
+        std::vector<double> xs, ms;
+        for (std::size_t i = 0; i < meas.x.size(); ++i) {
+          if (meas.x[i] >= r.window_low && meas.x[i] <= r.window_high) {
+            xs.push_back(meas.x[i]);
+            ms.push_back(meas.y[i]);
+          }
+        }
+        std::vector<double> d(xs.size());
+        fit::matched_model(ref.x, ref.y, ref.spacing, r, b, xs, d, work);
+        if (o.csv) {
+          std::string csv = "wavenumber_cm-1,measured,matched,residual\n";
+          for (std::size_t i = 0; i < xs.size(); ++i) {
+            csv += exports::shortest(xs[i]) + "," + exports::shortest(ms[i]) + "," +
+                   exports::shortest(d[i]) + "," + exports::shortest(ms[i] - d[i]) + "\n";
+          }
+          prepare_text(dir / (stem + "-match.csv"), csv, csv_file);
+          set.push_back(&csv_file);
+          names.push_back(stem + "-match.csv");
+          wrote += "Wrote " + (dir / (stem + "-match.csv")).string() + "\n";
+        }
+        if (o.plot) {
+          exports::MatchPlotText text;
+          text.title = fs::path(o.measured).filename().string() + " against " +
+                       fs::path(o.reference).filename().string();
+          text.settings = name_of(b.apodization) + ", resolution " + fmt("%.4f", b.resolution) +
+                          " cm-1, shift " + fmt("%+.4f", b.shift) + " cm-1, stretch " +
+                          fmt("%+.3e", b.stretch) + ", scale " + fmt("%.4f", b.scale) + ", baseline " + fmt("%+.4f", b.baseline) + ", R^2 " +
+                          fmt("%.5f", b.r_squared);
+          prepare_text(dir / (stem + "-match.svg"), exports::match_plot(xs, ms, d, text), plot_file);
+          set.push_back(&plot_file);
+          names.push_back(stem + "-match.svg");
+          wrote += "Wrote " + (dir / (stem + "-match.svg")).string() + "\n";
+        }
+      }
+    } catch (const core::Error& e) {
+      return fail_after_fit(e.what());
+    } catch (const std::bad_alloc&) {
+      return fail_after_fit("not enough memory");
+    }
+    FolderTidying tidying;
+    for (const std::string& left : tidying.before_writing((dir / "varnetto.dat").string())) {
+      io.write_err("ftsdegrade match: " + left + ": abandoned temporary file not removed\n");
+    }
+    std::size_t at = 0;
+    const platform::IoStatus placed = platform::publish_set(set.data(), set.size(), at);
+    if (placed != platform::IoStatus::ok) {
+      return fail_after_fit(core::write_error(placed, (dir / names[at]).string()).what());
+    }
+    out += wrote;
     if (o.json) {
       io.write_out(match_json(r, MatchJsonExtras{shift, verdict(r)}) + "\n");
     } else {

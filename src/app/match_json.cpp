@@ -1,5 +1,8 @@
 #include "app/match_json.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/json_text.h"
 #include "transform/apodization.h"
 
@@ -19,7 +22,17 @@ std::string verdict_name(fit::Verdict v) {
   return "poor";
 }
 
-std::string window_json(const fit::WindowFit& w) {
+std::string list(const std::vector<double>& v, std::size_t count) {
+  std::string j = "[";
+  for (std::size_t i = 0; i < count && i < v.size(); ++i) {
+    if (i > 0) j += ", ";
+    j += json_number(v[i]);
+  }
+  return j + "]";
+}
+
+// One window's fit; `terms` baseline coefficients (the polynomial's degree + 1).
+std::string window_json(const fit::WindowFit& w, std::size_t terms) {
   return "{\"apodization\": " + json_string(transform::apodization_name(w.apodization)) +
          ", \"resolution\": " + json_number(w.resolution) + ", \"shift\": " + json_number(w.shift) +
          ", \"scale\": " + json_number(w.scale) + ", \"baseline\": " + json_number(w.baseline) +
@@ -30,7 +43,13 @@ std::string window_json(const fit::WindowFit& w) {
          ", \"r_squared\": " + json_number(w.r_squared) +
          ", \"resolution_at_bound\": " + json_bool(w.resolution_at_bound) +
          ", \"shift_at_bound\": " + json_bool(w.shift_at_bound) +
-         ", \"resolution_step\": " + json_number(w.resolution_step) + "}";
+         ", \"resolution_step\": " + json_number(w.resolution_step) +
+         ", \"stretch\": " + json_number(w.stretch) +
+         ", \"stretch_error\": " + json_number(w.stretch_error) +
+         ", \"stretch_at_bound\": " + json_bool(w.stretch_at_bound) +
+         ", \"baseline_coefficients\": " + list(w.baseline_coefficients, terms) +
+         ", \"baseline_errors\": " + list(w.baseline_errors, terms) +
+         ", \"failure\": " + (w.failed() ? json_string(w.failure) : std::string("null")) + "}";
 }
 
 std::string pair(double a, double b) {
@@ -45,14 +64,16 @@ std::string pair(double a, double b) {
 }  // namespace
 
 std::string match_json(const fit::MatchResult& r, const MatchJsonExtras& extras) {
+  const std::size_t terms = static_cast<std::size_t>(std::max(r.baseline_degree + 1, 0));
   std::string windows = "[";
   for (std::size_t i = 0; i < r.windows.size(); ++i) {
     if (i > 0) windows += ", ";
-    windows += window_json(r.windows[i]);
+    windows += window_json(r.windows[i], terms);
   }
   windows += "]";
-  return "{\"best\": " + window_json(r.windows.at(r.best)) + ", \"windows\": " + windows +
-         ", \"runner_up\": " + window_json(r.windows.at(r.runner_up)) +
+  const fit::WindowFit& best = r.windows.at(r.best);
+  return "{\"best\": " + window_json(best, terms) + ", \"windows\": " + windows +
+         ", \"runner_up\": " + window_json(r.windows.at(r.runner_up), terms) +
          ", \"verdict\": " + json_string(verdict_name(r.verdict)) +
          ", \"evidence\": " + json_number(r.evidence) + ", \"points\": " + std::to_string(r.points) +
          ", \"window\": " + pair(r.window_low, r.window_high) +
@@ -60,6 +81,10 @@ std::string match_json(const fit::MatchResult& r, const MatchJsonExtras& extras)
          ", \"resolution_range\": " + pair(r.resolution_min, r.resolution_max) +
          ", \"max_shift\": " + json_number(r.max_shift) + ", \"reductions\": " +
          std::to_string(r.reductions) + ", \"job_shift\": " + json_number(extras.job_shift) +
+         ", \"stretch\": " + json_number(best.stretch) +
+         ", \"stretch_range\": " + pair(r.stretch_min, r.stretch_max) +
+         ", \"baseline_degree\": " + std::to_string(r.baseline_degree) +
+         ", \"independent_points\": " + json_number(r.independent_points) +
          ", \"verdict_text\": " + json_string(extras.verdict_text) + "}";
 }
 

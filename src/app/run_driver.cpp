@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/file_work.h"
+#include "app/folder_tidying.h"
 #include "app/output_name.h"
 #include "app/pipeline.h"
 #include "app/result_exports.h"
@@ -109,15 +110,10 @@ class Run {
     }
   }
 
-  // Before the first commit into a folder: the temporary files that ended
-  // runs left there are removed.
+  // Before the first commit into a folder: what ended runs left there is
+  // settled and their temporary files removed.
   void clear_folder_of(const std::string& written) {
-    const std::string path = platform::join_path(options_.directory, written);
-    const std::size_t cut = path.find_last_of("/\\");
-    const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut);
-    if (std::find(cleared_.begin(), cleared_.end(), folder) != cleared_.end()) return;
-    cleared_.push_back(folder);
-    for (const std::string& left : platform::remove_abandoned_temporaries(folder)) {
+    for (const std::string& left : tidying_.before_writing(platform::join_path(options_.directory, written))) {
       console_.write_formatted("(' Abandoned temporary file not removed: ',A)", {std::string_view(left)});
     }
   }
@@ -163,7 +159,7 @@ class Run {
   console::Console console_;
   console::FileNames names_;
   std::unique_ptr<RunParameters> params_;
-  std::vector<std::string> cleared_;  // output folders cleared of abandoned temporaries
+  FolderTidying tidying_;
 };
 
 }  // namespace

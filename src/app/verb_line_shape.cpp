@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "app/folder_tidying.h"
 #include "app/verb_support.h"
 #include "app/verbs.h"
 #include "cli/arguments.h"
@@ -106,7 +107,11 @@ std::string number(double v) {
 }
 
 // Writes `text` as `name`; false (after saying why) when it could not.
-bool write_named(console::ConsoleIo& io, const std::string& name, const std::string& text) {
+bool write_named(console::ConsoleIo& io, const std::string& name, const std::string& text,
+                 FolderTidying& tidying) {
+  for (const std::string& left : tidying.before_writing(name)) {
+    complain_about(io, left, "abandoned temporary file not removed");
+  }
   try {
     platform::OutFile f;
     const platform::OpenStatus opened = f.create(platform::native_path(name));
@@ -144,8 +149,9 @@ int line_shape_verb(std::span<const std::string_view> args, console::ConsoleIo& 
   io.write_out(out);
 
   bool failed = false;
+  FolderTidying tidying;
   if (!q.csv.empty()) {
-    if (write_named(io, q.csv, exports::line_shape_csv(shape.offset, shape.shape)))
+    if (write_named(io, q.csv, exports::line_shape_csv(shape.offset, shape.shape), tidying))
       io.write_out("wrote:             " + q.csv + "\n");
     else
       failed = true;
@@ -156,7 +162,8 @@ int line_shape_verb(std::span<const std::string_view> args, console::ConsoleIo& 
     const std::string title = "Instrument line shape: " + std::string(apod.display_name) + ", resolution " +
                               number(q.resolution) + " cm-1";
     if (write_named(io, q.plot, exports::line_shape_plot(shape.offset, shape.shape, boxcar.shape, title,
-                                                      std::string(apod.display_name))))
+                                                          std::string(apod.display_name)),
+                    tidying))
       io.write_out("wrote:             " + q.plot + "\n");
     else
       failed = true;

@@ -12,6 +12,7 @@
 
 #include "app/file_work.h"
 #include "app/json_text.h"
+#include "app/folder_tidying.h"
 #include "core/file_errors.h"
 #include "app/pipeline.h"
 #include "app/progress_line.h"
@@ -229,7 +230,8 @@ class Reduction {
 
   // Reduces every file not marked bad; returns how many failed.
   int run(const std::vector<bool>& bad) {
-    const FileTask task{*params_, job_.directory, job_.exports, core::max_points, !job_.window_given, true};
+    const FileTask task{*params_, job_.directory, job_.exports, core::max_points, !job_.window_given,
+                        true, true};
     std::vector<std::size_t> todo;
     for (std::size_t i = 0; i < job_.inputs.size(); ++i)
       if (!bad[i]) todo.push_back(i);
@@ -264,8 +266,15 @@ class Reduction {
  private:
   void fail(const std::string& input, const std::string& opened, std::string reason) {
     // Reports name the file as it was opened: show it as it was given.
-    for (std::size_t at; !opened.empty() && (at = reason.find(opened)) != std::string::npos;)
-      reason.replace(at, opened.size(), input);
+    // One pass, each search starting after the last replacement: the input's
+    // name may hold the opened name (or be it).
+    if (!opened.empty()) {
+      std::string shown;
+      std::size_t from = 0;
+      for (std::size_t at; (at = reason.find(opened, from)) != std::string::npos; from = at + opened.size())
+        shown.append(reason, from, at - from).append(input);
+      reason = shown.append(reason, from, std::string::npos);
+    }
     if (reason.starts_with(input + ": ")) reason.erase(0, input.size() + 2);
     progress_->clear();
     complain_about(io_, input, reason);
@@ -284,6 +293,10 @@ class Reduction {
     for (int k = 0; k < o.exports.count; ++k) {
       set.push_back(&o.exports.files[static_cast<std::size_t>(k)].file);
       names.push_back(o.exports.files[static_cast<std::size_t>(k)].name);
+    }
+    for (const std::string& left : tidying_.before_writing(shown_in(job_.directory, bpd))) {
+      progress_->clear();
+      complain_about(io_, left, "abandoned temporary file not removed");
     }
     std::size_t at = 0;
     const platform::IoStatus placed = platform::publish_set(set.data(), set.size(), at);
@@ -310,6 +323,7 @@ class Reduction {
   console::ConsoleIo& io_;
   std::unique_ptr<RunParameters> params_;
   ProgressLine* progress_ = nullptr;
+  FolderTidying tidying_;
   int failed_ = 0;
 };
 

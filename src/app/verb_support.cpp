@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include <new>
+#include "core/resolution_range.h"
 #include "platform/platform.h"
 #include "transform/apodization.h"
 
@@ -42,20 +43,18 @@ std::optional<double> resolution_option(const cli::Arguments& a, std::string& er
     error = "a resolution is needed (-r RES)";
     return std::nullopt;
   }
-  return cli::positive_value("--resolution", *res, error);
+  const auto r = cli::positive_value("--resolution", *res, error);
+  if (r && !core::resolution_in_range(*r)) {
+    error = "option '--resolution': " + cli::quoted(*res) + " must lie in " + core::resolution_range_text();
+    return std::nullopt;
+  }
+  return r;
 }
 
 std::int32_t apodization_option(std::string_view text, std::string& error) {
-  const std::int32_t code = apodization_from_text(text);
+  const std::int32_t code = transform::apodization_from_text(text);
   if (code < 0) error = "option '--apodization': unknown apodization " + cli::quoted(text);
   return code;
-}
-
-std::int32_t apodization_from_text(std::string_view text) {
-  if (text.size() == 1 && text[0] >= '0' && text[0] <= '6') return text[0] - '0';
-  std::string name(text);
-  if (name.starts_with("nb-")) name = "norton-beer-" + name.substr(3);
-  return transform::apodization_code(name);
 }
 
 std::string failure_reason(const std::exception_ptr& failure, std::string_view file) {

@@ -35,15 +35,12 @@ std::optional<int> parse_verb_command_line(console::ConsoleIo& io, std::string_v
                                            std::span<const std::string_view> args,
                                            const std::string& help, cli::Arguments& out);
 
-// An apodization given on the command line: its name from the engine's
-// table, a short form ("nb-weak") or its code 0-6; -1 for anything else.
-std::int32_t apodization_from_text(std::string_view text);
-
-// The -r/--resolution value, required and positive; nothing (with `error`)
+// The -r/--resolution value, required and within the resolutions taken; nothing (with `error`)
 // when missing or unusable.
 std::optional<double> resolution_option(const cli::Arguments& a, std::string& error);
 
-// The code of an -a/--apodization value; -1 (with `error`) when unknown.
+// The code of an -a/--apodization value (a name in any case, a short form
+// such as "nb-weak", or a code 0-6); -1 (with `error`) when unknown.
 std::int32_t apodization_option(std::string_view text, std::string& error);
 
 // The failure held by `failure` as one line of text.

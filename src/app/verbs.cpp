@@ -9,6 +9,7 @@ constexpr Verb table[] = {
     {"info", "show what spectrum files hold and whether the tool reads them", info_verb},
     {"line-shape", "show the instrument line shape of a resolution and apodization", line_shape_verb},
     {"match", "find the settings that make a reference match a measurement", match_verb},
+    {"quantify", "fit the amounts of several references in one measured spectrum", quantify_verb},
 };
 
 }  // namespace

@@ -31,5 +31,6 @@ int reduce_verb(std::span<const std::string_view> args, console::ConsoleIo& io);
 int info_verb(std::span<const std::string_view> args, console::ConsoleIo& io);
 int line_shape_verb(std::span<const std::string_view> args, console::ConsoleIo& io);
 int match_verb(std::span<const std::string_view> args, console::ConsoleIo& io);
+int quantify_verb(std::span<const std::string_view> args, console::ConsoleIo& io);
 
 }  // namespace app

@@ -21,6 +21,8 @@
 #include "console/console_io.h"
 #include "core/capacity.h"
 #include "core/errors.h"
+#include "core/resolution_range.h"
+#include "reduce/usable_resolution.h"
 #include "core/file_errors.h"
 #include "core/events.h"
 #include "core/fixed_format.h"
@@ -32,6 +34,7 @@
 #include "fit/fine_reduction.h"
 #include "fit/job_shift.h"
 #include "fit/match.h"
+#include "fit/quantify.h"
 #include "ftsdegrade.h"
 #include "ftsdegrade_version.h"
 #include "reduce/ascend.h"
@@ -85,6 +88,10 @@ struct ftsd_context {
   // Matching.
   std::unique_ptr<fit::FineReduction> fine;
   std::vector<ftsd_match_window> match_windows;
+  std::vector<std::string> match_failures;  // the windows' failure texts
+  // The last quantification's arrays.
+  std::vector<double> quantify_amounts, quantify_errors, quantify_x, quantify_measured,
+      quantify_fitted, quantify_residual, quantify_shares;
   // Jobs.
   std::string job_out;
   std::string job_err;
@@ -97,6 +104,22 @@ struct BufferTooSmall {};
 
 void require(bool condition, const char* text) {
   if (!condition) throw core::ArgumentError(text);
+}
+
+void require(bool condition, const std::string& text) {
+  if (!condition) throw core::ArgumentError(text);
+}
+
+std::string number_text(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+// A resolution the tool takes, in the words the command line uses.
+void require_resolution(double r) {
+  require(core::resolution_in_range(r),
+          "resolution must lie in " + core::resolution_range_text() + ", not " + number_text(r));
 }
 
 void set_error(ftsd_context* ctx, ftsd_status status, const std::string& text, int number) {
@@ -189,6 +212,7 @@ bool is_finite(double v) { return std::isfinite(v); }
 // the wavenumbers are not equally spaced, which is the caller's to mend.
 reduce::Reduced reduce_evenly_spaced(const reduce::Settings& p, core::Spectrum& input,
                                      reduce::Workspace& ws, core::Events& events) {
+  reduce::require_usable_resolution(p, input.spacing, ws.limit());
   try {
     return reduce::reduce_spectrum(p, input, ws, events, "spectrum");
   } catch (const core::RangeError& e) {
@@ -294,11 +318,13 @@ reduce::Settings engine_settings(const ftsd_settings* s) {
   const bool has_labels = s->size != settings_size_without_labels;
   require(!has_labels || s->batch_labels == 0 || s->batch_labels == 1,
           "batch_labels must be 0 or 1");
-  require(is_finite(s->resolution) && s->resolution > 0.0, "resolution must be finite and > 0");
+  require_resolution(s->resolution);
   require(s->adjust_resolution == 0 || s->adjust_resolution == 1,
           "adjust_resolution must be 0 or 1");
   require(is_finite(s->shift), "shift must be finite");
   require(is_finite(s->window_low) && is_finite(s->window_high), "window limits must be finite");
+  require(s->window_low < s->window_high, "window must rise from its low to its high end, not " +
+                                              number_text(s->window_low) + " to " + number_text(s->window_high));
   require(s->scale == 0 || s->scale == 1, "scale must be 0 or 1");
   require(is_finite(s->scale_factor1) && is_finite(s->scale_factor2), "scale factors must be finite");
   reduce::Settings p;
@@ -450,14 +476,7 @@ double ftsd_error_value(const ftsd_context* ctx, int which) {
 
 int ftsd_apodization_code(const char* name) {
   if (name == nullptr) return -1;
-  char folded[32];
-  std::size_t i = 0;
-  for (; name[i] != '\0'; ++i) {
-    if (i + 1 >= sizeof folded) return -1;
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    folded[i] = c == '_' ? '-' : static_cast<char>(std::tolower(c));
-  }
-  return transform::apodization_code(std::string_view(folded, i));
+  return transform::apodization_from_text(name);
 }
 
 const char* ftsd_apodization_name(int code) {
@@ -675,10 +694,15 @@ void ftsd_match_options_init(ftsd_match_options* o) {
   *o = ftsd_match_options{};
   o->size = sizeof(ftsd_match_options);
   o->apodization = -1;
-  o->max_shift = 1.0;
+  o->max_shift = 0.0;
   o->fit_shift = 1;
   o->fit_scale = 1;
   o->fit_baseline = 1;
+  o->fit_stretch = 1;
+  o->stretch_min = -fit::default_stretch;
+  o->stretch_max = fit::default_stretch;
+  o->baseline_degree = fit::default_baseline_degree;
+  o->model = FTSD_MODEL_ABSORBANCE;
 }
 
 ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const double* ref_y, int32_t ref_n,
@@ -696,11 +720,21 @@ ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const double* ref
     require(is_finite(o.resolution_min) && o.resolution_min >= 0.0 &&
                 is_finite(o.resolution_max) && o.resolution_max >= 0.0,
             "resolution limits must be finite and not negative");
+    if (o.resolution_min > 0.0) require_resolution(o.resolution_min);
+    if (o.resolution_max > 0.0) require_resolution(o.resolution_max);
     require(is_finite(o.max_shift) && o.max_shift >= 0.0,
             "max_shift must be finite and not negative");
     require((o.fit_shift == 0 || o.fit_shift == 1) && (o.fit_scale == 0 || o.fit_scale == 1) &&
                 (o.fit_baseline == 0 || o.fit_baseline == 1),
             "fit_shift, fit_scale and fit_baseline must be 0 or 1");
+    require(o.fit_stretch == 0 || o.fit_stretch == 1, "fit_stretch must be 0 or 1");
+    require(is_finite(o.stretch_min) && is_finite(o.stretch_max) &&
+                o.stretch_min <= o.stretch_max,
+            "stretch_min and stretch_max must be finite and rise");
+    require(o.baseline_degree >= 0 && o.baseline_degree <= fit::largest_baseline_degree,
+            "baseline_degree must be 0..3");
+    require(o.model == FTSD_MODEL_ABSORBANCE || o.model == FTSD_MODEL_LINEAR,
+            "model must be FTSD_MODEL_ABSORBANCE or FTSD_MODEL_LINEAR");
     require(x != nullptr && y != nullptr, "x and y must not be null");
     require(n >= 2, "n must be at least 2");
     require(all_finite(x, n) && all_finite(y, n), "x and y must be finite");
@@ -714,14 +748,21 @@ ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const double* ref
     mo.max_shift = o.max_shift;
     mo.fit_shift = o.fit_shift == 1;
     mo.fit_scale = o.fit_scale == 1;
-    mo.fit_baseline = o.fit_baseline == 1;
+    mo.fit_stretch = o.fit_stretch == 1;
+    mo.stretch_min = o.stretch_min;
+    mo.stretch_max = o.stretch_max;
+    mo.baseline_degree = o.fit_baseline == 1 ? o.baseline_degree : -1;
+    mo.model = o.model == FTSD_MODEL_LINEAR ? fit::Model::linear : fit::Model::absorbance;
     fit::FineReduction& work = fine_of(ctx);
     const auto count = static_cast<std::size_t>(n);
     const fit::MatchResult r =
         fit::match(ref.x, ref.y, ref.spacing, std::span<const double>(x, count),
                    std::span<const double>(y, count), mo, work);
     ctx->match_windows.clear();
-    for (const fit::WindowFit& w : r.windows) {
+    ctx->match_failures.clear();
+    for (const fit::WindowFit& w : r.windows) ctx->match_failures.push_back(w.failure);
+    for (std::size_t i = 0; i < r.windows.size(); ++i) {
+      const fit::WindowFit& w = r.windows[i];
       ftsd_match_window c{};
       c.apodization = w.apodization;
       c.resolution = w.resolution;
@@ -737,6 +778,14 @@ ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const double* ref
       c.resolution_at_bound = w.resolution_at_bound ? 1 : 0;
       c.shift_at_bound = w.shift_at_bound ? 1 : 0;
       c.resolution_step = w.resolution_step;
+      c.stretch = w.stretch;
+      c.stretch_error = w.stretch_error;
+      c.stretch_at_bound = w.stretch_at_bound ? 1 : 0;
+      for (std::size_t k = 0; k < w.baseline_coefficients.size() && k < 4; ++k) {
+        c.baseline_coefficients[k] = w.baseline_coefficients[k];
+        c.baseline_errors[k] = w.baseline_errors[k];
+      }
+      c.failure = w.failed() ? ctx->match_failures[i].c_str() : nullptr;
       ctx->match_windows.push_back(c);
     }
     out->windows = ctx->match_windows.data();
@@ -757,6 +806,110 @@ ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const double* ref
     out->reductions = r.reductions;
     out->job_shift =
         fit::job_shift(r.windows[r.best], r.window_low, r.window_high, ref.spacing, work);
+    out->stretch_min = r.stretch_min;
+    out->stretch_max = r.stretch_max;
+    out->baseline_degree = r.baseline_degree;
+    out->independent_points = r.independent_points;
+  });
+}
+
+ftsd_status ftsd_quantify(ftsd_context* ctx, const ftsd_reference* references, int32_t count,
+                          const double* x, const double* y, int32_t n,
+                          const ftsd_match_options* options, ftsd_quantify_result* out) {
+  return guarded(ctx, [&] {
+    require(out != nullptr, "out must not be null");
+    *out = ftsd_quantify_result{};
+    require(references != nullptr && count >= 1, "at least one reference is needed");
+    ftsd_match_options defaults;
+    ftsd_match_options_init(&defaults);
+    const ftsd_match_options& o = options != nullptr ? *options : defaults;
+    require(o.size == sizeof(ftsd_match_options), "options not filled by ftsd_match_options_init");
+    require(is_finite(o.window_low) && is_finite(o.window_high), "window limits must be finite");
+    require(o.apodization >= -1 && o.apodization <= 6, "apodization must be -1 or 0..6");
+    require(is_finite(o.resolution_min) && o.resolution_min >= 0.0 &&
+                is_finite(o.resolution_max) && o.resolution_max >= 0.0,
+            "resolution limits must be finite and not negative");
+    require(is_finite(o.max_shift) && o.max_shift >= 0.0,
+            "max_shift must be finite and not negative");
+    require((o.fit_shift == 0 || o.fit_shift == 1) && (o.fit_scale == 0 || o.fit_scale == 1) &&
+                (o.fit_baseline == 0 || o.fit_baseline == 1) &&
+                (o.fit_stretch == 0 || o.fit_stretch == 1),
+            "fit_shift, fit_scale, fit_baseline and fit_stretch must be 0 or 1");
+    require(is_finite(o.stretch_min) && is_finite(o.stretch_max) &&
+                o.stretch_min <= o.stretch_max,
+            "stretch_min and stretch_max must be finite and rise");
+    require(o.baseline_degree >= 0 && o.baseline_degree <= fit::largest_baseline_degree,
+            "baseline_degree must be 0..3");
+    require(o.model == FTSD_MODEL_ABSORBANCE || o.model == FTSD_MODEL_LINEAR,
+            "model must be FTSD_MODEL_ABSORBANCE or FTSD_MODEL_LINEAR");
+    require(x != nullptr && y != nullptr, "x and y must not be null");
+    require(n >= 2, "n must be at least 2");
+    require(all_finite(x, n) && all_finite(y, n), "x and y must be finite");
+    std::vector<Ascending> refs;
+    for (int32_t j = 0; j < count; ++j) {
+      const ftsd_reference& r = references[j];
+      refs.push_back(ascending(r.x, r.y, r.n, r.spacing));
+    }
+    std::vector<fit::ReferenceSpectrum> spectra;
+    for (const Ascending& a : refs) spectra.push_back({a.x, a.y, a.spacing});
+    fit::FitOptions fo;
+    fo.window_low = o.window_low;
+    fo.window_high = o.window_high;
+    fo.apodization = o.apodization;
+    fo.resolution_min = o.resolution_min;
+    fo.resolution_max = o.resolution_max;
+    fo.max_shift = o.max_shift;
+    fo.fit_shift = o.fit_shift == 1;
+    fo.fit_scale = o.fit_scale == 1;
+    fo.fit_stretch = o.fit_stretch == 1;
+    fo.stretch_min = o.stretch_min;
+    fo.stretch_max = o.stretch_max;
+    fo.baseline_degree = o.fit_baseline == 1 ? o.baseline_degree : -1;
+    fo.model = o.model == FTSD_MODEL_LINEAR ? fit::Model::linear : fit::Model::absorbance;
+    fit::QuantifyWork work;
+    const auto points = static_cast<std::size_t>(n);
+    const fit::QuantifyResult q =
+        fit::quantify(spectra, std::span<const double>(x, points),
+                      std::span<const double>(y, points), fo, work);
+    const fit::InstrumentFit& f = q.fit;
+    ctx->quantify_amounts = f.amounts;
+    ctx->quantify_errors = f.amount_errors;
+    ctx->quantify_x = q.x;
+    ctx->quantify_measured = q.measured;
+    ctx->quantify_fitted = q.fitted;
+    ctx->quantify_residual = q.residual;
+    ctx->quantify_shares.clear();
+    for (const auto& share : q.shares)
+      ctx->quantify_shares.insert(ctx->quantify_shares.end(), share.begin(), share.end());
+    out->reference_count = count;
+    out->amounts = ctx->quantify_amounts.data();
+    out->amount_errors = ctx->quantify_errors.data();
+    out->apodization = f.apodization;
+    out->resolution = f.resolution;
+    out->resolution_error = f.resolution_error;
+    out->shift = f.shift;
+    out->shift_error = f.shift_error;
+    out->stretch = f.stretch;
+    out->stretch_error = f.stretch_error;
+    out->resolution_at_bound = f.resolution_at_bound ? 1 : 0;
+    out->shift_at_bound = f.shift_at_bound ? 1 : 0;
+    out->stretch_at_bound = f.stretch_at_bound ? 1 : 0;
+    out->baseline_degree = q.baseline_degree;
+    for (std::size_t k = 0; k < f.baseline.size() && k < 4; ++k) {
+      out->baseline_coefficients[k] = f.baseline[k];
+      out->baseline_errors[k] = f.baseline_errors[k];
+    }
+    out->rms = f.rms;
+    out->r_squared = f.r_squared;
+    out->model = q.model == fit::Model::linear ? FTSD_MODEL_LINEAR : FTSD_MODEL_ABSORBANCE;
+    out->points = q.points;
+    out->window_low = q.window_low;
+    out->window_high = q.window_high;
+    out->x = ctx->quantify_x.data();
+    out->measured = ctx->quantify_measured.data();
+    out->fitted = ctx->quantify_fitted.data();
+    out->residual = ctx->quantify_residual.data();
+    out->shares = ctx->quantify_shares.data();
   });
 }
 
@@ -849,7 +1002,7 @@ ftsd_status ftsd_line_shape_compute(ftsd_context* ctx, double resolution, int co
   return guarded(ctx, [&] {
     require(out != nullptr, "out must not be null");
     *out = ftsd_line_shape{};
-    require(is_finite(resolution) && resolution > 0.0, "resolution must be finite and > 0");
+    require_resolution(resolution);
     const transform::Window window = transform::window_for(code);
     require(window != nullptr, "apodization code outside 0..6");
     require(is_finite(spacing) && spacing > 0.0 && spacing <= 2.5 * resolution,

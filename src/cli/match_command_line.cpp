@@ -33,23 +33,35 @@ bool range(std::string_view text, double& lo, double& hi) {
 
 std::string_view match_usage_line() {
   return "usage: ftsdegrade match REFERENCE MEASURED [--window LO:HI] [--apodization NAME|all] "
-         "[--resolution MIN:MAX] [--no-shift] [--no-scale] [--no-baseline] [-o DIR] [--plot] "
-         "[--csv] [--json]";
+         "[--resolution MIN:MAX] [--max-shift S] [--no-shift] [--stretch MIN:MAX] [--no-stretch] "
+         "[--baseline-degree N] [--model absorbance|linear] [--no-scale] [--no-baseline] [-o DIR] "
+         "[--plot] [--csv] [--json]";
 }
 
 std::string match_help_text() {
   return std::string(match_usage_line()) +
          "\n\n"
-         "Finds the resolution, apodization and shift with which the reduction of REFERENCE\n"
-         "looks most like MEASURED (SPC, JCAMP-DX or text files, absorbance or transmittance):\n"
-         "measured = scale * reduced reference + baseline, by least squares.\n\n"
+         "Finds the resolution, apodization and wavenumber scale with which the reduction of\n"
+         "REFERENCE looks most like MEASURED (SPC, JCAMP-DX or text files, absorbance or\n"
+         "transmittance): measured = -log10(reduction of 10^(-scale * reference)) + baseline,\n"
+         "by least squares, the measured wavenumber being (1 + stretch) * the reference's +\n"
+         "shift.\n\n"
          "  --window LO:HI        fit only LO..HI cm-1 (default: where the two overlap)\n"
          "  --apodization NAME    try one window only: boxcar, triangle, hamming,\n"
-         "                        blackman-harris, norton-beer-weak, -medium, -strong\n"
-         "                        (default: all seven)\n"
+         "                        blackman-harris, norton-beer-weak, -medium, -strong, the\n"
+         "                        short forms nb-weak, nb-medium, nb-strong or a code 0-6,\n"
+         "                        in any case (default: all seven)\n"
          "  --resolution MIN:MAX  search resolutions MIN..MAX cm-1 (default: 2 to 32 times\n"
          "                        the measured spacing)\n"
-         "  --no-shift            hold the shift at 0 (default: search -1..+1 cm-1)\n"
+         "  --max-shift S         search shifts -S..+S cm-1 (default: four times the finest\n"
+         "                        resolution searched)\n"
+         "  --no-shift            hold the shift at 0\n"
+         "  --stretch MIN:MAX     search stretches MIN..MAX (default: -0.005:0.005)\n"
+         "  --no-stretch          hold the stretch at 0\n"
+         "  --baseline-degree N   a baseline polynomial of degree N, 0 to 3 (default: 1)\n"
+         "  --model linear        scale the reduced reference instead: faster, exact for\n"
+         "                        weak bands only (default: absorbance, the scale applied\n"
+         "                        before the reduction)\n"
          "  --no-scale            hold the scale at 1\n"
          "  --no-baseline         hold the baseline at 0\n"
          "  -o DIR                write the results into DIR, made when missing (default:\n"
@@ -102,6 +114,34 @@ MatchParse parse_match_command_line(std::span<const std::string_view> args) {
       o.help = true;
     } else if (a == "--no-shift") {
       o.shift = false;
+    } else if (a == "--no-stretch") {
+      o.stretch = false;
+    } else if (is(a, "--max-shift")) {
+      if (!value(i, "--max-shift", v)) break;
+      const auto s = number(v);
+      if (!s || !(*s > 0.0))
+        r.error = "--max-shift wants a shift in cm-1 greater than 0, not " + std::string(v);
+      else
+        o.max_shift = *s;
+    } else if (is(a, "--stretch")) {
+      if (!value(i, "--stretch", v)) break;
+      if (!range(v, o.stretch_min, o.stretch_max) || o.stretch_min < -0.1 || o.stretch_max > 0.1)
+        r.error = "--stretch wants MIN:MAX with -0.1 <= MIN < MAX <= 0.1, not " + std::string(v);
+      o.stretch_range = true;
+    } else if (is(a, "--baseline-degree")) {
+      if (!value(i, "--baseline-degree", v)) break;
+      if (v.size() != 1 || v[0] < '0' || v[0] > '3')
+        r.error = "--baseline-degree wants 0, 1, 2 or 3, not " + std::string(v);
+      else
+        o.baseline_degree = v[0] - '0';
+    } else if (is(a, "--model")) {
+      if (!value(i, "--model", v)) break;
+      if (v == "linear")
+        o.linear = true;
+      else if (v == "absorbance")
+        o.linear = false;
+      else
+        r.error = "--model wants absorbance or linear, not " + std::string(v);
     } else if (a == "--no-scale") {
       o.scale = false;
     } else if (a == "--no-baseline") {

@@ -1,7 +1,9 @@
 // The command line of the match command:
 //
 //   ftsdegrade match REFERENCE MEASURED [--window LO:HI] [--apodization NAME|all]
-//                    [--resolution MIN:MAX] [--no-shift] [--no-scale] [--no-baseline]
+//                    [--resolution MIN:MAX] [--max-shift S] [--no-shift]
+//                    [--stretch MIN:MAX] [--no-stretch] [--baseline-degree N]
+//                    [--model absorbance|linear] [--no-scale] [--no-baseline]
 //                    [-o DIR] [--plot] [--csv] [--json]
 //
 // Pure like the main parser: the caller reports an error as
@@ -24,8 +26,14 @@ struct MatchOptions {
   bool resolution = false;                            // --resolution given
   double resolution_min = 0.0, resolution_max = 0.0;  // cm-1
   bool shift = true;
+  double max_shift = 0.0;  // --max-shift, cm-1; 0: the default range
+  bool stretch = true;
+  bool stretch_range = false;  // --stretch given
+  double stretch_min = 0.0, stretch_max = 0.0;
   bool scale = true;
   bool baseline = true;
+  int baseline_degree = -2;  // --baseline-degree 0..3; -2: the default
+  bool linear = false;       // --model linear: scale the reduced reference
   std::string directory = "match";  // -o DIR (made when missing)
   bool plot = false;
   bool csv = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "exports/text_util.h"
@@ -75,6 +76,12 @@ std::string frame_and_y_ticks(const Panel& p, const std::string& title) {
 
 std::string match_plot(std::span<const double> xs, std::span<const double> ms,
                        std::span<const double> ds, const MatchPlotText& text) {
+  return fit_plot(xs, ms, ds, {}, text);
+}
+
+std::string fit_plot(std::span<const double> xs, std::span<const double> ms,
+                     std::span<const double> ds, std::span<const PlotPart> parts,
+                     const MatchPlotText& text) {
   const std::size_t n = std::min({xs.size(), ms.size(), ds.size()});
   std::vector<double> x(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(n));
   std::vector<double> m(ms.begin(), ms.begin() + static_cast<std::ptrdiff_t>(n));
@@ -88,7 +95,12 @@ std::string match_plot(std::span<const double> xs, std::span<const double> ms,
     xr.hi = std::max(xr.hi, v);
   }
   if (!(xr.lo < xr.hi)) xr = {0.0, 1.0};
-  const Panel upper{xr, range_of(m, d), top_upper, bottom_upper};
+  Range yr = range_of(m, d);
+  for (const PlotPart& part : parts) {
+    const Range pr = range_of(part.y, part.y);
+    yr = {std::min(yr.lo, pr.lo), std::max(yr.hi, pr.hi)};
+  }
+  const Panel upper{xr, yr, top_upper, bottom_upper};
   Range rr = range_of(r, r);
   const double half = std::max(std::fabs(rr.lo), std::fabs(rr.hi));
   rr = {-half, half};  // the residual's zero in the middle
@@ -120,6 +132,13 @@ std::string match_plot(std::span<const double> xs, std::span<const double> ms,
   const std::string zero = fixed(lower.py(0.0), 2);
   s += "<line x1=\"" + fixed(left, 0) + "\" y1=\"" + zero + "\" x2=\"" + fixed(right, 0) +
        "\" y2=\"" + zero + "\" stroke=\"#999\" stroke-dasharray=\"4 3\"/>\n";
+  static constexpr const char* part_colours[] = {"#2ca02c", "#ff7f0e", "#9467bd",
+                                                 "#8c564b", "#e377c2", "#17becf"};
+  for (std::size_t j = 0; j < parts.size(); ++j) {
+    std::vector<double> py(parts[j].y.begin(), parts[j].y.end());
+    py.resize(n, std::nan(""));
+    s += line(upper, x, py, part_colours[j % std::size(part_colours)], 0.8);
+  }
   s += line(upper, x, m, "#000", 1.2);
   s += line(upper, x, d, "#d62728", 1.0);
   s += line(lower, x, r, "#1f5fa8", 1.0);
@@ -127,9 +146,18 @@ std::string match_plot(std::span<const double> xs, std::span<const double> ms,
   s += "<line x1=\"700\" y1=\"88\" x2=\"724\" y2=\"88\" stroke=\"#000\" stroke-width=\"1.2\"/>"
        "<text x=\"730\" y=\"92\">measured</text>\n"
        "<line x1=\"700\" y1=\"106\" x2=\"724\" y2=\"106\" stroke=\"#d62728\"/>"
-       "<text x=\"730\" y=\"110\">matched reference</text>\n"
+       "<text x=\"730\" y=\"110\">" +
+       std::string(parts.empty() ? "matched reference" : "fit") +
+       "</text>\n"
        "<line x1=\"700\" y1=\"124\" x2=\"724\" y2=\"124\" stroke=\"#1f5fa8\"/>"
        "<text x=\"730\" y=\"128\">residual (below)</text>\n";
+  for (std::size_t j = 0; j < parts.size(); ++j) {
+    const std::string y = fixed(142.0 + 18.0 * static_cast<double>(j), 0);
+    const std::string ty = fixed(146.0 + 18.0 * static_cast<double>(j), 0);
+    s += "<line x1=\"700\" y1=\"" + y + "\" x2=\"724\" y2=\"" + y + "\" stroke=\"" +
+         part_colours[j % std::size(part_colours)] + "\"/><text x=\"730\" y=\"" + ty + "\">" +
+         xml_text(parts[j].name) + "</text>\n";
+  }
   s += "</svg>\n";
   return s;
 }

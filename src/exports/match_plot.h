@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace exports {
 
@@ -17,5 +18,18 @@ struct MatchPlotText {
 // absorbances there. Non-finite points are left out. Text is escaped.
 std::string match_plot(std::span<const double> x, std::span<const double> measured,
                        std::span<const double> matched, const MatchPlotText& text);
+
+// One part of a fit drawn over the measured spectrum, such as one gas's
+// share of a mixture.
+struct PlotPart {
+  std::string name;
+  std::vector<double> y;  // at the same wavenumbers
+};
+
+// The same picture for a fit made of parts: each part drawn in its own
+// colour and named in the legend, the fit labelled "fit".
+std::string fit_plot(std::span<const double> x, std::span<const double> measured,
+                     std::span<const double> fitted, std::span<const PlotPart> parts,
+                     const MatchPlotText& text);
 
 }  // namespace exports

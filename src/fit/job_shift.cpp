@@ -1,6 +1,7 @@
 #include "fit/job_shift.h"
 
 #include "core/events.h"
+#include "core/fp_guard.h"
 #include "core/plan.h"
 #include "reduce/reduce.h"
 #include "reduce/settings.h"
@@ -16,9 +17,14 @@ double job_shift(const WindowFit& fit, double lo, double hi, double reference_sp
   p.window_low = lo;
   p.window_high = hi;
   core::IgnoredEvents quiet;
+  // The plan tests the floating-point flags: none raised before it counts.
+  core::fpclear();
   const core::TransformPlan plan =
       reduce::plan_transforms(p, reference_spacing, quiet, reduce::Workspace::growing_limit);
-  return fit.shift - label_error(plan, reference_spacing, prepared.offset());
+  // The job's scale cannot stretch: its output is placed where the fit
+  // places the window's centre.
+  const double centre = 0.5 * (lo + hi);
+  return fit.shift + fit.stretch * centre - label_error(plan, reference_spacing, prepared.offset());
 }
 
 }  // namespace fit

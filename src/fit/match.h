@@ -1,37 +1,20 @@
-// Which resolution, apodization and shift make a reference look like a
-// measured spectrum: the model m(x) = a * D(x; R, W, s) + b, with D the
-// reduction of the reference at resolution R (cm-1), apodization W and shift
-// s (cm-1) evaluated at the measured wavenumbers, a scale and b a baseline
-// (absorbance) solved exactly by linear least squares at every trial, and R
-// and s found for each window W by a bounded search: a coarse scan, then
-// Brent's method, minimising the sum of squared residuals.
+// Which resolution, apodization and wavenumber scale make a reference look
+// like a measured spectrum: the instrument of instrument_fit.h with one
+// reference, whose amount is the scale, fitted for each apodization window
+// tried, and a verdict on which window it is.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "fit/fine_reduction.h"
+#include "fit/fit_setup.h"
 
 namespace fit {
 
-struct MatchOptions {
-  // Wavenumber window fitted, cm-1; 0 and 0: the whole overlap.
-  double window_low = 0.0;
-  double window_high = 0.0;
-  // Apodization code 0..6, or -1 for all seven.
-  std::int32_t apodization = -1;
-  // Resolutions searched, cm-1; 0: from the measured spacing (twice it at
-  // the low end, 32 times it at the high end, and no more than an eighth of
-  // the window). The search never goes below the measured spacing.
-  double resolution_min = 0.0;
-  double resolution_max = 0.0;
-  // Shifts searched: -max_shift .. +max_shift, cm-1.
-  double max_shift = 1.0;
-  bool fit_shift = true;
-  bool fit_scale = true;     // else a = 1
-  bool fit_baseline = true;  // else b = 0
-};
+using MatchOptions = FitOptions;
 
 // The best fit with one apodization window. Standard errors come from the
 // Jacobian at the optimum, scaled by the residual variance; an error that
@@ -40,20 +23,31 @@ struct WindowFit {
   std::int32_t apodization = 0;
   double resolution = 0.0;  // cm-1
   double shift = 0.0;       // cm-1
+  double stretch = 0.0;     // measured = (1 + stretch) * reference wavenumber + shift
   double scale = 1.0;       // times the reference's absorbance
-  double baseline = 0.0;    // absorbance
+  double baseline = 0.0;    // absorbance at the window's centre
   double resolution_error = 0.0;
   double shift_error = 0.0;
+  double stretch_error = 0.0;
   double scale_error = 0.0;
   double baseline_error = 0.0;
-  double rms = 0.0;                  // root mean square residual, absorbance
-  double r_squared = 0.0;            // 1 - residual sum of squares / total sum of squares
+  // The baseline polynomial's coefficients of u^0 .. u^degree, u running
+  // from -1 to 1 across the fitted points, and their errors.
+  std::vector<double> baseline_coefficients;
+  std::vector<double> baseline_errors;
+  double rms = 0.0;            // root mean square residual, absorbance
+  double r_squared = 0.0;      // 1 - residual sum of squares / total sum of squares
+  double residual_correlation = 0.0;  // of neighbouring residuals
   bool resolution_at_bound = false;  // the minimum lies on an end of the range
   bool shift_at_bound = false;
+  bool stretch_at_bound = false;
   // The boxcar's reduction changes only when L = 1/R passes a sample of the
   // interferogram: R is known to no better than the width of that step at
   // the fitted R, cm-1, reported here (0 for the other windows).
   double resolution_step = 0.0;
+  // Why this window has no fit (a reduction that fails); empty when it has.
+  std::string failure;
+  bool failed() const { return !failure.empty(); }
 };
 
 enum class Verdict {
@@ -64,35 +58,54 @@ enum class Verdict {
 
 // Below this R^2 no window is claimed.
 inline constexpr double poor_r_squared = 0.9;
-// The runner-up is ruled out when n ln(SS2/SS1), the likelihood-ratio
+// The runner-up is ruled out when n_eff ln(SS2/SS1), the likelihood-ratio
 // (Akaike) difference of two fits with as many parameters, exceeds this.
+// n_eff counts the independent residuals: n (1 - rho) / (1 + rho) for a
+// lag-one correlation rho of the best fit's residuals, so that a misfit
+// spanning many points does not count as many independent observations.
 inline constexpr double distinct_windows = 10.0;
 
 struct MatchResult {
   std::vector<WindowFit> windows;  // one per window tried, in code order
-  std::size_t best = 0;            // index into windows
-  std::size_t runner_up = 0;       // == best when only one window was tried
+  std::size_t best = 0;            // index into windows (a window with a fit)
+  std::size_t runner_up = 0;       // == best when only one window has a fit
   Verdict verdict = Verdict::clear;
-  double evidence = 0.0;    // n ln(SS runner-up / SS best)
-  std::int32_t points = 0;  // measured points fitted
-  double window_low = 0.0;  // the wavenumbers fitted, cm-1
+  double evidence = 0.0;             // n_eff ln(SS runner-up / SS best)
+  double independent_points = 0.0;  // n_eff
+  std::int32_t points = 0;           // measured points fitted
+  double window_low = 0.0;           // the wavenumbers fitted, cm-1
   double window_high = 0.0;
   double measured_spacing = 0.0;  // cm-1
   double resolution_min = 0.0;    // the range searched, cm-1
   double resolution_max = 0.0;
-  double max_shift = 0.0;
-  std::int32_t reductions = 0;  // backward transforms made
+  double max_shift = 0.0;    // 0 when held
+  double stretch_min = 0.0;  // both 0 when held
+  double stretch_max = 0.0;
+  std::int32_t baseline_degree = 0;  // -1: none
+  Model model = Model::absorbance;
+  std::int32_t reductions = 0;       // backward transforms made
 };
 
 // Matches the reference (ascending, evenly `reference_spacing` apart,
 // absorbance) to the measured spectrum (wavenumbers in either order,
 // absorbance). Bad input (no overlap, a measured spectrum coarser than the
 // resolution range allows, nothing to fit) throws core::ArgumentError with a
-// sentence saying what is wrong; failures of the reduction itself throw as
-// the reduction does.
+// sentence saying what is wrong; so does a match in which no window could be
+// fitted, naming each one's reason.
 MatchResult match(std::span<const double> reference_x, std::span<const double> reference_y,
                   double reference_spacing, std::span<const double> measured_x,
                   std::span<const double> measured_y, const MatchOptions& options,
                   FineReduction& work);
+
+// The model of `fit` (one of result's windows) at the wavenumbers `at`
+// (cm-1, any order) into `out`: the reduction at the reference wavenumber
+// each stands for of the scaled reference (of the reference, then scaled, in
+// the linear form), plus the baseline polynomial over the fitted window. Prepares `work` anew; throws as reduce_at() does.
+void matched_model(std::span<const double> reference_x, std::span<const double> reference_y,
+                   double reference_spacing, const MatchResult& result, const WindowFit& fit,
+                   std::span<const double> at, std::span<double> out, FineReduction& work);
+
+// The window fit of an instrument fitted with one reference.
+WindowFit window_fit(const InstrumentFit& fit);
 
 }  // namespace fit

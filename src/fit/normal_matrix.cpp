@@ -1,31 +1,31 @@
 #include "fit/normal_matrix.h"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <utility>
 
 namespace fit {
 
-std::array<double, max_parameters> standard_errors(
-    const std::array<std::span<const double>, max_parameters>& columns, std::size_t count,
-    double sigma2) {
-  constexpr std::size_t p = max_parameters;
-  std::array<double, p> errors;
-  errors.fill(std::numeric_limits<double>::quiet_NaN());
-  if (count == 0 || count > p) return errors;
+std::vector<double> standard_errors(std::span<const std::span<const double>> columns,
+                                    double sigma2) {
+  const std::size_t count = columns.size();
+  std::vector<double> errors(count, std::numeric_limits<double>::quiet_NaN());
+  if (count == 0) return errors;
   const std::size_t n = columns[0].size();
   // A = J^T J, scaled to a unit diagonal so that the pivot test does not
   // depend on the parameters' units; inverted by Gauss-Jordan elimination.
-  double a[p][p] = {};
-  double inv[p][p] = {};
+  std::vector<std::vector<double>> a(count, std::vector<double>(count, 0.0));
+  std::vector<std::vector<double>> inv(count, std::vector<double>(count, 0.0));
   for (std::size_t r = 0; r < count; ++r) {
     for (std::size_t c = 0; c < count; ++c) {
       double s = 0.0;
-      for (std::size_t i = 0; i < n; ++i) s += columns[r][i] * columns[c][i];
+      for (std::size_t i = 0; i < n && i < columns[r].size() && i < columns[c].size(); ++i)
+        s += columns[r][i] * columns[c][i];
       a[r][c] = s;
     }
   }
-  double norm[p];
+  std::vector<double> norm(count);
   for (std::size_t r = 0; r < count; ++r) {
     if (!(a[r][r] > 0.0)) return errors;
     norm[r] = 1.0 / std::sqrt(a[r][r]);

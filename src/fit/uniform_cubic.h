@@ -21,6 +21,22 @@ struct CubicValue {
 };
 CubicValue interpolate(const UniformGrid& grid, double x);
 
+// The value alone, for x known to be interpolable (checked by the caller).
+inline double interpolate_value(const UniformGrid& grid, double x) {
+  const double u = (x - grid.x0) / grid.step;
+  auto j = static_cast<std::size_t>(u);
+  if (j + 2 >= grid.y.size()) j = grid.y.size() - 3;
+  const double t = u - static_cast<double>(j);
+  const double tm = t + 1.0;
+  const double t1 = t - 1.0;
+  const double t2 = t - 2.0;
+  const double wm = -(t * t1 * t2) / 6.0;
+  const double w0 = (tm * t1 * t2) / 2.0;
+  const double w1 = -(tm * t * t2) / 2.0;
+  const double w2 = (tm * t * t1) / 6.0;
+  return wm * grid.y[j - 1] + w0 * grid.y[j] + w1 * grid.y[j + 1] + w2 * grid.y[j + 2];
+}
+
 // Whether x lies where interpolate() has four samples.
 bool interpolable(const UniformGrid& grid, double x);
 

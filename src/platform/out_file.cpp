@@ -1,7 +1,7 @@
 // Output files written whole through temporary files, whole sets of them
 // put in place at once, and the removal of temporary files left behind.
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -82,7 +82,8 @@ IoStatus write_status(int e) { return e == ENOSPC ? IoStatus::disk_full : IoStat
 bool keep_aside(const std::string& target, std::string& aside) {
   aside.clear();
   if (!exists_as_entry(target)) return true;
-  for (int attempt = 0; attempt < 1000; ++attempt) {
+  // From 1: the set's new file of this target most often holds 0.
+  for (int attempt = 1; attempt < 1000; ++attempt) {
     const std::string name = temporary_name(target, attempt);
 #ifdef _WIN32
     const bool linked = CreateHardLinkA(name.c_str(), target.c_str(), nullptr) != 0;
@@ -113,21 +114,13 @@ unsigned long temporary_owner(std::string_view name) {
   if (dash == std::string_view::npos || tmp == std::string_view::npos || tmp == 0) return 0;
   const std::string_view pid = name.substr(tmp + 4, dash - tmp - 4);
   const std::string_view n = name.substr(dash + 1);
-  auto digits = [](std::string_view s) {
-    if (s.empty() || s.size() > 10) return false;
-    for (char c : s) {
-      if (c < '0' || c > '9') return false;
-    }
-    return true;
-  };
-  if (!digits(pid) || !digits(n)) return 0;
-  unsigned long id = 0;
-  std::from_chars(pid.data(), pid.data() + pid.size(), id);
-  return id;
+  if (!internal::all_digits(pid) || !internal::all_digits(n)) return 0;
+  return internal::digits_value(pid);
 }
 
-// Whether the process `id` may still be running (when unsure: yes).
-bool process_running(unsigned long id) {
+}  // namespace
+
+bool internal::process_running(unsigned long id) {
 #ifdef _WIN32
   HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
   if (h == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
@@ -140,6 +133,8 @@ bool process_running(unsigned long id) {
   return ::kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
 #endif
 }
+
+namespace {
 
 }  // namespace
 
@@ -245,6 +240,7 @@ IoStatus publish_set(OutFile* const* files, std::size_t count, std::size_t& fail
       return IoStatus::refused;
     }
   }
+  IoStatus status = IoStatus::refused;
   std::vector<std::string> kept(count);  // each older file, kept aside
   {
     const auto lock = internal::lock_temporaries();
@@ -255,20 +251,50 @@ IoStatus publish_set(OutFile* const* files, std::size_t count, std::size_t& fail
         internal::drop_temporary(k);
       }
     };
+    // Every older file is kept aside before the first move. The last file
+    // of a set is never put back: it needs no copy.
     std::size_t i = 0;
-    for (; i < count; ++i) {
-      OutFile& f = *files[i];
-      // The last file of a set is never put back: it needs no copy.
-      if (i + 1 < count && !keep_aside(f.target_, kept[i])) break;
-      if (!move_over(f.temporary_, f.target_)) break;
-      internal::drop_temporary(f.temporary_);
-      f.temporary_.clear();
-    }
-    if (i == count) {
+    while (i + 1 < count && keep_aside(files[i]->target_, kept[i])) ++i;
+    if (i + 1 < count) {
+      failed = i;
       drop_kept();
-      return IoStatus::ok;
+      for (std::size_t j = 0; j < count; ++j) files[j]->discard();
+      return IoStatus::refused;
+    }
+    // A set of several files is moved in place under its record (see
+    // commit_record.cpp): a process that ends between two moves leaves the
+    // set for the next run in the folder to complete.
+    internal::CommitRecord record;
+    if (count > 1) {
+      std::vector<std::string> temporaries, targets;
+      for (std::size_t j = 0; j < count; ++j) {
+        temporaries.push_back(files[j]->temporary_);
+        targets.push_back(files[j]->target_);
+      }
+      status = record.write(temporaries, targets, kept);
+    } else {
+      status = IoStatus::ok;
+    }
+    i = 0;
+    if (status == IoStatus::ok) {
+      for (; i < count; ++i) {
+        OutFile& f = *files[i];
+#ifdef FTSD_WRITE_FAULTS
+        internal::pause_before_move();
+#endif
+        if (!move_over(f.temporary_, f.target_)) break;
+        internal::drop_temporary(f.temporary_);
+        f.temporary_.clear();
+      }
+      if (i == count) {
+        record.remove();
+        drop_kept();
+        return IoStatus::ok;
+      }
+      status = IoStatus::refused;
     }
     failed = i;
+    if (i > 0) record.turn_to_undo();
     for (std::size_t j = i; j-- > 0;) {
       const std::string& target = files[j]->target_;
       if (kept[j].empty()) {
@@ -278,23 +304,37 @@ IoStatus publish_set(OutFile* const* files, std::size_t count, std::size_t& fail
         kept[j].clear();
       }
     }
+    record.remove();
     drop_kept();
   }
   for (std::size_t j = 0; j < count; ++j) files[j]->discard();
-  return IoStatus::refused;
+  return status;
 }
 
 std::vector<std::string> remove_abandoned_temporaries(std::string_view directory) {
-  std::vector<std::string> left;
   const unsigned long self = internal::process_id();
   std::error_code error;
-  const fs::path folder(native_path(directory.empty() ? std::string_view(".") : directory));
+  const std::string folder_name = native_path(directory.empty() ? std::string_view(".") : directory);
+  const fs::path folder(folder_name);
+  std::vector<std::string> names;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
+    names.push_back(it->path().filename().string());
+  }
+  // Half-done commits first: their new files are temporary files too.
+  std::vector<std::string> needed;
+  std::vector<std::string> left;
+  {
+    const auto lock = internal::lock_temporaries();
+    for (const std::string& record : internal::settle_abandoned_commits(folder_name, names, needed)) {
+      left.push_back(join_path(directory, record));
+    }
+  }
+  for (const std::string& name : names) {
     const unsigned long owner = temporary_owner(name);
-    if (owner == 0 || owner == self || process_running(owner)) continue;
+    if (owner == 0 || owner == self || internal::process_running(owner)) continue;
+    if (std::find(needed.begin(), needed.end(), name) != needed.end()) continue;
     std::error_code removal;
-    if (!fs::remove(it->path(), removal) && removal) left.push_back(join_path(directory, name));
+    if (!fs::remove(folder / name, removal) && removal) left.push_back(join_path(directory, name));
   }
   return left;
 }

@@ -115,16 +115,21 @@ class OutFile {
   int replaced_ = -1;       // a reference to it, where the platform keeps one
 };
 
-// Puts `count` finished files in place, in order, all or none: a file that
-// a later one's move fails to replace is restored from the older file,
-// kept aside (as a second link, under a temporary name) until the whole
-// set is in place; where there was no older file the new one is removed.
-// Every temporary file of the set is gone afterwards. On failure `failed`
-// is the index of the file whose move failed.
+// Puts `count` finished files in place, in order, all or none: every
+// older file is kept aside (as a second link, under a temporary name) and,
+// for a set of several files, a commit record written beside the first
+// one, before the first move; a file that a later one's move fails to
+// replace is restored from its older file, and where there was no older
+// file the new one is removed. Every temporary file of the set and its
+// record are gone afterwards. A process that ends between two moves leaves
+// the record, and remove_abandoned_temporaries completes the set. On
+// failure `failed` is the index of the file whose move failed.
 IoStatus publish_set(OutFile* const* files, std::size_t count, std::size_t& failed);
 
-// Removes from `directory` the temporary files (the pattern above) made by
-// processes that have ended. Returns the names of those it could not remove.
+// Completes the commits of sets that processes which have ended left half
+// done in `directory` (or undoes those that were being undone), then
+// removes the temporary files (the pattern above) made by such processes.
+// Returns the names of the records and files it could not settle or remove.
 std::vector<std::string> remove_abandoned_temporaries(std::string_view directory);
 
 // From here on, an interrupt or termination request (SIGINT, SIGTERM; on

@@ -3,6 +3,8 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -19,6 +21,46 @@ unsigned long process_id();
 std::unique_lock<std::mutex> lock_temporaries();
 void add_temporary(const std::string& path);   // under the lock
 void drop_temporary(const std::string& path);  // under the lock
+
+// Whether the process `id` may still be running (when unsure: yes).
+bool process_running(unsigned long id);
+
+// A name part of 1 to 10 decimal digits, and its value.
+bool all_digits(std::string_view s);
+unsigned long digits_value(std::string_view s);
+
+// The record that decides the commit of a set of files (see
+// commit_record.cpp for the rule it keeps). Under the temporaries' lock.
+class CommitRecord {
+ public:
+  // Writes the record of the set: each file's temporary, target and kept
+  // older file (empty: none), all in one folder; a set spread over several
+  // folders gets none.
+  IoStatus write(const std::vector<std::string>& temporaries, const std::vector<std::string>& targets,
+                 const std::vector<std::string>& kept);
+  // The set is being put back: the record says so from here on.
+  void turn_to_undo();
+  void remove();
+
+ private:
+  static std::string path_for(const std::string& first_target, std::string_view mark, int attempt);
+  std::string path_;
+  std::string undo_path_;
+};
+
+// Completes or undoes the set of each record among `names` (the entries of
+// `folder`) that an ended process left. Returns the names of the records
+// it could not settle; the files those name are added to `kept_for_record`, for the
+// removal of temporary files to leave.
+std::vector<std::string> settle_abandoned_commits(const std::string& folder, const std::vector<std::string>& names,
+                                                  std::vector<std::string>& kept_for_record);
+
+#ifdef FTSD_WRITE_FAULTS
+// The pause before each move of a set into place that the test build's
+// FTSD_PAUSE_RENAMES asks for (milliseconds), so that a test can stop the
+// process between two moves.
+void pause_before_move();
+#endif
 
 #ifdef FTSD_WRITE_FAULTS
 // The status every write to `target` gets from the fault injection of the

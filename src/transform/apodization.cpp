@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 #include <span>
+#include <string>
 
 namespace transform {
 
@@ -103,6 +104,17 @@ std::int32_t apodization_code(std::string_view name) {
     if (a.name == name || (!a.scipy_name.empty() && a.scipy_name == name)) return a.code;
   }
   return -1;
+}
+
+std::int32_t apodization_from_text(std::string_view text) {
+  if (text.size() == 1 && text[0] >= '0' && text[0] <= '6') return text[0] - '0';
+  std::string folded;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    folded += c == '_' ? '-' : static_cast<char>(u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : u);
+  }
+  if (folded.starts_with("nb-")) folded = "norton-beer-" + folded.substr(3);
+  return apodization_code(folded);
 }
 
 }  // namespace transform

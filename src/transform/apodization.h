@@ -64,5 +64,9 @@ std::string_view apodization_name(std::int32_t code);
 // The code of a machine name or of a scipy name ("boxcar", "triang",
 // "hamming", "blackmanharris"), exact spelling; -1 for any other text.
 std::int32_t apodization_code(std::string_view name);
+// The code of an apodization as a user writes it: a machine or scipy name
+// in any case, '_' counting as '-', the short forms "nb-weak", "nb-medium"
+// and "nb-strong", or a code "0".."6"; -1 for any other text.
+std::int32_t apodization_from_text(std::string_view text);
 
 }  // namespace transform

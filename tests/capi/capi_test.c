@@ -661,6 +661,7 @@ static void match(void) {
   double* my;
   double* mx;
   double* back;
+  double* sigma;
   int32_t i, n;
   set.shift = 0.1;
   set.batch_labels = 1;
@@ -671,11 +672,14 @@ static void match(void) {
   mx = malloc(sizeof(double) * (size_t)n);
   my = malloc(sizeof(double) * (size_t)n);
   back = malloc(sizeof(double) * (size_t)n);
+  sigma = malloc(sizeof(double) * (size_t)n);
   for (i = 0; i < n; ++i) {
     mx[i] = r.x[i];
     my[i] = 0.7 * r.y[i] + 0.02;
   }
   ftsd_match_options_init(&o);
+  /* The scale multiplies the reduced band: the linear form. */
+  o.model = FTSD_MODEL_LINEAR;
   CHECK_STATUS(ctx, ftsd_match(ctx, p.x, p.y, p.n, p.spacing, mx, my, n, &o, &m), FTSD_OK);
   CHECK(m.window_count == 7);
   CHECK(m.verdict == FTSD_MATCH_CLEAR);
@@ -688,10 +692,14 @@ static void match(void) {
     CHECK(fabs(m.job_shift - 0.1) < 0.02);
     CHECK(b->r_squared > 0.999);
     CHECK(m.best != m.runner_up && m.evidence > 10.0);
-    /* The reduction at the measured wavenumbers, with the fitted settings. */
+    CHECK(b->failure == NULL && !b->stretch_at_bound && fabs(b->stretch) < 1e-4);
+    CHECK(m.baseline_degree == 1 && b->baseline_coefficients[0] == b->baseline);
+    /* The reduction at the reference wavenumbers the measured ones stand
+     * for, with the fitted settings. */
     set.resolution = b->resolution;
-    set.shift = b->shift;
-    CHECK_STATUS(ctx, ftsd_reduce_at(ctx, p.x, p.y, p.n, p.spacing, &set, mx + 10, n - 20, back),
+    set.shift = 0.0;
+    for (i = 0; i < n - 20; ++i) sigma[i] = (mx[i + 10] - b->shift) / (1.0 + b->stretch);
+    CHECK_STATUS(ctx, ftsd_reduce_at(ctx, p.x, p.y, p.n, p.spacing, &set, sigma, n - 20, back),
                  FTSD_OK);
     /* It is the fitted model: its residual is the fit's (the measured
      * spectrum is the reduction over a narrower band, whose ends leave a
@@ -699,7 +707,10 @@ static void match(void) {
     {
       double sum = 0.0;
       for (i = 0; i < n - 20; ++i) {
-        const double d = b->scale * back[i] + b->baseline - my[i + 10];
+        const double centre = 0.5 * (m.window_low + m.window_high);
+        const double u = (mx[i + 10] - centre) / (0.5 * (m.window_high - m.window_low));
+        const double baseline = b->baseline_coefficients[0] + b->baseline_coefficients[1] * u;
+        const double d = b->scale * back[i] + baseline - my[i + 10];
         sum += d * d;
       }
       CHECK(sqrt(sum / (n - 20)) < 1.5 * b->rms);
@@ -714,6 +725,7 @@ static void match(void) {
   CHECK_CONTAINS(ftsd_error_text(ctx), "flat");
   free(mx);
   free(my);
+  free(sigma);
   free(back);
   free_points(&p);
   ftsd_context_free(ctx);

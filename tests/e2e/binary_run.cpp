@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,7 +38,8 @@ std::string fault_binary() {
 namespace {
 
 RunResult run_command(std::vector<std::string> cmd, const std::string& fault, const std::string& workdir,
-                      const std::vector<std::string>& args, const std::string& stdin_bytes) {
+                      const std::vector<std::string>& args, const std::string& stdin_bytes,
+                      int limit_seconds = 0) {
   cmd.insert(cmd.end(), args.begin(), args.end());
   // Beside the working directory, never shared with another run.
   std::string in_path = workdir + ".stdin.bytes";
@@ -65,8 +69,20 @@ RunResult run_command(std::vector<std::string> cmd, const std::string& fault, co
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   int open_count = 2;
   char buf[65536];
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit_seconds);
   while (open_count > 0) {
-    if (poll(fds, 2, -1) < 0) break;
+    int wait_ms = -1;
+    if (limit_seconds > 0 && !r.timed_out) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      wait_ms = static_cast<int>(std::max<long long>(left.count(), 0));
+    }
+    const int ready = poll(fds, 2, wait_ms);
+    if (ready < 0) break;
+    if (ready == 0) {
+      kill(pid, SIGKILL);
+      r.timed_out = true;
+      continue;
+    }
     for (int k = 0; k < 2; ++k) {
       if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP))) continue;
       ssize_t n = read(fds[k].fd, buf, sizeof buf);
@@ -90,6 +106,11 @@ RunResult run_command(std::vector<std::string> cmd, const std::string& fault, co
 RunResult run_tool(const std::string& workdir, const std::vector<std::string>& args,
                    const std::string& stdin_bytes) {
   return run_command(tool_command(), "", workdir, args, stdin_bytes);
+}
+
+RunResult run_tool_within(int limit_seconds, const std::string& workdir, const std::vector<std::string>& args,
+                          const std::string& stdin_bytes) {
+  return run_command(tool_command(), "", workdir, args, stdin_bytes, limit_seconds);
 }
 
 RunResult run_tool_failing(const std::string& fault, const std::string& workdir,

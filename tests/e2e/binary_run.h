@@ -11,6 +11,7 @@ struct RunResult {
   std::string out;
   std::string err;
   int status = -1;  // exit status; -1 when the process did not exit normally
+  bool timed_out = false;  // ended by the caller's time limit
 };
 
 // The tool under test: FTSD_BINARY from the environment, else the build's
@@ -19,6 +20,11 @@ std::vector<std::string> tool_command();
 
 RunResult run_tool(const std::string& workdir, const std::vector<std::string>& args,
                    const std::string& stdin_bytes);
+
+// As run_tool, but the tool is killed once `limit_seconds` have passed
+// (timed_out tells): a guard against a run that never ends.
+RunResult run_tool_within(int limit_seconds, const std::string& workdir, const std::vector<std::string>& args,
+                          const std::string& stdin_bytes);
 
 // The tool built with write-fault injection (src/platform/write_faults.cpp):
 // FTSD_FAULT_BINARY from the environment, else the build's own unless

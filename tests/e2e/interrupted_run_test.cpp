@@ -88,7 +88,12 @@ int wait_for(pid_t pid) {
   return status;
 }
 
-bool is_temporary(const std::string& name) { return name.find(".tmp") != std::string::npos; }
+// A temporary file, or the commit record of a set a killed run was putting
+// in place: what the next run completes or removes.
+bool is_temporary(const std::string& name) {
+  return name.find(".tmp") != std::string::npos || name.find(".commit") != std::string::npos ||
+         name.find(".undo") != std::string::npos;
+}
 
 Files outputs(const std::string& dir) { return testsupport::file_tree(dir + "/out", true); }
 

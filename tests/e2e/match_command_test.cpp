@@ -11,6 +11,7 @@
 #include <string>
 
 #include "binary_run.h"
+#include "support/file_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -58,6 +59,13 @@ TEST(MatchCommand, RefusesWhatItCannotMatchWithStatusOneAndAWrongCommandLineWith
   const fs::path root = prepared("match-bad");
   e2e::write_file((root / "flat.csv").string(),
                   "wavenumber,absorbance\n2100,0.1\n2101,0.1\n2102,0.1\n");
+  std::string spike = e2e::read_file((root / "measured.csv").string());
+  // One point's absorbance replaced by 1e300, its wavenumber kept.
+  const std::size_t line = spike.find('\n', spike.size() / 2) + 1;
+  const std::size_t comma = spike.find(',', line);
+  const std::size_t end = spike.find('\n', comma);
+  spike.replace(comma + 1, end - comma - 1, "1e300");
+  e2e::write_file((root / "spike.csv").string(), spike);
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -69,13 +77,23 @@ TEST(MatchCommand, RefusesWhatItCannotMatchWithStatusOneAndAWrongCommandLineWith
        1,
        "coarser than the resolutions searched"},
       {{"match", "co_band.spc", "measured.csv", "--apodization", "gaussian"},
-       1,
-       "unknown apodization gaussian"},
+       2,
+       "option '--apodization': unknown apodization 'gaussian'"},
+      {{"match", "co_band.spc", "measured.csv", "--apodization", "7"},
+       2,
+       "option '--apodization': unknown apodization '7'"},
+      {{"match", "co_band.spc", "measured.csv", "--max-shift", "0"}, 2, "--max-shift wants"},
+      {{"match", "co_band.spc", "measured.csv", "--stretch", "0.01:0.2"}, 2, "--stretch wants"},
+      {{"match", "co_band.spc", "measured.csv", "--baseline-degree", "4"},
+       2,
+       "--baseline-degree wants"},
       {{"match", "co_band.spc"}, 2, "needs a reference and a measured spectrum"},
       {{"match", "co_band.spc", "measured.csv", "--window", "2200:2100"},
        2,
        "--window wants LO:HI"},
       {{"match", "co_band.spc", "missing.csv"}, 1, "missing.csv"},
+      {{"match", "co_band.spc", "measured.csv", "--resolution", "1:1e308"}, 2, "within 1e-06 to 1e+06 cm-1"},
+      {{"match", "co_band.spc", "spike.csv"}, 1, "1e+300, lies beyond"},
   };
   for (const Case& c : cases) {
     const e2e::RunResult r = e2e::run_tool(root.string(), c.args, "");
@@ -84,6 +102,56 @@ TEST(MatchCommand, RefusesWhatItCannotMatchWithStatusOneAndAWrongCommandLineWith
     EXPECT_EQ(r.out, "") << c.words;
   }
   EXPECT_FALSE(fs::exists(root / "match"));  // the default folder of the results
+  fs::remove_all(root);
+}
+
+// The disk fills at one of match's files, an older set present: the table
+// is printed with the reason, the status is 1 and the older set stays
+// whole, without any new file.
+TEST(MatchCommand, FullDiskAtAnyOfItsFilesLeavesTheOlderSetWhole) {
+  if (e2e::fault_binary().empty()) GTEST_SKIP() << "no tool with fault injection";
+  const fs::path root = prepared("match-full");
+  const std::vector<std::string> args = {"match", "co_band.spc", "measured.csv", "-o", "result", "--plot", "--csv"};
+  std::vector<std::string> older_args = args;
+  older_args.insert(older_args.end(), {"--apodization", "hamming"});
+  ASSERT_EQ(e2e::run_tool(root.string(), older_args, "").status, 0);
+  const auto older = testsupport::file_tree(root / "result");
+  ASSERT_EQ(older.size(), 4u);
+  const std::string table = e2e::read_file(std::string(FTSD_TEST_DATA) + "/match/expected_stdout.txt");
+  const std::string table_only = table.substr(0, table.find("Wrote "));
+  for (const char* file : {"co_band.bpd", "varnetto.dat", "co_band-match.csv", "co_band-match.svg"}) {
+    SCOPED_TRACE(file);
+    const e2e::RunResult r = e2e::run_tool_failing(std::string("disk_full:/") + file, root.string(), args, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ftsdegrade match: cannot write result/" + std::string(file) + ": disk full\n");
+    EXPECT_EQ(r.out, table_only);
+    EXPECT_EQ(testsupport::file_tree(root / "result"), older);
+  }
+  // Nothing is left of a first run that fails: not even its folder.
+  const e2e::RunResult fresh = e2e::run_tool_failing("disk_full:.svg", root.string(),
+                                                     {"match", "co_band.spc", "measured.csv", "-o", "fresh", "--plot"}, "");
+  EXPECT_EQ(fresh.status, 1);
+  EXPECT_FALSE(fs::exists(root / "fresh"));
+  fs::remove_all(root);
+}
+
+// The job names the reference in 50 characters: a reference whose name from
+// the output folder is longer is refused before anything is read or written.
+TEST(MatchCommand, RefusesAReferenceTheJobCouldNotName) {
+  const fs::path root = prepared("match-long");
+  const std::string deep = "a_directory_name_long_enough/to_take_the_reference_path/past_fifty_characters";
+  fs::create_directories(root / deep);
+  fs::copy_file(root / "co_band.spc", root / deep / "co_band.spc");
+  const e2e::RunResult r = e2e::run_tool(root.string(), {"match", deep + "/co_band.spc", "measured.csv"}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("is longer than the 50 characters a job's file name holds"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(root / "match"));
+  // Near enough, it is named and its job runs.
+  const e2e::RunResult near =
+      e2e::run_tool(root.string(), {"match", deep + "/co_band.spc", "measured.csv", "-o", deep + "/m"}, "");
+  EXPECT_EQ(near.status, 0) << near.err;
+  EXPECT_EQ(e2e::run_tool((root / deep / "m").string(), {}, "").status, 0);
   fs::remove_all(root);
 }
 

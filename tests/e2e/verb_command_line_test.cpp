@@ -33,6 +33,11 @@ TEST(VerbCommandLine, RefusedCommandLinesEndWithStatusTwoAndWriteNothing) {
       {{"reduce", "a.spc", "-r", "1", "-s", "1,5"}, "option '--shift': '1,5' is not a number"},
       {{"reduce", "a.spc", "-r", "1", "--scale", "x"}, "option '--scale': 'x' is not a number"},
       {{"reduce", "a.spc", "-r", "1", "-w", "2100:2000"}, "option '--window': '2100:2000' does not rise from LO to HI"},
+      {{"reduce", "a.spc", "-r", "1", "-w", "2050:2050"}, "option '--window': '2050:2050' does not rise from LO to HI"},
+      {{"reduce", "a.spc", "-r", "1e308"}, "option '--resolution': '1e308' must lie in 1e-06 to 1e+06 cm-1"},
+      {{"reduce", "a.spc", "-r", "1e-308"}, "option '--resolution': '1e-308' must lie in 1e-06 to 1e+06 cm-1"},
+      {{"line-shape", "-r", "1e308", "-a", "boxcar"}, "option '--resolution': '1e308' must lie in 1e-06 to 1e+06 cm-1"},
+      {{"line-shape", "-r", "1e-7", "-a", "boxcar"}, "option '--resolution': '1e-7' must lie in 1e-06 to 1e+06 cm-1"},
       {{"reduce", "a.spc", "-r", "1", "-w", "2000"}, "option '--window': '2000' is not a range LO:HI"},
       {{"reduce", "a.spc", "-r", "1", "-w", "2000:x"}, "option '--window': 'x' is not a number"},
       {{"reduce", "a.spc", "-r", "1", "-j", "0"}, "option '--jobs': '0' is not a whole number from 1 up"},
@@ -95,6 +100,33 @@ TEST(VerbCommandLine, AVerbNameElsewhereIsAName) {
     const e2e::RunResult r = e2e::run_tool(dir, args, "");
     EXPECT_EQ(r.status, 1) << r.err;  // the batch form: no varnetto.dat here
     EXPECT_EQ(r.err.find("ftsdegrade reduce:"), std::string::npos);
+    fs::remove_all(dir);
+  }
+}
+
+// A resolution that cannot reduce a given file is refused for that file
+// (status 1, the reason, no output), not met as a failure of the arithmetic.
+TEST(VerbCommandLine, ResolutionThatCannotReduceTheFileIsRefusedWithTheRangeItTakes) {
+  struct Case {
+    std::string resolution;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"1000", "the resolution 1000 cm-1 leaves no output point between 2000 and 2099.92 cm-1: resolutions from "
+               "164.659 cm-1 up leave none there\n"},
+      {"1e6", "the resolution 1e+06 cm-1 leaves no output point"},
+      {"1e-6", "the resolution 1e-06 cm-1 is too fine for the window 2000 to 2099.92 cm-1: its transforms would "
+               "be longer than can be counted\n"},
+      {"1e-5", "the transform needs 33554432 points, more than the 133000 the storage holds\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.resolution);
+    const std::string dir = e2e::make_temp_dir("verb-unusable");
+    e2e::write_file(dir + "/a.spc", e2e::band_file());
+    const e2e::RunResult r = e2e::run_tool(dir, {"reduce", "a.spc", "-r", c.resolution, "-o", "made"}, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("ftsdegrade: a.spc: " + c.reason, 0), 0u) << r.err;
+    EXPECT_FALSE(fs::exists(dir + "/made/a.bpd"));
     fs::remove_all(dir);
   }
 }

@@ -303,4 +303,38 @@ TEST(ReduceVerb, SeveralWorkersWriteAndPrintWhatOneDoes) {
   }
 }
 
+// A failing input named by an absolute path is reported like any other
+// and the files after it are reduced, for one worker or several; the run
+// is guarded by its own time limit (it once never ended).
+TEST(ReduceVerb, FailingInputNamedByAnAbsolutePathIsReportedAndTheRunGoesOn) {
+  const std::string dir = job_folder("reduce_absolute");
+  fs::create_directory(dir + "/x");
+  e2e::write_file(dir + "/x/one.csv", "1000,0.1\n");
+  const std::string one = dir + "/x/one.csv";
+  for (const std::vector<std::string>& inputs :
+       {std::vector<std::string>{one}, std::vector<std::string>{one, "in/a.spc"},
+        std::vector<std::string>{"x/one.csv", "in/a.spc"}}) {
+    for (const char* jobs : {"1", "4"}) {
+      SCOPED_TRACE(inputs.size());
+      SCOPED_TRACE(jobs);
+      fs::remove_all(dir + "/out");
+      std::vector<std::string> args{"reduce"};
+      args.insert(args.end(), inputs.begin(), inputs.end());
+      args.insert(args.end(), {"-r", "4", "-o", "out", "-j", jobs, "-q"});
+      const e2e::RunResult r = e2e::run_tool_within(60, dir, args, "");
+      ASSERT_FALSE(r.timed_out);
+      EXPECT_EQ(r.status, 1);
+      std::string expected;
+      for (const std::string& input : inputs) {
+        if (input.ends_with("one.csv")) {
+          expected += "ftsdegrade: " + input + ": only 1 point; a spectrum needs at least 2 (line 1)\n";
+        }
+      }
+      EXPECT_EQ(r.err, expected);
+      EXPECT_EQ(fs::exists(dir + "/out/a.bpd"), inputs.back() == "in/a.spc");
+    }
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace

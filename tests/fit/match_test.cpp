@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,40 @@ TEST(Match, AnotherMoleculesSpectrumGivesAPoorFitAndNoConfidentWindow) {
       fit::match(reference.x, reference.y, reference.spacing, own.x, own.y, o, work);
   EXPECT_EQ(good.verdict, fit::Verdict::clear);
   EXPECT_EQ(good.windows[good.best].apodization, 5);
+}
+
+TEST(Match, WindowsThatAMisfitLeavesCloseAreNotRuledOut) {
+  // The reference's own reduction under a ripple no model follows: every
+  // window's residual is the ripple, spanning many points, and the windows'
+  // fits differ by far less than it.
+  const double r = 1.0;
+  const double lo = 2000.0, hi = lo + 100.0 * r;
+  const Series reference =
+      fittest::lorentzian_reference(lo - 14.0, hi + 14.0, 0.01, 1.3, 5, lo + 20.0, hi - 20.0);
+  reduce::Settings p;
+  p.resolution = r;
+  p.apodization = 5;
+  p.window_low = lo;
+  p.window_high = hi;
+  Series measured = fittest::reduced(reference, p, fittest::workspace());
+  double peak = 0.0;
+  for (double v : measured.y) peak = std::max(peak, v);
+  for (std::size_t i = 0; i < measured.y.size(); ++i)
+    measured.y[i] += 0.04 * peak * std::sin(measured.x[i] / 2.3);
+  fit::MatchOptions o;
+  o.window_low = lo + 14.0;
+  o.window_high = hi - 14.0;
+  o.model = fit::Model::linear;
+  fit::FineReduction work;
+  const fit::MatchResult res =
+      fit::match(reference.x, reference.y, reference.spacing, measured.x, measured.y, o, work);
+  const double best = res.windows[res.best].r_squared;
+  const double second = res.windows[res.runner_up].r_squared;
+  std::printf("R^2 %.4f and %.4f, evidence %.1f over %.0f of %d points\n", best, second,
+              res.evidence, res.independent_points, res.points);
+  EXPECT_NE(res.verdict, fit::Verdict::clear);
+  // Counted over every point, the same residuals would have ruled it out.
+  EXPECT_GT(res.evidence * res.points / res.independent_points, fit::distinct_windows);
 }
 
 TEST(Match, RefusesInputWithNothingToMatchWithASentenceSayingWhy) {

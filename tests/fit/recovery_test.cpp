@@ -74,6 +74,11 @@ fit::MatchResult run(const Made& m, double r) {
   o.window_high = m.hi - 14.0 * r;
   o.resolution_min = 0.25 * r;
   o.resolution_max = 4.0 * r;
+  // These spectra have no stretch: the shift is recovered alone, as with
+  // --no-stretch (the stretch's own table is in scale_recovery_test.cpp).
+  o.fit_stretch = false;
+  // Their scale multiplies the reduced absorbance: the linear form.
+  o.model = fit::Model::linear;
   static fit::FineReduction work;
   return fit::match(m.reference.x, m.reference.y, m.reference.spacing, m.measured.x, m.measured.y,
                     o, work);

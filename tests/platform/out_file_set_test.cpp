@@ -124,6 +124,120 @@ TEST(AbandonedTemporaries, OnlyThoseOfEndedProcessesAreRemoved) {
   EXPECT_EQ(dir.entries(), expected);
 }
 
+// A record's line: KIND and the temporary, target and kept names, each
+// preceded by its length.
+std::string record_line(char kind, const std::string& temporary, const std::string& target,
+                        const std::string& kept) {
+  std::string line(1, kind);
+  for (const std::string* n : {&temporary, &target, &kept}) {
+    line.append(" ").append(std::to_string(n->size())).append(":").append(*n);
+  }
+  line.append("\n");
+  return line;
+}
+
+pid_t ended_process() {
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  return ended;
+}
+
+// What a process that ended between two moves of a set leaves, and what
+// the next run's tidying makes of it: each set whole, older or newer, and
+// no temporary file or record left.
+TEST(AbandonedCommit, NextRunCompletesOrUndoesTheSet) {
+  const std::string pid = std::to_string(ended_process());
+  const std::string t = ".tmp" + pid + "-";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+    std::string record_name;
+    std::string record;
+    std::vector<std::pair<std::string, std::string>> expected;
+  };
+  const std::vector<Case> cases = {
+      {"committing, the first file moved",
+       {{"a.bpd", "new a"}, {"a.bpd" + t + "1", "old a"}, {"a.csv", "old csv"}, {"a.csv" + t + "0", "new csv"},
+        {"a.csv" + t + "1", "old csv"}, {"a.svg" + t + "0", "new svg"}, {"a.svg", "old svg"}},
+       "a.bpd.commit" + pid + "-0",
+       record_line('k', "a.bpd" + t + "0", "a.bpd", "a.bpd" + t + "1") +
+           record_line('k', "a.csv" + t + "0", "a.csv", "a.csv" + t + "1") +
+           record_line('l', "a.svg" + t + "0", "a.svg", "") + "end\n",
+       {{"a.bpd", "new a"}, {"a.csv", "new csv"}, {"a.svg", "new svg"}}},
+      {"committing a new set, nothing moved yet",
+       {{"b.bpd" + t + "0", "new b"}, {"b.csv" + t + "0", "new csv"}},
+       "b.bpd.commit" + pid + "-2",
+       record_line('n', "b.bpd" + t + "0", "b.bpd", "") + record_line('l', "b.csv" + t + "0", "b.csv", "") +
+           "end\n",
+       {{"b.bpd", "new b"}, {"b.csv", "new csv"}}},
+      {"undoing, the first file not yet put back",
+       {{"a.bpd", "new a"}, {"a.bpd" + t + "1", "old a"}, {"a.csv", "new csv"}, {"a.csv" + t + "1", "old csv"},
+        {"a.svg" + t + "0", "new svg"}, {"a.svg", "old svg"}},
+       "a.bpd.undo" + pid + "-0",
+       record_line('k', "a.bpd" + t + "0", "a.bpd", "a.bpd" + t + "1") +
+           record_line('k', "a.csv" + t + "0", "a.csv", "a.csv" + t + "1") +
+           record_line('l', "a.svg" + t + "0", "a.svg", "") + "end\n",
+       {{"a.bpd", "old a"}, {"a.csv", "old csv"}, {"a.svg", "old svg"}}},
+      {"undoing, a file that had no older one",
+       {{"c.bpd", "new c"}, {"c.csv" + t + "0", "new csv"}, {"c.csv", "old csv"}},
+       "c.bpd.undo" + pid + "-0",
+       record_line('n', "c.bpd" + t + "0", "c.bpd", "") + record_line('l', "c.csv" + t + "0", "c.csv", "") +
+           "end\n",
+       {{"c.csv", "old csv"}}},
+      {"a record cut short: nothing was moved",
+       {{"a.bpd", "old a"}, {"a.bpd" + t + "0", "new a"}, {"a.bpd" + t + "1", "old a"}, {"a.csv", "old csv"},
+        {"a.csv" + t + "0", "new csv"}},
+       "a.bpd.commit" + pid + "-0",
+       record_line('k', "a.bpd" + t + "0", "a.bpd", "a.bpd" + t + "1") +
+           record_line('l', "a.csv" + t + "0", "a.csv", "").substr(0, 8),
+       {{"a.bpd", "old a"}, {"a.csv", "old csv"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder dir;
+    for (const auto& [name, bytes] : c.files) dir.write(name, bytes);
+    dir.write(c.record_name, c.record);
+    EXPECT_TRUE(platform::remove_abandoned_temporaries(dir.path("")).empty());
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : c.expected) {
+      names.push_back(name);
+      EXPECT_EQ(dir.read(name), bytes) << name;
+    }
+    EXPECT_EQ(dir.entries(), names);
+  }
+}
+
+// A set that cannot be completed yet (a target became a folder) keeps its
+// record and every file the record names, for a later run.
+TEST(AbandonedCommit, SetThatCannotBeCompletedKeepsItsRecordAndFiles) {
+  const std::string pid = std::to_string(ended_process());
+  const std::string t = ".tmp" + pid + "-";
+  Folder dir;
+  dir.write("a.bpd", "new a");
+  dir.write("a.bpd" + t + "1", "old a");
+  dir.write("a.csv" + t + "0", "new csv");
+  fs::create_directory(dir.path("a.csv"));
+  dir.write("a.csv/inside", "x");
+  dir.write("stray" + t + "4", "stray");
+  const std::string record = "a.bpd.commit" + pid + "-0";
+  dir.write(record, record_line('k', "a.bpd" + t + "0", "a.bpd", "a.bpd" + t + "1") +
+                        record_line('l', "a.csv" + t + "0", "a.csv", "") + "end\n");
+  EXPECT_EQ(platform::remove_abandoned_temporaries(dir.path("")),
+            std::vector<std::string>{dir.path("") + record});
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.bpd", record, "a.bpd" + t + "1", "a.csv", "a.csv" + t + "0"}));
+}
+
+// A record of a process that still runs is its own business.
+TEST(AbandonedCommit, RecordOfARunningProcessIsLeftAlone) {
+  Folder dir;
+  const std::string t = ".tmp1-";
+  dir.write("a.bpd" + t + "0", "new a");
+  dir.write("a.bpd.commit1-0", record_line('l', "a.bpd" + t + "0", "a.bpd", "") + "end\n");
+  EXPECT_TRUE(platform::remove_abandoned_temporaries(dir.path("")).empty());
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.bpd.commit1-0", "a.bpd" + t + "0"}));
+}
+
 TEST(FileIdentity, SameFileThroughAnyNameOrLink) {
   Folder dir;
   dir.write("a", "a");

@@ -118,6 +118,20 @@ Y = np.zeros_like(X)
     (lambda: fd.line_shape(1.0, "boxcar", 0.0), "spacing"),
     (lambda: fd.line_shape(1.0, "boxcar", 1e-7), "spacing"),
     (lambda: fd.line_shape(1.0, "nope", 0.1), "unknown apodization"),
+    # Values that cannot give a result are the caller's mistake, in the
+    # command line's words, never a failure of the engine's arithmetic.
+    (lambda: fd.degrade(X, Y, 1e308), "must lie in 1e-06 to 1e+06 cm-1"),
+    (lambda: fd.degrade(X, Y, 1e-308), "must lie in 1e-06 to 1e+06 cm-1"),
+    (lambda: fd.degrade(X, Y, 1e308, at=[1050.0]), "must lie in 1e-06 to 1e+06 cm-1"),
+    (lambda: fd.degrade(X, Y, 500.0), "leaves no output point"),
+    (lambda: fd.degrade(X, Y, 1.0, window=(1050, 1050)), "must rise"),
+    (lambda: fd.degrade(X, Y, 1.0, window=(1080, 1020)), "must rise"),
+    (lambda: fd.degrade(X, Y, 1.0, at=[]), "at least one wavenumber"),
+    (lambda: fd.line_shape(1e308, "boxcar", 1.0), "must lie in 1e-06 to 1e+06 cm-1"),
+    (lambda: fd.line_shape(1e-308, "boxcar", 1e-310), "must lie in 1e-06 to 1e+06 cm-1"),
+    (lambda: fd.match((X, Y + np.exp(-((X - 1050) / 3) ** 2)), (X[::4], np.where(X[::4] == 1050, 1e300, 0.1))),
+     "lies beyond"),
+    (lambda: fd.match((X, Y), (X[::4], Y[::4]), resolution=(1.0, 1e308)), "must lie in 1e-06 to 1e+06 cm-1"),
 ])
 def test_bad_arguments_raise_argument_errors(call, words):
     with pytest.raises(fd.ArgumentError) as e:
@@ -148,6 +162,18 @@ def test_apodization_names_and_capacity_come_from_the_library():
     for module in (Path(fd.__file__).parent).glob("*.py"):
         source = module.read_text()
         assert "norton-beer-strong" not in source and "133000" not in source, module.name
+
+
+@pytest.mark.parametrize("text, code", [
+    ("nb-weak", 4), ("NB_Strong", 6), ("4", 4), ("0", 0), ("Hamming", 2)])
+def test_short_forms_and_codes_as_text_are_the_command_lines(text, code):
+    assert apodization_code(text) == code
+
+
+@pytest.mark.parametrize("text", ["7", "nb-", "gauss", ""])
+def test_unknown_apodization_text_is_refused(text):
+    with pytest.raises(fd.ArgumentError, match="unknown apodization"):
+        apodization_code(text)
 
 
 @pytest.mark.parametrize("scipy_name, code", [

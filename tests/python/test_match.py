@@ -14,7 +14,8 @@ REFERENCE = E2E / "triangle_shift" / "work" / "co_band.spc"
 def test_match_finds_the_settings_and_degrade_at_gives_its_model():
     reference = fd.read(REFERENCE)
     measured = fd.read(MEASURED)
-    r = fd.match(reference, measured)
+    # The measured spectrum's scale multiplies the reduced band: the linear form.
+    r = fd.match(reference, measured, model="linear")
     assert [w.apodization for w in r.windows] == list(fd.APODIZATIONS)
     assert r.best.apodization == "norton-beer-medium"
     assert r.verdict == "clear" and r.evidence > 10
@@ -23,12 +24,22 @@ def test_match_finds_the_settings_and_degrade_at_gives_its_model():
     assert r.best.baseline == pytest.approx(0.01, abs=0.002)
     assert r.job_shift == pytest.approx(0.15, abs=0.02)
     assert r.best.r_squared > 0.999 and r.best.resolution_error > 0
-    # The model at the measured points, by the same method.
+    assert r.stretch == r.best.stretch and abs(r.stretch) < 5 * r.best.stretch_error + 1e-5
+    assert r.baseline_degree == 1 and len(r.best.baseline_coefficients) == 2
+    assert r.best.baseline == r.best.baseline_coefficients[0]
+    assert not (r.best.shift_at_bound or r.best.stretch_at_bound) and r.best.failure is None
+    # The model at the measured points, by the same method: the reduction at
+    # the reference wavenumbers the measured ones stand for, and the baseline
+    # polynomial over the window.
     inside = (measured.x >= r.window[0]) & (measured.x <= r.window[1])
-    d = fd.degrade(reference, r.best.resolution, r.best.apodization, shift=r.best.shift,
-                   at=measured.x[inside])
-    assert np.array_equal(d.x, measured.x[inside]) and np.isnan(d.output_spacing)
-    model = r.best.scale * d.y + r.best.baseline
+    x = measured.x[inside]
+    sigma = (x - r.best.shift) / (1.0 + r.best.stretch)
+    d = fd.degrade(reference, r.best.resolution, r.best.apodization, at=sigma)
+    assert np.array_equal(d.x, sigma) and np.isnan(d.output_spacing)
+    centre, half = (r.window[0] + r.window[1]) / 2, (r.window[1] - r.window[0]) / 2
+    u = (x - centre) / half
+    baseline = sum(c * u ** k for k, c in enumerate(r.best.baseline_coefficients))
+    model = r.best.scale * d.y + baseline
     residual = np.sqrt(np.mean((model - measured.absorbance()[inside]) ** 2))
     assert residual == pytest.approx(r.best.rms, rel=0.05)
 
@@ -47,3 +58,18 @@ def test_one_window_held_parameters_and_refusals():
         fd.match(reference, (measured.x, flat))
     with pytest.raises(fd.ArgumentError, match="do not overlap"):
         fd.match(reference, (measured.x + 1000.0, measured.y))
+
+
+def test_ranges_held_and_at_bound():
+    reference = fd.read(REFERENCE)
+    measured = fd.read(MEASURED)
+    # The true shift (about 0.11 cm-1 here) lies beyond a range of 0.05 cm-1.
+    r = fd.match(reference, measured, apodization="nb-medium", max_shift=0.05, stretch=False,
+                 baseline_degree=0)
+    assert r.best.shift_at_bound and abs(r.best.shift) == pytest.approx(0.05)
+    assert r.stretch_range == (0.0, 0.0) and r.best.stretch == 0.0
+    assert r.best.stretch_error == 0.0 and len(r.best.baseline_coefficients) == 1
+    assert r.max_shift == 0.05
+    for bad in ({"max_shift": 0.0}, {"baseline_degree": 4}, {"stretch_range": (0.01, -0.01)}):
+        with pytest.raises(fd.ArgumentError):
+            fd.match(reference, measured, apodization=4, **bad)

@@ -105,4 +105,20 @@ TEST(Apodization, ChosenByApodizationCode) {
   }
 }
 
+TEST(Apodization, ReadFromTextAsAUserWritesIt) {
+  const struct {
+    const char* text;
+    std::int32_t code;
+  } cases[] = {
+      {"boxcar", 0},           {"Triangle", 1},         {"HAMMING", 2},
+      {"blackman_harris", 3},  {"blackmanharris", 3},   {"triang", 1},
+      {"norton-beer-weak", 4}, {"nb-weak", 4},          {"NB_Medium", 5},
+      {"nb-strong", 6},        {"0", 0},                {"4", 4},
+      {"6", 6},                {"7", -1},               {"-1", -1},
+      {"04", -1},              {"", -1},                {"gauss", -1},
+      {"nb-", -1},             {"norton-beer", -1},     {"boxcar ", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(transform::apodization_from_text(c.text), c.code) << c.text;
+}
+
 }  // namespace

@@ -1,0 +1,178 @@
+"""Quantifying several references in one measured spectrum: one instrument
+shared by all, one amount per reference and a baseline."""
+
+import ctypes
+from dataclasses import dataclass
+from typing import Optional, Sequence, Tuple
+
+import numpy as np
+
+from . import _native
+from ._common import Apodization, apodizations, context, copied, pointer
+from ._errors import ArgumentError
+from ._match import SpectrumLike, _xy, set_search_options
+
+
+@dataclass
+class QuantifyResult:
+    """What :func:`quantify` found.
+
+    Attributes
+    ----------
+    amounts, amount_errors : tuple of float
+        Each reference's amount (times its absorbance) and its standard
+        uncertainty, in the order of the references.
+    resolution, resolution_error : float
+        cm-1.
+    apodization : str
+        The window used (the best when all were tried).
+    shift, shift_error : float
+        cm-1: measured wavenumber = (1 + stretch) * reference's + shift.
+    stretch, stretch_error : float
+        The relative error of the measured wavenumber scale.
+    resolution_at_bound, shift_at_bound, stretch_at_bound : bool
+        The value lies on an end of the range searched.
+    baseline, baseline_errors : tuple of float
+        The baseline polynomial's coefficients of u^0 .. u^degree, u running
+        from -1 to 1 across `window`.
+    r_squared, rms : float
+        1 - residual / total sum of squares; root mean square residual.
+    model : str
+        ``"absorbance"`` or ``"linear"``.
+    window : tuple of float
+        (low, high) wavenumbers fitted, cm-1.
+    x, measured, fitted, residual : numpy.ndarray
+        The fitted points, the measured absorbance, the model and their
+        difference there.
+    shares : numpy.ndarray
+        Each reference's share at the points, one row per reference.
+    """
+
+    amounts: Tuple[float, ...]
+    amount_errors: Tuple[float, ...]
+    resolution: float
+    resolution_error: float
+    apodization: str
+    shift: float
+    shift_error: float
+    stretch: float
+    stretch_error: float
+    resolution_at_bound: bool
+    shift_at_bound: bool
+    stretch_at_bound: bool
+    baseline: Tuple[float, ...]
+    baseline_errors: Tuple[float, ...]
+    r_squared: float
+    rms: float
+    model: str
+    window: Tuple[float, float]
+    x: np.ndarray
+    measured: np.ndarray
+    fitted: np.ndarray
+    residual: np.ndarray
+    shares: np.ndarray
+
+
+def quantify(
+    measured: SpectrumLike,
+    references: Sequence[SpectrumLike],
+    window: Optional[Tuple[float, float]] = None,
+    apodization: Apodization = "all",
+    resolution: Optional[Tuple[float, float]] = None,
+    max_shift: Optional[float] = None,
+    shift: bool = True,
+    baseline: bool = True,
+    stretch: bool = True,
+    stretch_range: Optional[Tuple[float, float]] = None,
+    baseline_degree: int = 1,
+    model: str = "absorbance",
+) -> QuantifyResult:
+    """The amount of each reference in `measured`, with one instrument
+    (resolution, apodization, shift and stretch) shared by all.
+
+    The model is measured = -log10(reduction of 10^(-sum amount_i *
+    reference_i)) + baseline (``model="linear"``: sum amount_i * reduced
+    reference_i + baseline, faster and exact for weak bands only), at the
+    measured wavenumber (1 + stretch) * reference's + shift. Amounts are not
+    constrained: an absent reference shows an amount near zero with its
+    uncertainty.
+
+    Parameters
+    ----------
+    measured : Spectrum or (array_like, array_like)
+        Wavenumbers in cm-1 (any order) and absorbance.
+    references : sequence of Spectrum or (array_like, array_like)
+        Each evenly spaced, in absorbance per unit amount (with references
+        in (umol/mol)-1 m-1, an amount divided by the path in metres is in
+        umol/mol).
+    window : (float, float), optional
+        (low, high) wavenumbers fitted, cm-1; default where all overlap.
+    apodization : str or int
+        ``"all"`` (default: every window fitted, the best kept) or one
+        window's name or code.
+    resolution : (float, float), optional
+        (min, max) resolutions searched, cm-1; default 2 to 32 times the
+        measured spacing.
+    max_shift : float, optional
+        Shifts searched, -max_shift .. +max_shift, cm-1; default four times
+        the finest resolution searched.
+    shift, baseline, stretch : bool
+        False holds the shift at 0, the baseline at 0, the stretch at 0.
+    stretch_range : (float, float), optional
+        (min, max) stretches searched; default (-0.005, 0.005).
+    baseline_degree : int
+        Degree 0..3 of the baseline polynomial (default 1).
+    model : str
+        ``"absorbance"`` (default) or ``"linear"``.
+
+    Returns
+    -------
+    QuantifyResult
+        The amounts with their uncertainties, the instrument and the fit.
+
+    Raises
+    ------
+    ArgumentError
+        Invalid arguments, or nothing to fit (no overlap, a flat spectrum,
+        a reduction that fails in every window), with a sentence saying why.
+
+    Examples
+    --------
+    >>> import ftsdegrade as fd
+    >>> r = fd.quantify(fd.read("air.csv"), [fd.read("co.csv"), fd.read("n2o.csv")])  # doctest: +SKIP
+    >>> r.amounts, r.amount_errors                                                     # doctest: +SKIP
+    """
+    if isinstance(references, (str, bytes)) or not hasattr(references, "__len__"):
+        raise ArgumentError("references must be a sequence of spectra")
+    if len(references) == 0:
+        raise ArgumentError("at least one reference is needed")
+    mx, my, _ = _xy(measured, "measured")
+    arrays = [_xy(r, f"reference {j + 1}") for j, r in enumerate(references)]
+    refs = (_native.Reference * len(arrays))()
+    for j, (rx, ry, rd) in enumerate(arrays):
+        refs[j].x, refs[j].y, refs[j].n, refs[j].spacing = pointer(rx), pointer(ry), rx.size, rd
+    o = _native.MatchOptions()
+    ctx = context()
+    ctx.lib.ftsd_match_options_init(ctypes.byref(o))
+    set_search_options(o, window, apodization, resolution, max_shift, shift, True, baseline,
+                       stretch, stretch_range, baseline_degree, model)
+    out = _native.QuantifyResult()
+    ctx.check(ctx.lib.ftsd_quantify(ctx.handle, refs, len(arrays), pointer(mx), pointer(my),
+                                    mx.size, ctypes.byref(o), ctypes.byref(out)))
+    k, n = out.reference_count, out.points
+    degree = out.baseline_degree
+
+    return QuantifyResult(
+        amounts=tuple(out.amounts[j] for j in range(k)),
+        amount_errors=tuple(out.amount_errors[j] for j in range(k)),
+        resolution=out.resolution, resolution_error=out.resolution_error,
+        apodization=apodizations()[out.apodization], shift=out.shift,
+        shift_error=out.shift_error, stretch=out.stretch, stretch_error=out.stretch_error,
+        resolution_at_bound=bool(out.resolution_at_bound),
+        shift_at_bound=bool(out.shift_at_bound), stretch_at_bound=bool(out.stretch_at_bound),
+        baseline=tuple(out.baseline_coefficients[:degree + 1]),
+        baseline_errors=tuple(out.baseline_errors[:degree + 1]),
+        r_squared=out.r_squared, rms=out.rms, model=("absorbance", "linear")[out.model],
+        window=(out.window_low, out.window_high), x=copied(out.x, n),
+        measured=copied(out.measured, n), fitted=copied(out.fitted, n),
+        residual=copied(out.residual, n), shares=copied(out.shares, k * n).reshape(k, n))

@@ -1,0 +1,27 @@
+// Spectra as the fitting verbs take them: any supported file read as
+// ascending absorbance, and their text results written to a file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/console_io.h"
+
+namespace app {
+
+struct LoadedSpectrum {
+  std::vector<double> x, y;  // ascending, absorbance
+  double spacing = 0.0;      // cm-1: the file's (SPC) or the mean step
+  bool spc = false;
+};
+
+// Reads an SPC, JCAMP-DX or text file through the one way in
+// (read_spectrum), as ascending absorbance; the reader's warnings go to
+// `io`'s standard error. Failures throw as the readers do.
+LoadedSpectrum load_absorbance(const std::string& name, console::ConsoleIo& io);
+
+// Writes `text` to `path`, committed whole; failures throw core errors.
+void write_text_file(const std::filesystem::path& path, const std::string& text);
+
+}  // namespace app

@@ -1,0 +1,365 @@
+// ftsdegrade quantify MEASURED REFERENCE... [options]: the amount of each
+// reference in a measured spectrum, with one instrument shared by all; a
+// table of amounts with their uncertainties, or one JSON object, and on
+// request a plot and a CSV of the fit.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/loaded_spectrum.h"
+#include "app/quantify_json.h"
+#include "app/verb_support.h"
+#include "app/verbs.h"
+#include "console/console_io.h"
+#include "cli/arguments.h"
+#include "core/errors.h"
+#include "exports/match_plot.h"
+#include "exports/text_util.h"
+#include "fit/quantify.h"
+#include "platform/platform.h"
+#include "transform/apodization.h"
+
+namespace app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr cli::OptionSpec options[] = {
+    {"--window", 'w', "LO:HI", "fit only LO..HI cm-1 (default: where all overlap)"},
+    {"--apodization", 'a', "APOD",
+     "one window: boxcar, triangle, hamming,\nblackman-harris, norton-beer-weak|medium|strong\n"
+     "(nb-weak ...) or a code 0-6 (default: all seven,\nthe best kept)"},
+    {"--resolution", 'r', "MIN:MAX", "search resolutions MIN..MAX cm-1 (default: 2 to\n32 times the measured spacing)"},
+    {"--max-shift", 0, "S", "search shifts -S..+S cm-1 (default: four times\nthe finest resolution searched)"},
+    {"--no-shift", 0, "", "hold the shift at 0"},
+    {"--stretch", 0, "MIN:MAX", "search stretches MIN..MAX (default:\n-0.005:0.005)"},
+    {"--no-stretch", 0, "", "hold the stretch at 0"},
+    {"--baseline-degree", 0, "N", "baseline polynomial of degree N, 0 to 3\n(default: 1)"},
+    {"--model", 0, "MODEL", "absorbance (default): the amounts scale the\nreferences before the reduction; linear: they\nscale the reduced references (faster, exact for\nweak bands only)"},
+    {"--path-length", 0, "M", "the optical path in metres: amounts of\nreferences in (umol/mol)-1 m-1 become umol/mol"},
+    {"--json", 0, "", "print the result as one JSON object instead"},
+    {"--plot", 0, "", "also write NAME-quantify.svg: measured, fit,\neach reference's share and the residual"},
+    {"--csv", 0, "", "also write NAME-quantify.csv: the same values"},
+    {"--output", 'o', "DIR", "write the plot and CSV into DIR, made if\nmissing (default: quantify)"},
+    {"--help", 'h', "", "show this help and exit"},
+};
+
+std::string help_text() {
+  std::string t =
+      "usage: ftsdegrade quantify MEASURED REFERENCE... [--window LO:HI] [-a APOD]\n"
+      "                           [--resolution MIN:MAX] [--max-shift S] [--no-shift]\n"
+      "                           [--stretch MIN:MAX] [--no-stretch] [--baseline-degree N]\n"
+      "                           [--model absorbance|linear] [--path-length M] [--json]\n"
+      "                           [--plot] [--csv] [-o DIR]\n"
+      "\n"
+      "Fits MEASURED with every REFERENCE at once (SPC, JCAMP-DX or text files,\n"
+      "absorbance or transmittance) through one instrument: resolution, apodization,\n"
+      "wavenumber shift and stretch shared by all, one amount per reference and a\n"
+      "baseline polynomial:\n"
+      "  measured = -log10(reduction of 10^(-sum amount_i * reference_i)) + baseline\n"
+      "at measured wavenumber (1 + stretch) * reference's + shift. Amounts are not\n"
+      "constrained: an absent reference shows an amount near zero with its\n"
+      "uncertainty.\n"
+      "\n"
+      "Options:\n";
+  t += cli::options_help(options);
+  t +=
+      "\nExit status: 0 fitted; 1 a file could not be read or written, or the\n"
+      "spectra could not be fitted; 2 a command-line error (nothing was read or\n"
+      "written).\n";
+  return t;
+}
+
+struct Request {
+  fit::FitOptions fit;
+  std::string measured;
+  std::vector<std::string> references;
+  double path_length = 0.0;
+  bool json = false, plot = false, csv = false;
+  std::string directory = "quantify";
+};
+
+bool read_request(const cli::Arguments& a, Request& q, std::string& error) {
+  if (a.operands.size() < 2) {
+    error = "quantify needs a measured spectrum and at least one reference";
+    return false;
+  }
+  q.measured = a.operands[0];
+  q.references.assign(a.operands.begin() + 1, a.operands.end());
+  if (const auto w = a.value("--window")) {
+    const auto v = cli::range_value("--window", *w, error);
+    if (!v) return false;
+    q.fit.window_low = v->first;
+    q.fit.window_high = v->second;
+  }
+  if (const auto apod = a.value("--apodization")) {
+    std::string lower(*apod);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower != "all") {
+      q.fit.apodization = apodization_option(*apod, error);
+      if (q.fit.apodization < 0) return false;
+    }
+  }
+  if (const auto r = a.value("--resolution")) {
+    const auto v = cli::range_value("--resolution", *r, error);
+    if (!v) return false;
+    if (!(v->first > 0.0)) {
+      error = "option '--resolution': " + cli::quoted(*r) + " must lie above zero";
+      return false;
+    }
+    q.fit.resolution_min = v->first;
+    q.fit.resolution_max = v->second;
+  }
+  if (const auto s = a.value("--max-shift")) {
+    const auto v = cli::positive_value("--max-shift", *s, error);
+    if (!v) return false;
+    q.fit.max_shift = *v;
+  }
+  q.fit.fit_shift = !a.has("--no-shift");
+  if (const auto s = a.value("--stretch")) {
+    const auto v = cli::range_value("--stretch", *s, error);
+    if (!v) return false;
+    if (v->first < -0.1 || v->second > 0.1) {
+      error = "option '--stretch': " + cli::quoted(*s) + " must lie within -0.1:0.1";
+      return false;
+    }
+    q.fit.stretch_min = v->first;
+    q.fit.stretch_max = v->second;
+  }
+  q.fit.fit_stretch = !a.has("--no-stretch");
+  if (const auto d = a.value("--baseline-degree")) {
+    if (d->size() != 1 || (*d)[0] < '0' || (*d)[0] > '3') {
+      error = "option '--baseline-degree': " + cli::quoted(*d) + " is not 0, 1, 2 or 3";
+      return false;
+    }
+    q.fit.baseline_degree = (*d)[0] - '0';
+  }
+  if (const auto m = a.value("--model")) {
+    if (*m == "linear") {
+      q.fit.model = fit::Model::linear;
+    } else if (*m != "absorbance") {
+      error = "option '--model': " + cli::quoted(*m) + " is not absorbance or linear";
+      return false;
+    }
+  }
+  if (const auto l = a.value("--path-length")) {
+    const auto v = cli::positive_value("--path-length", *l, error);
+    if (!v) return false;
+    q.path_length = *v;
+  }
+  q.json = a.has("--json");
+  q.plot = a.has("--plot");
+  q.csv = a.has("--csv");
+  if (const auto dir = a.value("--output")) {
+    if (dir->empty()) {
+      error = "option '--output' needs a folder name, not an empty one";
+      return false;
+    }
+    q.directory = *dir;
+  }
+  return true;
+}
+
+std::string fmt(const char* format, double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, v);
+  return text;
+}
+
+// "value ± error", the error to two significant digits and the value to
+// the same decimal place; "value ± ?" when the error is unknown.
+std::string with_error(double v, double e) {
+  if (!std::isfinite(e) || !(e > 0.0)) return fmt("%.6g", v) + " ± ?";
+  const int decimals = std::clamp(1 - static_cast<int>(std::floor(std::log10(e))), 0, 12);
+  return exports::fixed(v, decimals) + " ± " + exports::fixed(e, decimals);
+}
+
+std::string name_of(std::int32_t code) { return std::string(transform::apodization_name(code)); }
+
+std::string padded(const std::string& s, std::size_t width) {
+  std::size_t columns = 0;
+  for (const char c : s)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++columns;
+  return columns < width ? s + std::string(width - columns, ' ') : s;
+}
+
+// The sentences on what the numbers can and cannot say.
+std::vector<std::string> notes_on(const fit::QuantifyResult& r, const Request& q) {
+  std::vector<std::string> notes;
+  const fit::InstrumentFit& f = r.fit;
+  if (!(f.r_squared >= 0.9)) {
+    notes.push_back("The fit explains only " + fmt("%.1f", 100.0 * f.r_squared) +
+                    " % of the measured variation: the references do not describe this "
+                    "spectrum well, and the amounts are weak.");
+  }
+  for (std::size_t j = 0; j < f.amounts.size(); ++j) {
+    if (std::isfinite(f.amount_errors[j]) && std::fabs(f.amounts[j]) <= 2.0 * f.amount_errors[j]) {
+      notes.push_back(q.references[j] +
+                      " is not detected: its amount lies within two standard uncertainties "
+                      "of zero.");
+    }
+  }
+  if (f.resolution_at_bound)
+    notes.push_back("The resolution lies on an end of the range searched; widen it with "
+                    "--resolution MIN:MAX.");
+  if (f.shift_at_bound)
+    notes.push_back("The shift lies on an end of the range searched; widen it with --max-shift S.");
+  if (f.stretch_at_bound)
+    notes.push_back("The stretch lies on an end of the range searched; widen it with "
+                    "--stretch MIN:MAX.");
+  return notes;
+}
+
+std::string table(const fit::QuantifyResult& r, const Request& q,
+                  const std::vector<LoadedSpectrum>& refs, const LoadedSpectrum& meas,
+                  const std::vector<std::string>& notes) {
+  const fit::InstrumentFit& f = r.fit;
+  std::string out = "Measured:  " + q.measured + " (" + std::to_string(meas.x.size()) +
+                    " points; " + std::to_string(r.points) + " fitted from " +
+                    fmt("%.4f", r.window_low) + " to " + fmt("%.4f", r.window_high) +
+                    " cm-1, every " + fmt("%.6g", r.measured_spacing) + " cm-1)\n";
+  for (std::size_t j = 0; j < refs.size(); ++j) {
+    out += "Reference " + std::to_string(j + 1) + ": " + q.references[j] + " (" +
+           std::to_string(refs[j].x.size()) + " points, " + fmt("%.4f", refs[j].x.front()) +
+           " to " + fmt("%.4f", refs[j].x.back()) + " cm-1, every " +
+           fmt("%.6g", refs[j].spacing) + " cm-1)\n";
+  }
+  std::string shifts = "held at 0";
+  if (r.max_shift > 0.0) shifts = fmt("-%.4g to ", r.max_shift) + fmt("+%.4g cm-1", r.max_shift);
+  std::string stretches = "held at 0";
+  if (r.stretch_max > r.stretch_min)
+    stretches = fmt("%g to ", r.stretch_min) + fmt("%g", r.stretch_max);
+  out += "Searched:  resolution " + fmt("%.4g", r.resolution_min) + " to " +
+         fmt("%.4g", r.resolution_max) + " cm-1, shift " + shifts + ", stretch " + stretches +
+         "\n";
+  out += std::string("Model:     measured = ") +
+         (r.model == fit::Model::linear ? "sum of amount_i * reduced reference_i"
+                                        : "-log10(reduction of 10^(-sum amount_i * reference_i))") +
+         " + baseline, at measured wavenumber (1 + stretch) * reference's + shift\n\n";
+  out += "Instrument: " + name_of(f.apodization) + ", resolution " +
+         with_error(f.resolution, f.resolution_error) + " cm-1" +
+         (f.resolution_at_bound ? " [bound]" : "") + ", shift " +
+         with_error(f.shift, f.shift_error) + " cm-1" + (f.shift_at_bound ? " [bound]" : "") +
+         ", stretch " + fmt("%.3e", f.stretch) + " ± " + fmt("%.1e", f.stretch_error) +
+         (f.stretch_at_bound ? " [bound]" : "") + "\n\n";
+  std::vector<std::vector<std::string>> rows;
+  rows.push_back({"reference", "amount"});
+  if (q.path_length > 0.0) rows.back().push_back("umol/mol");
+  std::size_t name_width = 0, amount_width = 0;
+  for (std::size_t j = 0; j < f.amounts.size(); ++j) {
+    std::vector<std::string> row{q.references[j], with_error(f.amounts[j], f.amount_errors[j])};
+    if (q.path_length > 0.0) {
+      row.push_back(with_error(f.amounts[j] / q.path_length, f.amount_errors[j] / q.path_length));
+    }
+    rows.push_back(row);
+  }
+  for (const auto& row : rows) {
+    name_width = std::max(name_width, padded(row[0], 0).size());
+    amount_width = std::max(amount_width, row[1].size());
+  }
+  for (const auto& row : rows) {
+    std::string line = padded(row[0], name_width + 2);
+    line += row.size() > 2 ? padded(row[1], amount_width + 2) + row[2] : row[1];
+    out += line + "\n";
+  }
+  out += "\nBaseline: ";
+  for (std::size_t k = 0; k < f.baseline.size(); ++k) {
+    if (k) out += ", ";
+    out += with_error(f.baseline[k], f.baseline_errors[k]);
+    if (k == 1) out += " u";
+    if (k > 1) out.append(" u^").append(std::to_string(k));
+  }
+  if (f.baseline.empty()) out += "none";
+  out += f.baseline.size() > 1 ? " (u from -1 to 1 across the window)\n" : "\n";
+  out += "Fit: RMS residual " + fmt("%.3e", f.rms) + ", R^2 " + fmt("%.6f", f.r_squared) + "\n";
+  for (const std::string& n : notes) out += "Note: " + n + "\n";
+  return out;
+}
+
+int fail(console::ConsoleIo& io, const std::string& what) {
+  io.write_err("ftsdegrade quantify: " + what + "\n");
+  return 1;
+}
+
+}  // namespace
+
+int quantify_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
+  cli::Arguments a;
+  if (const auto done = parse_verb_command_line(io, "quantify", options, args, help_text(), a))
+    return *done;
+  Request q;
+  std::string error;
+  if (!read_request(a, q, error)) return refuse_command_line(io, "quantify", error);
+  try {
+    const LoadedSpectrum meas = load_absorbance(q.measured, io);
+    std::vector<LoadedSpectrum> refs;
+    for (const std::string& name : q.references) refs.push_back(load_absorbance(name, io));
+    std::vector<fit::ReferenceSpectrum> spectra;
+    for (const LoadedSpectrum& r : refs) spectra.push_back({r.x, r.y, r.spacing});
+    fit::QuantifyWork work;
+    const fit::QuantifyResult r = fit::quantify(spectra, meas.x, meas.y, q.fit, work);
+    const std::vector<std::string> notes = notes_on(r, q);
+
+    // Every output made before any is written.
+    const std::string stem = fs::path(q.measured).stem().string();
+    const fs::path dir = platform::native_path(q.directory);
+    std::string svg, csv;
+    if (q.plot) {
+      std::vector<exports::PlotPart> parts;
+      for (std::size_t j = 0; j < refs.size(); ++j)
+        parts.push_back({fs::path(q.references[j]).filename().string(), r.shares[j]});
+      exports::MatchPlotText text;
+      text.title = fs::path(q.measured).filename().string() + ": " +
+                   std::to_string(refs.size()) + " reference" + (refs.size() > 1 ? "s" : "");
+      text.settings = name_of(r.fit.apodization) + ", resolution " +
+                      fmt("%.4f", r.fit.resolution) + " cm-1, shift " +
+                      fmt("%+.4f", r.fit.shift) + " cm-1, stretch " +
+                      fmt("%+.2e", r.fit.stretch) + ", R^2 " + fmt("%.5f", r.fit.r_squared);
+      svg = exports::fit_plot(r.x, r.measured, r.fitted, parts, text);
+    }
+    if (q.csv) {
+      csv = "wavenumber_cm-1,measured,fit,residual";
+      for (std::size_t j = 0; j < refs.size(); ++j)
+        csv.append(",share_").append(std::to_string(j + 1));
+      csv += "\n";
+      for (std::size_t i = 0; i < r.x.size(); ++i) {
+        csv += exports::shortest(r.x[i]) + "," + exports::shortest(r.measured[i]) + "," +
+               exports::shortest(r.fitted[i]) + "," + exports::shortest(r.residual[i]);
+        for (const auto& s : r.shares) csv.append(",").append(exports::shortest(s[i]));
+        csv += "\n";
+      }
+    }
+    QuantifyReport report{q.measured, q.references, q.path_length, notes};
+    std::string out = q.json ? quantify_json(r, report) : table(r, q, refs, meas, notes);
+
+    if (q.plot || q.csv) {
+      std::error_code ec;
+      fs::create_directories(dir, ec);
+      if (!fs::is_directory(dir, ec)) {
+        io.write_out(out);
+        return fail(io, "cannot make the folder " + q.directory);
+      }
+      if (q.plot) {
+        write_text_file(dir / (stem + "-quantify.svg"), svg);
+        if (!q.json) out += "Wrote " + (dir / (stem + "-quantify.svg")).string() + "\n";
+      }
+      if (q.csv) {
+        write_text_file(dir / (stem + "-quantify.csv"), csv);
+        if (!q.json) out += "Wrote " + (dir / (stem + "-quantify.csv")).string() + "\n";
+      }
+    }
+    io.write_out(out);
+    return 0;
+  } catch (const core::Error& e) {
+    return fail(io, e.what());
+  } catch (const std::bad_alloc&) {
+    return fail(io, "not enough memory");
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,348 @@
+#include "fit/absorbance_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "fit/brent_minimum.h"
+#include "fit/least_squares.h"
+#include "fit/normal_matrix.h"
+#include "fit/uniform_cubic.h"
+
+namespace fit {
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+// Gauss-Newton steps at one resolution, and the relative change of every
+// amount below which they stop.
+constexpr int most_steps = 8;
+constexpr double amount_tolerance = 1e-7;
+// Relative step of the amounts' and the resolution's derivatives.
+constexpr double amount_step = 1e-4;
+constexpr double derivative_step = 1e-3;
+// The resolution is sought within this factor of the linear form's, to
+// this relative tolerance.
+constexpr double resolution_reach = 1.15;
+constexpr double resolution_tolerance = 1e-4;
+
+// The model's pieces at one resolution for the current amounts.
+class Evaluator {
+ public:
+  Evaluator(CommonGrid& grid, const FittedPoints& points, const InstrumentRanges& ranges,
+            double band_lo, double band_hi, double finest, double need_lo, double need_hi,
+            FineReduction& work)
+      : grid_(grid), p_(points), o_(ranges), band_lo_(band_lo), band_hi_(band_hi),
+        finest_(finest), need_lo_(need_lo), need_hi_(need_hi), work_(work) {
+    const std::size_t n = p_.x.size();
+    const double centre = 0.5 * (p_.x.front() + p_.x.back());
+    const double half = 0.5 * (p_.x.back() - p_.x.front());
+    for (std::int32_t k = 0; k <= o_.baseline_degree; ++k) {
+      std::vector<double> column(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const double u = half > 0.0 ? (p_.x[i] - centre) / half : 0.0;
+        double v = 1.0;
+        for (std::int32_t j = 0; j < k; ++j) v *= u;
+        column[i] = v;
+      }
+      powers_.push_back(std::move(column));
+    }
+  }
+
+  // The reduced mixture at the points into `out` (and its slopes in sigma
+  // into `slopes` when given); false when the reduction fails.
+  bool model(std::span<const double> amounts, double r, std::int32_t w, double shift,
+             double stretch, std::vector<double>& out, std::vector<double>* slopes = nullptr) {
+    const std::vector<double>& mix = grid_.mixture(amounts);
+    work_.prepare(grid_.x(), mix, grid_.spacing(), band_lo_, band_hi_, finest_);
+    const UniformGrid g = work_.reduce(r, w, output_spacing_for(p_.spacing, r), need_lo_, need_hi_);
+    if (g.y.empty()) return false;
+    out.resize(p_.x.size());
+    if (slopes) slopes->resize(p_.x.size());
+    for (std::size_t i = 0; i < p_.x.size(); ++i) {
+      const double sigma = reference_wavenumber(p_.x[i], shift, stretch);
+      if (!interpolable(g, sigma)) return false;
+      const CubicValue v = interpolate(g, sigma);
+      out[i] = v.value;
+      if (slopes) (*slopes)[i] = v.slope;
+    }
+    return true;
+  }
+
+  // The sum of squares at these parameters, the baseline solved; NaN when
+  // the reduction fails. `m0` and `slopes` receive the reduced mixture.
+  double sum_squares(std::span<const double> amounts, double r, std::int32_t w, double shift,
+                     double stretch, std::vector<double>& m0, std::vector<double>& slopes,
+                     std::vector<double>& baseline) {
+    if (!model(amounts, r, w, shift, stretch, m0, &slopes)) return nan;
+    std::vector<double> target(m0.size());
+    for (std::size_t i = 0; i < m0.size(); ++i) target[i] = p_.y[i] - m0[i];
+    std::vector<std::span<const double>> columns;
+    for (const auto& c : powers_) columns.emplace_back(c);
+    return least_squares(columns, target, baseline, ls_);
+  }
+
+  // Gauss-Newton on the amounts, shift and stretch together (the baseline
+  // solved with each step) at resolution r, from the values in `a`, which
+  // it updates; a step that does not lower the sum of squares is halved.
+  // Returns the sum of squares, NaN when a reduction fails.
+  struct Point {
+    std::vector<double> amounts;
+    double shift = 0.0;
+    double stretch = 0.0;
+    std::vector<double> baseline;
+  };
+  double solve_at(double r, std::int32_t w, Point& a, int steps = most_steps) {
+    const std::size_t k = a.amounts.size();
+    const std::size_t n = p_.x.size();
+    std::vector<double> m0, slopes, mj, mslopes, trial_base;
+    double ss = sum_squares(a.amounts, r, w, a.shift, a.stretch, m0, slopes, a.baseline);
+    if (!std::isfinite(ss)) return nan;
+    const bool shift_free = o_.max_shift > 0.0;
+    const bool stretch_free = o_.stretch_max > o_.stretch_min;
+    std::vector<std::vector<double>> jac(k);
+    std::vector<double> ds(n), de(n), target(n), delta;
+    for (int step = 0; step < steps; ++step) {
+      std::vector<std::span<const double>> columns;
+      const double e1 = 1.0 + a.stretch;
+      for (std::size_t i = 0; i < n; ++i) {
+        const double sigma = reference_wavenumber(p_.x[i], a.shift, a.stretch);
+        ds[i] = -slopes[i] / e1;
+        de[i] = -slopes[i] * sigma / e1;
+        target[i] = p_.y[i] - m0[i];
+      }
+      if (shift_free) columns.emplace_back(ds);
+      if (stretch_free) columns.emplace_back(de);
+      if (o_.fit_amounts) {
+        for (std::size_t j = 0; j < k; ++j) {
+          std::vector<double> moved = a.amounts;
+          const double h = amount_step * std::max(std::fabs(a.amounts[j]), 1e-2);
+          moved[j] += h;
+          if (!model(moved, r, w, a.shift, a.stretch, mj)) return nan;
+          jac[j].resize(n);
+          for (std::size_t i = 0; i < n; ++i) jac[j][i] = (mj[i] - m0[i]) / h;
+          columns.emplace_back(jac[j]);
+        }
+      }
+      for (const auto& c : powers_) columns.emplace_back(c);
+      least_squares(columns, target, delta, ls_);
+      std::size_t c = 0;
+      const double move_s = shift_free ? delta[c++] : 0.0;
+      const double move_e = stretch_free ? delta[c++] : 0.0;
+      std::vector<double> move_a(k, 0.0);
+      if (o_.fit_amounts)
+        for (std::size_t j = 0; j < k; ++j) move_a[j] = delta[c++];
+      bool better = false;
+      double f = 1.0;
+      Point trial;
+      double trial_ss = nan;
+      for (int halving = 0; halving < 8 && !better; ++halving, f *= 0.5) {
+        trial = a;
+        trial.shift = shift_free ? std::clamp(a.shift + f * move_s, -o_.max_shift, o_.max_shift)
+                                 : a.shift;
+        trial.stretch = stretch_free ? std::clamp(a.stretch + f * move_e, o_.stretch_min,
+                                                  o_.stretch_max)
+                                     : a.stretch;
+        for (std::size_t j = 0; j < k; ++j) trial.amounts[j] += f * move_a[j];
+        trial_ss = sum_squares(trial.amounts, r, w, trial.shift, trial.stretch, mj, mslopes,
+                               trial.baseline);
+        better = trial_ss < ss;
+      }
+      if (!better) break;
+      bool small = true;
+      for (std::size_t j = 0; j < k; ++j) {
+        if (std::fabs(trial.amounts[j] - a.amounts[j]) >
+            amount_tolerance * std::max(std::fabs(trial.amounts[j]), 1e-3))
+          small = false;
+      }
+      a = trial;
+      ss = trial_ss;
+      m0.swap(mj);
+      slopes.swap(mslopes);
+      if (small) break;
+    }
+    return ss;
+  }
+
+  const std::vector<std::vector<double>>& powers() const { return powers_; }
+
+ private:
+  CommonGrid& grid_;
+  const FittedPoints& p_;
+  const InstrumentRanges& o_;
+  double band_lo_, band_hi_, finest_, need_lo_, need_hi_;
+  FineReduction& work_;
+  std::vector<std::vector<double>> powers_;
+  LeastSquaresWork ls_;
+};
+
+}  // namespace
+
+CommonGrid::CommonGrid(std::span<const ReferenceSpectrum> references) {
+  std::size_t finest = 0;
+  for (std::size_t j = 1; j < references.size(); ++j)
+    if (references[j].spacing < references[finest].spacing) finest = j;
+  const ReferenceSpectrum& f = references[finest];
+  x_.assign(f.x.begin(), f.x.end());
+  spacing_ = f.spacing;
+  for (const ReferenceSpectrum& r : references) {
+    std::vector<double> a(x_.size(), 0.0);
+    const bool same = r.x.size() == x_.size() && r.spacing == spacing_ &&
+                      std::fabs(r.x.front() - x_.front()) <= 1e-9 * spacing_;
+    if (same) {
+      std::copy(r.y.begin(), r.y.end(), a.begin());
+    } else {
+      // Linear interpolation; 0 outside the reference's range.
+      const double step = r.spacing;
+      for (std::size_t i = 0; i < x_.size(); ++i) {
+        const double t = (x_[i] - r.x.front()) / step;
+        if (!(t >= 0.0) || t > static_cast<double>(r.x.size() - 1)) continue;
+        const auto i0 = std::min(static_cast<std::size_t>(t), r.x.size() - 2);
+        const double f0 = t - static_cast<double>(i0);
+        a[i] = r.y[i0] + f0 * (r.y[i0 + 1] - r.y[i0]);
+      }
+    }
+    a_.push_back(std::move(a));
+  }
+  sum_.resize(x_.size());
+}
+
+const std::vector<double>& CommonGrid::mixture(std::span<const double> amounts) {
+  std::fill(sum_.begin(), sum_.end(), 0.0);
+  for (std::size_t j = 0; j < a_.size() && j < amounts.size(); ++j) {
+    const double w = amounts[j];
+    for (std::size_t i = 0; i < sum_.size(); ++i) sum_[i] += w * a_[j][i];
+  }
+  return sum_;
+}
+
+void refine_in_absorbance(CommonGrid& grid, const FittedPoints& points,
+                          const InstrumentRanges& ranges, double band_lo, double band_hi,
+                          double finest_spacing, double need_lo, double need_hi, InstrumentFit& fit,
+                          FineReduction& work) {
+  if (fit.failed()) return;
+  Evaluator ev(grid, points, ranges, band_lo, band_hi, finest_spacing, need_lo, need_hi, work);
+  Evaluator::Point at{fit.amounts, fit.shift, fit.stretch, {}};
+  double ss = ev.solve_at(fit.resolution, fit.apodization, at);
+  if (!std::isfinite(ss)) {
+    fit.failure = "the reduction of the mixture has a transmittance at or below zero";
+    return;
+  }
+  // The resolution: Brent's method near the linear form's, each trial from
+  // the values found so far (a few steps each).
+  double r = fit.resolution;
+  const double lo = std::max(ranges.resolution_min, r / resolution_reach);
+  const double hi = std::min(ranges.resolution_max, r * resolution_reach);
+  if (lo < hi) {
+    const Evaluator::Point start = at;
+    const Minimum m = brent_minimum(
+        [&](double u) {
+          Evaluator::Point trial = start;
+          return ev.solve_at(std::exp(u), fit.apodization, trial, 2);
+        },
+        std::log(lo), std::log(hi), std::log(r), ss, resolution_tolerance);
+    if (m.value < ss) {
+      r = std::exp(m.x);
+      ss = ev.solve_at(r, fit.apodization, at);
+      if (!std::isfinite(ss)) {
+        fit.failure = "the reduction of the mixture has a transmittance at or below zero";
+        return;
+      }
+    }
+    fit.resolution_at_bound = fit.resolution_at_bound ||
+                              r <= ranges.resolution_min * (1.0 + 1e-3) ||
+                              r >= ranges.resolution_max * (1.0 - 1e-3);
+  }
+  fit.resolution = r;
+  fit.amounts = at.amounts;
+  fit.baseline = at.baseline;
+  fit.shift = at.shift;
+  fit.stretch = at.stretch;
+  const std::vector<double>& amounts = fit.amounts;
+  const std::vector<double>& baseline = fit.baseline;
+  {
+    const double tol = 3e-5 * r;
+    const double lever = 0.5 * (points.x.back() - points.x.front());
+    fit.shift_at_bound = ranges.max_shift > 0.0 && std::fabs(fit.shift) >= ranges.max_shift - tol;
+    fit.stretch_at_bound = ranges.stretch_max > ranges.stretch_min && lever > 0.0 &&
+                           (fit.stretch <= ranges.stretch_min + tol / lever ||
+                            fit.stretch >= ranges.stretch_max - tol / lever);
+  }
+
+  // Residual figures and standard errors at the optimum.
+  const std::size_t n = points.x.size();
+  std::vector<double> m0, slopes, moved;
+  ev.model(amounts, r, fit.apodization, fit.shift, fit.stretch, m0, &slopes);
+  std::vector<double> residual(n);
+  const auto& powers = ev.powers();
+  for (std::size_t i = 0; i < n; ++i) {
+    double v = m0[i];
+    for (std::size_t j = 0; j < powers.size(); ++j) v += baseline[j] * powers[j][i];
+    residual[i] = points.y[i] - v;
+  }
+  double mean = 0.0;
+  for (double v : points.y) mean += v;
+  mean /= static_cast<double>(n);
+  double total = 0.0, lag = 0.0;
+  ss = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    total += (points.y[i] - mean) * (points.y[i] - mean);
+    ss += residual[i] * residual[i];
+    if (i + 1 < n) lag += residual[i] * residual[i + 1];
+  }
+  fit.sum_squares = ss;
+  fit.rms = std::sqrt(ss / static_cast<double>(n));
+  fit.r_squared = 1.0 - ss / total;
+  fit.residual_correlation = ss > 0.0 ? lag / ss : 0.0;
+
+  const double e1 = 1.0 + fit.stretch;
+  std::vector<double> dr(n), ds(n), de(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double sigma = reference_wavenumber(points.x[i], fit.shift, fit.stretch);
+    ds[i] = -slopes[i] / e1;
+    de[i] = -slopes[i] * sigma / e1;
+  }
+  // The boxcar is flat within a step of its end: its secant across one.
+  const double h = fit.apodization == 0 && fit.resolution_step > 0.0 ? fit.resolution_step
+                                                                     : derivative_step * r;
+  const bool ok = ev.model(amounts, r + h, fit.apodization, fit.shift, fit.stretch, moved);
+  for (std::size_t i = 0; i < n; ++i) dr[i] = ok ? (moved[i] - m0[i]) / h : nan;
+  std::vector<std::vector<double>> jac(amounts.size());
+  std::vector<std::span<const double>> columns;
+  std::vector<double*> errors;
+  columns.emplace_back(dr);
+  errors.push_back(&fit.resolution_error);
+  if (ranges.max_shift > 0.0) {
+    columns.emplace_back(ds);
+    errors.push_back(&fit.shift_error);
+  }
+  if (ranges.stretch_max > ranges.stretch_min) {
+    columns.emplace_back(de);
+    errors.push_back(&fit.stretch_error);
+  }
+  fit.amount_errors.assign(amounts.size(), 0.0);
+  if (ranges.fit_amounts) {
+    for (std::size_t j = 0; j < amounts.size(); ++j) {
+      std::vector<double> a = amounts;
+      const double step = amount_step * std::max(std::fabs(a[j]), 1e-2);
+      a[j] += step;
+      if (!ev.model(a, r, fit.apodization, fit.shift, fit.stretch, moved)) moved = m0;
+      jac[j].resize(n);
+      for (std::size_t i = 0; i < n; ++i) jac[j][i] = (moved[i] - m0[i]) / step;
+      columns.emplace_back(jac[j]);
+      errors.push_back(&fit.amount_errors[j]);
+    }
+  }
+  fit.baseline_errors.assign(powers.size(), 0.0);
+  for (std::size_t j = 0; j < powers.size(); ++j) {
+    columns.emplace_back(powers[j]);
+    errors.push_back(&fit.baseline_errors[j]);
+  }
+  const std::size_t p = columns.size();
+  const double sigma2 = n > p ? ss / static_cast<double>(n - p) : nan;
+  const std::vector<double> se = standard_errors(columns, sigma2);
+  for (std::size_t j = 0; j < p; ++j) *errors[j] = se[j];
+}
+
+}  // namespace fit

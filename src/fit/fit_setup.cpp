@@ -1,0 +1,200 @@
+#include "fit/fit_setup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <numeric>
+#include <string>
+
+#include "core/errors.h"
+#include "core/resolution_range.h"
+#include "fit/fine_reduction.h"
+
+namespace fit {
+
+namespace {
+
+// Fewest measured points a fit accepts.
+constexpr std::size_t min_points = 16;
+// The largest stretch either way accepted at all: beyond it the model's
+// scale is no longer a calibration error.
+constexpr double largest_stretch = 0.1;
+
+std::string number(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6g", v);
+  return text;
+}
+
+[[noreturn]] void refuse(const std::string& what) { throw core::ArgumentError(what); }
+
+// The measured points in ascending order, and their spacing: the median of
+// the gaps between neighbours.
+FittedPoints ascending_points(std::span<const double> x, std::span<const double> y) {
+  const std::size_t n = std::min(x.size(), y.size());
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return x[a] < x[b]; });
+  FittedPoints m;
+  for (std::size_t i : order) {
+    if (!std::isfinite(x[i]) || !std::isfinite(y[i]))
+      refuse("The measured spectrum holds a value that is not a number");
+    if (!(std::fabs(y[i]) <= core::max_fitted_absorbance))
+      refuse("The measured spectrum's absorbance at " + number(x[i]) + " cm-1, " + number(y[i]) +
+             ", lies beyond the +-" + number(core::max_fitted_absorbance) + " a fit can take");
+    m.x.push_back(x[i]);
+    m.y.push_back(y[i]);
+  }
+  std::vector<double> gaps;
+  for (std::size_t i = 1; i < m.x.size(); ++i) {
+    if (m.x[i] > m.x[i - 1]) gaps.push_back(m.x[i] - m.x[i - 1]);
+  }
+  if (!gaps.empty()) {
+    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2),
+                     gaps.end());
+    m.spacing = gaps[gaps.size() / 2];
+  }
+  return m;
+}
+
+}  // namespace
+
+bool varies(std::span<const double> x, std::span<const double> y, double lo, double hi) {
+  double vmin = std::numeric_limits<double>::infinity();
+  double vmax = -vmin;
+  for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
+    if (x[i] >= lo && x[i] <= hi) {
+      vmin = std::min(vmin, y[i]);
+      vmax = std::max(vmax, y[i]);
+    }
+  }
+  return vmax > vmin;
+}
+
+FitSetup set_up_fit(std::span<const ReferenceExtent> references,
+                    std::span<const double> measured_x, std::span<const double> measured_y,
+                    const FitOptions& options) {
+  if (references.empty()) refuse("No reference to fit");
+  double ref_lo = -std::numeric_limits<double>::infinity();
+  double ref_hi = -ref_lo;
+  double ref_spacing = 0.0;
+  for (const ReferenceExtent& r : references) {
+    if (!(r.spacing > 0.0) || !(r.high > r.low))
+      refuse("A reference needs at least two evenly spaced points");
+    ref_lo = std::max(ref_lo, r.low);
+    ref_hi = std::min(ref_hi, r.high);
+    ref_spacing = std::max(ref_spacing, r.spacing);
+  }
+  if (options.apodization < -1 || options.apodization > 6)
+    refuse("Unknown apodization code " + std::to_string(options.apodization));
+  if (!(options.max_shift >= 0.0) || !std::isfinite(options.max_shift))
+    refuse("The largest shift must be zero or positive");
+  if (options.fit_stretch &&
+      !(options.stretch_min <= options.stretch_max && options.stretch_min >= -largest_stretch &&
+        options.stretch_max <= largest_stretch)) {
+    refuse("The stretch range " + number(options.stretch_min) + ":" + number(options.stretch_max) +
+           " must rise and lie within -0.1:0.1");
+  }
+  if (options.baseline_degree < -1 || options.baseline_degree > largest_baseline_degree)
+    refuse("The baseline's degree must be 0 to 3 (or none)");
+  if (!(ref_lo < ref_hi)) refuse("The references do not overlap: nothing to fit");
+
+  FittedPoints all = ascending_points(measured_x, measured_y);
+  if (all.x.size() < 2) refuse("The measured spectrum needs at least two points");
+  const double spacing = all.spacing;
+  if (!(spacing > 0.0)) refuse("The measured spectrum's wavenumbers are all equal");
+  if (!(all.x.front() > 0.0)) refuse("The measured wavenumbers must all be positive");
+
+  // The fitted window: as asked, else the measured range.
+  double lo = all.x.front();
+  double hi = all.x.back();
+  if (options.window_low != 0.0 || options.window_high != 0.0) {
+    if (!(options.window_low < options.window_high))
+      refuse("The window's low end must lie below its high end");
+    lo = std::max(lo, options.window_low);
+    hi = std::min(hi, options.window_high);
+  }
+  if (hi <= ref_lo || lo >= ref_hi || hi <= lo) {
+    refuse("The measured spectrum (" + number(all.x.front()) + " to " + number(all.x.back()) +
+           " cm-1) and the reference (" + number(ref_lo) + " to " + number(ref_hi) +
+           " cm-1) do not overlap: nothing to match");
+  }
+  const double width = std::max(0.0, std::min(hi, ref_hi) - std::max(lo, ref_lo));
+
+  // Resolutions: by default from twice the measured spacing (an
+  // interferogram ending at L = 1/R is sampled fully by points 1/(2L)
+  // apart), and never finer than the measured spacing itself nor than four
+  // reference steps (the reduction needs a reference much finer than its
+  // resolution).
+  double r_min = options.resolution_min > 0.0 ? options.resolution_min : 2.0 * spacing;
+  const double r_max = options.resolution_max > 0.0
+                           ? options.resolution_max
+                           : std::max(std::min(32.0 * spacing, width / 8.0), 2.0 * spacing);
+  if (spacing > r_max) {
+    refuse("The measured spectrum is sampled every " + number(spacing) +
+           " cm-1, coarser than the resolutions searched (up to " + number(r_max) +
+           " cm-1) allow: search coarser resolutions or use a finer measured spectrum");
+  }
+  if (4.0 * ref_spacing > r_max) {
+    refuse("The reference is sampled every " + number(ref_spacing) +
+           " cm-1, too coarse for resolutions up to " + number(r_max) +
+           " cm-1: it needs four points per resolution");
+  }
+  if (!(r_min <= r_max) || !std::isfinite(r_max))
+    refuse("The resolution range " + number(r_min) + ":" + number(r_max) + " cm-1 is empty");
+  r_min = std::max({r_min, spacing, 4.0 * ref_spacing});
+
+  FitSetup setup;
+  InstrumentRanges& ranges = setup.ranges;
+  ranges.resolution_min = r_min;
+  ranges.resolution_max = r_max;
+  ranges.max_shift = !options.fit_shift           ? 0.0
+                     : options.max_shift > 0.0    ? options.max_shift
+                                                  : default_shift_resolutions * r_min;
+  ranges.stretch_min = options.fit_stretch ? options.stretch_min : 0.0;
+  ranges.stretch_max = options.fit_stretch ? options.stretch_max : 0.0;
+  ranges.fit_amounts = options.fit_scale;
+  ranges.baseline_degree = options.baseline_degree;
+  const double smax = ranges.max_shift;
+
+  // Points used: inside the window and far enough inside the references
+  // that no shift and stretch searched, nor the widest line shape, reaches
+  // their ends. Measured x looks at sigma = (x - s) / (1 + e).
+  const double edge = 2.0 * r_max;
+  const double fit_lo = std::max(lo, (ref_lo + edge) * (1.0 + ranges.stretch_max) + smax);
+  const double fit_hi = std::min(hi, (ref_hi - edge) * (1.0 + ranges.stretch_min) - smax);
+  FittedPoints& m = setup.points;
+  m.spacing = spacing;
+  for (std::size_t i = 0; i < all.x.size(); ++i) {
+    if (all.x[i] >= fit_lo && all.x[i] <= fit_hi) {
+      m.x.push_back(all.x[i]);
+      m.y.push_back(all.y[i]);
+    }
+  }
+  if (m.x.size() < min_points) {
+    refuse("The measured spectrum (" + number(all.x.front()) + " to " + number(all.x.back()) +
+           " cm-1) and the reference (" + number(ref_lo) + " to " + number(ref_hi) +
+           " cm-1) overlap in fewer than " + std::to_string(min_points) + " points, keeping " +
+           number(edge + smax) + " cm-1 from the reference's ends: nothing to match");
+  }
+  setup.window_low = m.x.front();
+  setup.window_high = m.x.back();
+  const auto [ymin, ymax] = std::minmax_element(m.y.begin(), m.y.end());
+  if (!(*ymax > *ymin)) {
+    refuse("The measured spectrum is flat between " + number(m.x.front()) + " and " +
+           number(m.x.back()) + " cm-1: nothing to fit");
+  }
+  setup.need_lo = (m.x.front() - smax) / (1.0 + ranges.stretch_max);
+  setup.need_hi = (m.x.back() + smax) / (1.0 + ranges.stretch_min);
+  // The band reaches well beyond the points: its ends wrap around in the
+  // transform, and their trace must not reach the points.
+  const double margin = 8.0 * r_max;
+  setup.band_lo = setup.need_lo - margin;
+  setup.band_hi = setup.need_hi + margin;
+  setup.finest_spacing = output_spacing_for(spacing, r_min);
+  return setup;
+}
+
+}  // namespace fit

@@ -1,0 +1,87 @@
+// What every fit of references to a measured spectrum settles first: the
+// measured points fitted, the ranges searched and the band the reductions
+// must cover, from the options and the spectra, with a sentence for input
+// that cannot be fitted.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "fit/instrument_fit.h"
+
+namespace fit {
+
+// Largest stretch searched by default either way: calibration errors of
+// real instruments' wavenumber scales stay well inside half a percent.
+inline constexpr double default_stretch = 5e-3;
+// The default shift range, in finest resolutions searched: a few
+// resolutions, so that a shift of a line width or two is found while a
+// neighbouring line's position is not reached for.
+inline constexpr double default_shift_resolutions = 4.0;
+// Default degree of the baseline polynomial: a sloping line, because a
+// real measured spectrum's baseline drifts across a wide window and a slope
+// costs one column.
+inline constexpr std::int32_t default_baseline_degree = 1;
+inline constexpr std::int32_t largest_baseline_degree = 3;
+
+// Where the amounts (the scale of a match) act: on the references'
+// absorbances before the reduction (exact for bands of any strength), or on
+// the reduced absorbances (the linear form: faster, exact for weak bands).
+enum class Model { absorbance, linear };
+
+struct FitOptions {
+  // Wavenumber window fitted, cm-1; 0 and 0: the whole overlap.
+  double window_low = 0.0;
+  double window_high = 0.0;
+  // Apodization code 0..6, or -1 for all seven.
+  std::int32_t apodization = -1;
+  // Resolutions searched, cm-1; 0: from the measured spacing (twice it at
+  // the low end, 32 times it at the high end, and no more than an eighth of
+  // the window). The search never goes below the measured spacing.
+  double resolution_min = 0.0;
+  double resolution_max = 0.0;
+  // Shifts searched: -max_shift .. +max_shift, cm-1; 0: four times the
+  // finest resolution searched.
+  double max_shift = 0.0;
+  bool fit_shift = true;
+  // Stretches searched: stretch_min .. stretch_max (relative).
+  bool fit_stretch = true;
+  double stretch_min = -default_stretch;
+  double stretch_max = default_stretch;
+  bool fit_scale = true;  // else every amount is 1
+  // Degree of the baseline polynomial 0..3; -1: no baseline.
+  std::int32_t baseline_degree = default_baseline_degree;
+  Model model = Model::absorbance;
+};
+
+// A reference as the setup sees it: its range and spacing, cm-1.
+struct ReferenceExtent {
+  double low = 0.0;
+  double high = 0.0;
+  double spacing = 0.0;
+};
+
+struct FitSetup {
+  FittedPoints points;
+  InstrumentRanges ranges;
+  double window_low = 0.0;  // the wavenumbers fitted, cm-1
+  double window_high = 0.0;
+  double need_lo = 0.0;  // reference wavenumbers any trial asks for
+  double need_hi = 0.0;
+  double band_lo = 0.0;  // the band to prepare, margins for the transform included
+  double band_hi = 0.0;
+  double finest_spacing = 0.0;  // the finest output spacing any trial asks for
+};
+
+// Checks the options and the spectra (refusing with core::ArgumentError and
+// a sentence) and settles the points and ranges.
+FitSetup set_up_fit(std::span<const ReferenceExtent> references,
+                    std::span<const double> measured_x, std::span<const double> measured_y,
+                    const FitOptions& options);
+
+// Whether the reference values that lie in lo..hi vary; a flat reference is
+// refused by the caller.
+bool varies(std::span<const double> x, std::span<const double> y, double lo, double hi);
+
+}  // namespace fit

@@ -1,0 +1,79 @@
+// One instrument fitted to a measured spectrum with one apodization window:
+//
+//   measured(x) = sum_j amount_j * D_j(sigma; R, W) + baseline(x),
+//   x = (1 + stretch) * sigma + shift,
+//
+// D_j the reduction of reference j at resolution R (cm-1) and apodization
+// W evaluated at the reference wavenumber sigma that the measured
+// wavenumber x corresponds to, and the baseline a polynomial in
+// u = (x - centre) / half_width over the fitted points. The amounts and the
+// baseline are solved exactly by linear least squares at every trial; R,
+// the shift and the stretch are searched within bounds.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fit/fine_reduction.h"
+
+namespace fit {
+
+// The measured points fitted: ascending wavenumbers and absorbances.
+struct FittedPoints {
+  std::vector<double> x;
+  std::vector<double> y;
+  double spacing = 0.0;  // cm-1, the median gap
+};
+
+// What is searched, every range resolved.
+struct InstrumentRanges {
+  double resolution_min = 0.0;  // cm-1
+  double resolution_max = 0.0;
+  double max_shift = 0.0;  // the shift lies in -max_shift .. +max_shift, cm-1 (0: held at 0)
+  double stretch_min = 0.0;  // the stretch lies in stretch_min .. stretch_max (both 0: held)
+  double stretch_max = 0.0;
+  bool fit_amounts = true;   // else every amount is 1
+  std::int32_t baseline_degree = 0;  // 0..3; -1: no baseline
+};
+
+struct InstrumentFit {
+  std::int32_t apodization = 0;
+  double resolution = 0.0;  // cm-1
+  double shift = 0.0;       // cm-1
+  double stretch = 0.0;     // relative
+  std::vector<double> amounts;   // one per reference
+  std::vector<double> baseline;  // coefficients of u^0 .. u^degree, absorbance
+  double resolution_error = 0.0;  // standard errors; NaN where undetermined, 0 when held
+  double shift_error = 0.0;
+  double stretch_error = 0.0;
+  std::vector<double> amount_errors;
+  std::vector<double> baseline_errors;
+  double rms = 0.0;
+  double r_squared = 0.0;
+  double sum_squares = 0.0;
+  // Lag-one correlation of neighbouring residuals: near 0 for noise, near 1
+  // where the residual is a misfit that spans many points.
+  double residual_correlation = 0.0;
+  bool resolution_at_bound = false;
+  bool shift_at_bound = false;
+  bool stretch_at_bound = false;
+  double resolution_step = 0.0;  // boxcar: the width of its step in R, cm-1 (see WindowFit)
+  std::string failure;           // why no fit was found; empty when one was
+  bool failed() const { return !failure.empty(); }
+};
+
+// The model's wavenumbers: the reference wavenumber of measured x.
+inline double reference_wavenumber(double x, double shift, double stretch) {
+  return (x - shift) / (1.0 + stretch);
+}
+
+// Fits the prepared references (one FineReduction each, all prepared over
+// the band around `points`) with apodization `apodization`. `need_lo` ..
+// `need_hi` is the range of reference wavenumbers any trial can ask for.
+InstrumentFit fit_instrument(std::span<FineReduction* const> references, const FittedPoints& points,
+                             const InstrumentRanges& ranges, double need_lo, double need_hi,
+                             std::int32_t apodization);
+
+}  // namespace fit

@@ -1,0 +1,148 @@
+#include "fit/quantify.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/errors.h"
+#include "core/fp_guard.h"
+#include "fit/uniform_cubic.h"
+#include "transform/apodization.h"
+
+namespace fit {
+
+namespace {
+
+// Each reference's share at the points for the fitted instrument: in the
+// linear form its amount times its reduction; in the absorbance form the
+// reduction of that reference alone at its amount.
+void shares_at(std::span<const ReferenceSpectrum> references, const FitSetup& setup,
+               const InstrumentFit& f, Model model, QuantifyResult& out, QuantifyWork& work) {
+  const FittedPoints& p = setup.points;
+  const std::size_t n = p.x.size();
+  out.shares.assign(references.size(), std::vector<double>(n, 0.0));
+  std::vector<double> sigma(n);
+  for (std::size_t i = 0; i < n; ++i) sigma[i] = reference_wavenumber(p.x[i], f.shift, f.stretch);
+  for (std::size_t j = 0; j < references.size(); ++j) {
+    std::vector<double> y(references[j].y.begin(), references[j].y.end());
+    const double amount = f.amounts[j];
+    if (model == Model::absorbance)
+      for (double& v : y) v *= amount;
+    reduce_at(references[j].x, y, references[j].spacing, f.resolution, f.apodization, 0.0, sigma,
+              out.shares[j], work.mixture);
+    if (model == Model::linear)
+      for (double& v : out.shares[j]) v *= amount;
+  }
+}
+
+}  // namespace
+
+QuantifyResult quantify(std::span<const ReferenceSpectrum> references,
+                        std::span<const double> measured_x, std::span<const double> measured_y,
+                        const FitOptions& options, QuantifyWork& work) {
+  std::vector<ReferenceExtent> extents;
+  for (const ReferenceSpectrum& r : references) {
+    const std::size_t n = std::min(r.x.size(), r.y.size());
+    if (n < 2 || !(r.spacing > 0.0))
+      throw core::ArgumentError("Each reference needs at least two evenly spaced points");
+    extents.push_back({r.x[0], r.x[n - 1], r.spacing});
+  }
+  const FitSetup setup = set_up_fit(extents, measured_x, measured_y, options);
+  const double r_max = setup.ranges.resolution_max;
+  for (std::size_t j = 0; j < references.size(); ++j) {
+    if (!varies(references[j].x, references[j].y, setup.need_lo - r_max, setup.need_hi + r_max)) {
+      throw core::ArgumentError("Reference " + std::to_string(j + 1) +
+                                " is flat over the window fitted: nothing to quantify with it");
+    }
+  }
+  while (work.references.size() < references.size())
+    work.references.push_back(std::make_unique<FineReduction>());
+  std::vector<FineReduction*> prepared;
+  for (std::size_t j = 0; j < references.size(); ++j) {
+    const ReferenceSpectrum& r = references[j];
+    work.references[j]->prepare(r.x, r.y, r.spacing, setup.band_lo, setup.band_hi,
+                                setup.finest_spacing);
+    prepared.push_back(work.references[j].get());
+  }
+
+  QuantifyResult result;
+  result.points = static_cast<std::int32_t>(setup.points.x.size());
+  result.window_low = setup.window_low;
+  result.window_high = setup.window_high;
+  result.measured_spacing = setup.points.spacing;
+  result.resolution_min = setup.ranges.resolution_min;
+  result.resolution_max = setup.ranges.resolution_max;
+  result.max_shift = setup.ranges.max_shift;
+  result.stretch_min = setup.ranges.stretch_min;
+  result.stretch_max = setup.ranges.stretch_max;
+  result.baseline_degree = setup.ranges.baseline_degree;
+  result.model = options.model;
+
+  // The instrument in the linear form for every window tried; the best
+  // refined in the absorbance form.
+  const std::int32_t first = options.apodization < 0 ? 0 : options.apodization;
+  const std::int32_t last = options.apodization < 0 ? 6 : options.apodization;
+  std::string failures;
+  bool any = false;
+  for (std::int32_t w = first; w <= last; ++w) {
+    InstrumentFit f =
+        fit_instrument(prepared, setup.points, setup.ranges, setup.need_lo, setup.need_hi, w);
+    result.windows_tried.push_back(w);
+    result.window_rms.push_back(f.failed() ? std::numeric_limits<double>::quiet_NaN() : f.rms);
+    if (f.failed()) {
+      failures.append(" ").append(transform::apodization_name(w)).append(": ");
+      failures.append(f.failure).append(";");
+      continue;
+    }
+    if (!any || f.rms < result.fit.rms) result.fit = std::move(f);
+    any = true;
+  }
+  if (!any) {
+    failures.back() = '.';
+    throw core::ArgumentError("No window could be fitted:" + failures);
+  }
+  InstrumentFit& best = result.fit;
+  if (options.model == Model::absorbance) {
+    CommonGrid grid(references);
+    refine_in_absorbance(grid, setup.points, setup.ranges, setup.band_lo, setup.band_hi,
+                         setup.finest_spacing, setup.need_lo, setup.need_hi, best, work.mixture);
+    if (best.failed()) throw core::ArgumentError("The fit failed: " + best.failure);
+  }
+  core::fpclear();
+
+  // The model, its parts and the residual at the points.
+  result.x = setup.points.x;
+  result.measured = setup.points.y;
+  shares_at(references, setup, best, options.model, result, work);
+  const std::size_t n = result.x.size();
+  result.fitted.assign(n, 0.0);
+  result.residual.assign(n, 0.0);
+  std::vector<double> mixture(n, 0.0);
+  if (options.model == Model::absorbance) {
+    CommonGrid grid(references);
+    const std::vector<double>& mix = grid.mixture(best.amounts);
+    std::vector<double> sigma(n);
+    for (std::size_t i = 0; i < n; ++i)
+      sigma[i] = reference_wavenumber(result.x[i], best.shift, best.stretch);
+    reduce_at(grid.x(), mix, grid.spacing(), best.resolution, best.apodization, 0.0, sigma, mixture,
+              work.mixture);
+  } else {
+    for (const auto& s : result.shares)
+      for (std::size_t i = 0; i < n; ++i) mixture[i] += s[i];
+  }
+  const double centre = 0.5 * (result.x.front() + result.x.back());
+  const double half = 0.5 * (result.x.back() - result.x.front());
+  for (std::size_t i = 0; i < n; ++i) {
+    const double u = half > 0.0 ? (result.x[i] - centre) / half : 0.0;
+    double b = 0.0, power = 1.0;
+    for (double c : best.baseline) {
+      b += c * power;
+      power *= u;
+    }
+    result.fitted[i] = mixture[i] + b;
+    result.residual[i] = result.measured[i] - result.fitted[i];
+  }
+  return result;
+}
+
+}  // namespace fit

@@ -1,0 +1,58 @@
+// The amounts of several gases in one measured spectrum: one instrument
+// (resolution, apodization, shift and stretch) shared by every reference,
+// one amount per reference and a baseline polynomial, in the model of
+// absorbance_model.h by default or the linear form on request.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "fit/absorbance_model.h"
+#include "fit/fine_reduction.h"
+#include "fit/fit_setup.h"
+#include "fit/instrument_fit.h"
+
+namespace fit {
+
+struct QuantifyResult {
+  InstrumentFit fit;  // the best window's: amounts in the order of the references
+  // Every window tried (code order), its residual; NaN where it failed.
+  std::vector<std::int32_t> windows_tried;
+  std::vector<double> window_rms;
+  std::int32_t points = 0;
+  double window_low = 0.0;  // the wavenumbers fitted, cm-1
+  double window_high = 0.0;
+  double measured_spacing = 0.0;
+  double resolution_min = 0.0;
+  double resolution_max = 0.0;
+  double max_shift = 0.0;
+  double stretch_min = 0.0;
+  double stretch_max = 0.0;
+  std::int32_t baseline_degree = 0;
+  Model model = Model::absorbance;
+  // The fitted points, the model there, each reference's share (its amount
+  // times its reduced absorbance in the linear form; in the other, the
+  // reduced mixture with that reference alone) and the residual.
+  std::vector<double> x, measured, fitted, residual;
+  std::vector<std::vector<double>> shares;
+};
+
+// Storage a quantification reuses: one prepared reduction per reference and
+// one for the mixture.
+struct QuantifyWork {
+  std::vector<std::unique_ptr<FineReduction>> references;
+  FineReduction mixture;
+};
+
+// Fits the references (each ascending, evenly spaced, absorbance) to the
+// measured spectrum (any order, absorbance). With options.apodization -1
+// every window is fitted and the best kept. Bad input throws
+// core::ArgumentError with a sentence; so does a fit that fails in every
+// window, with the reason.
+QuantifyResult quantify(std::span<const ReferenceSpectrum> references,
+                        std::span<const double> measured_x, std::span<const double> measured_y,
+                        const FitOptions& options, QuantifyWork& work);
+
+}  // namespace fit

@@ -1,0 +1,61 @@
+#include "reduce/usable_resolution.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "core/errors.h"
+#include "core/events.h"
+#include "core/fp_guard.h"
+#include "reduce/reduce.h"
+
+namespace reduce {
+
+namespace {
+
+std::string number(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.6g", v);
+  return text;
+}
+
+// The coarsest resolution the transform sizing takes for the window: the
+// output spacing (half the resolution) must divide the band of the folding
+// wavenumber into more than one and a half steps. 0 when unknown.
+double coarsest_resolution(const Settings& p, double input_spacing) {
+  const double q = 1.0 / input_spacing;
+  const double width = p.window_high - p.window_low;
+  const double log_ratio = std::log(q / laser_wavelength()) / std::log(2.0) + 0.5;
+  if (!(std::fabs(log_ratio) < 1000.0) || !(width > 0.0)) return 0.0;
+  const double wr = q / std::ldexp(1.0, static_cast<int>(std::trunc(log_ratio)));
+  const double width_log2 = std::log(width * wr) / std::log(2.0);
+  if (!(std::fabs(width_log2) < 1000.0)) return 0.0;
+  const double dopd = wr * std::pow(2.0, -(std::trunc(width_log2) + 1.0));
+  return 4.0 * (1.0 / (2.0 * dopd)) / 3.0;
+}
+
+}  // namespace
+
+void require_usable_resolution(const Settings& p, double input_spacing, std::int32_t available) {
+  // The sizing itself, with nothing told: a resolution it cannot size
+  // fails it with a floating-point stop.
+  core::IgnoredEvents ignored;
+  core::fpclear();
+  try {
+    plan_transforms(p, input_spacing, ignored, available);
+  } catch (const core::MathError&) {
+    core::fpclear();
+    const double coarsest = coarsest_resolution(p, input_spacing);
+    if (coarsest > 0.0 && p.resolution >= coarsest) {
+      throw core::ArgumentError("the resolution " + number(p.resolution) + " cm-1 leaves no output point between " +
+                                number(p.window_low) + " and " + number(p.window_high) +
+                                " cm-1: resolutions from " + number(coarsest) + " cm-1 up leave none there");
+    }
+    throw core::ArgumentError("the resolution " + number(p.resolution) + " cm-1 is too fine for the window " +
+                              number(p.window_low) + " to " + number(p.window_high) +
+                              " cm-1: its transforms would be longer than can be counted");
+  }
+  core::fpclear();
+}
+
+}  // namespace reduce

@@ -1,0 +1,86 @@
+// The quantify command run as a user runs it, on tests/data/quantify: two
+// references present at 0.6 and 1.3, the third absent, in a measured
+// spectrum made at 2 cm-1 with the medium Norton-Beer window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "binary_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path prepared(const char* tag) {
+  const fs::path root = e2e::make_temp_dir(tag);
+  for (const char* name : {"measured.csv", "gas_a.csv", "gas_b.csv", "gas_c.csv"})
+    fs::copy_file(fs::path(FTSD_TEST_DATA) / "quantify" / name, root / name);
+  return root;
+}
+
+// The number after `key` in `text`.
+double after(const std::string& text, const std::string& key) {
+  const std::size_t at = text.find(key);
+  if (at == std::string::npos) return -1e300;
+  return std::strtod(text.c_str() + at + key.size(), nullptr);
+}
+
+TEST(QuantifyCommand, FitsTheMixtureAndWritesItsPlot) {
+  const fs::path root = prepared("quantify");
+  const std::vector<std::string> args = {"quantify", "measured.csv", "gas_a.csv",  "gas_b.csv",
+                                         "gas_c.csv", "-a",          "nb-medium", "--plot",
+                                         "--csv",     "-o",          "out"};
+  const e2e::RunResult r = e2e::run_tool(root.string(), args, "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NEAR(after(r.out, "\ngas_a.csv"), 0.6, 0.006) << r.out;
+  EXPECT_NEAR(after(r.out, "\ngas_b.csv"), 1.3, 0.013) << r.out;
+  EXPECT_NE(r.out.find("Note: gas_c.csv is not detected"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Instrument: norton-beer-medium, resolution 2.00"), std::string::npos);
+  const std::string svg = e2e::read_file((root / "out" / "measured-quantify.svg").string());
+  for (const char* part : {"gas_a.csv", "gas_b.csv", "gas_c.csv", "residual", "fit"})
+    EXPECT_NE(svg.find(part), std::string::npos) << part;
+  const std::string csv = e2e::read_file((root / "out" / "measured-quantify.csv").string());
+  EXPECT_EQ(csv.rfind("wavenumber_cm-1,measured,fit,residual,share_1,share_2,share_3\n", 0), 0u);
+
+  // The same as JSON, the amounts turned into concentrations by the path.
+  std::vector<std::string> json = {"quantify", "measured.csv", "gas_a.csv", "gas_b.csv",
+                                   "-a", "5", "--json", "--path-length", "2"};
+  const e2e::RunResult j = e2e::run_tool(root.string(), json, "");
+  ASSERT_EQ(j.status, 0) << j.err;
+  EXPECT_EQ(j.out.front(), '{');
+  EXPECT_EQ(j.out.substr(j.out.size() - 2), "}\n");
+  EXPECT_EQ(j.out.find('\n'), j.out.size() - 1);
+  EXPECT_NEAR(after(j.out, "\"concentration_umol_per_mol\":"), 0.3, 0.003) << j.out;
+  EXPECT_NE(j.out.find("\"model\":\"absorbance\""), std::string::npos);
+  fs::remove_all(root);
+}
+
+TEST(QuantifyCommand, RefusesWithStatusTwoOrOneAndWritesNothing) {
+  const fs::path root = prepared("quantify-bad");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* words;
+  };
+  const Case cases[] = {
+      {{"quantify", "measured.csv"}, 2, "needs a measured spectrum and at least one reference"},
+      {{"quantify", "measured.csv", "gas_a.csv", "-a", "gauss"}, 2, "unknown apodization 'gauss'"},
+      {{"quantify", "measured.csv", "gas_a.csv", "--model", "x"}, 2, "is not absorbance or linear"},
+      {{"quantify", "measured.csv", "gas_a.csv", "--baseline-degree", "5"}, 2, "'5'"},
+      {{"quantify", "measured.csv", "missing.csv", "--plot"}, 1, "missing.csv"},
+  };
+  for (const Case& c : cases) {
+    const e2e::RunResult r = e2e::run_tool(root.string(), c.args, "");
+    EXPECT_EQ(r.status, c.status) << c.words;
+    EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << c.words;
+  }
+  EXPECT_FALSE(fs::exists(root / "quantify"));  // the default folder of the results
+  fs::remove_all(root);
+}
+
+}  // namespace
