@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 #include <new>
+#include <span>
 #include <string_view>
 
 #include "app/json_text.h"
@@ -32,23 +33,34 @@ struct FormatRule {
   std::string_view content_type;
 };
 
+// A file the verb needs: its field, and whether the field may be given
+// several times (each a file of its own, all in the order given).
+struct UploadRule {
+  std::string_view field;
+  bool many = false;
+};
+
 struct VerbRule {
   std::string_view verb;
-  std::span<const std::string_view> uploads;  // required files, in the verb's order
+  std::span<const UploadRule> uploads;  // required files, in the verb's order
   std::span<const FieldRule> fields;
   std::span<const FormatRule> formats;
 };
 
-constexpr std::string_view info_uploads[] = {"file"};
-constexpr std::string_view reduce_uploads[] = {"reference"};
-constexpr std::string_view match_uploads[] = {"reference", "measured"};
-constexpr std::string_view line_shape_uploads[] = {""};  // none
+constexpr UploadRule info_uploads[] = {{"file"}};
+constexpr UploadRule reduce_uploads[] = {{"reference"}};
+constexpr UploadRule match_uploads[] = {{"reference"}, {"measured"}};
+constexpr UploadRule quantify_uploads[] = {{"measured"}, {"references", true}};
 
 constexpr FieldRule reduce_fields[] = {{"resolution", false}, {"apodization", false}, {"shift", false},
                                        {"window", false},     {"scale", false},       {"adjust", true}};
 constexpr FieldRule line_shape_fields[] = {{"resolution", false}, {"apodization", false}, {"spacing", false}};
 constexpr FieldRule match_fields[] = {{"window", false},  {"apodization", false}, {"resolution", false},
                                       {"no-shift", true}, {"no-scale", true},     {"no-baseline", true}};
+constexpr FieldRule quantify_fields[] = {{"window", false},     {"apodization", false},     {"resolution", false},
+                                         {"max-shift", false},  {"no-shift", true},         {"stretch", false},
+                                         {"no-stretch", true},  {"baseline-degree", false}, {"model", false},
+                                         {"path-length", false}};
 
 constexpr FormatRule reduce_formats[] = {
     {"bpd", "", ".bpd", "application/octet-stream"},
@@ -64,6 +76,11 @@ constexpr FormatRule match_formats[] = {
     {"job", "", "varnetto.dat", "text/plain; charset=utf-8"},
 };
 
+constexpr FormatRule quantify_formats[] = {
+    {"csv", "--csv", "-quantify.csv", "text/csv; charset=utf-8"},
+    {"svg", "--plot", "-quantify.svg", "image/svg+xml"},
+};
+
 constexpr FormatRule line_shape_formats[] = {
     {"csv", "--csv", "line-shape.csv", "text/csv; charset=utf-8"},
 };
@@ -72,7 +89,8 @@ constexpr VerbRule verb_rules[] = {
     {"info", info_uploads, {}, {}},
     {"reduce", reduce_uploads, reduce_fields, reduce_formats},
     {"match", match_uploads, match_fields, match_formats},
-    {"line-shape", std::span(line_shape_uploads, 0), line_shape_fields, line_shape_formats},
+    {"quantify", quantify_uploads, quantify_fields, quantify_formats},
+    {"line-shape", {}, line_shape_fields, line_shape_formats},
 };
 
 const VerbRule* rule_of(std::string_view verb) {
@@ -124,19 +142,30 @@ bool read_file(const std::string& path, std::string& bytes) {
   return f.open(path) == platform::OpenStatus::ok && f.read_all(bytes) == platform::IoStatus::ok;
 }
 
-void replace_all(std::string& text, const std::string& from, const std::string& to) {
-  if (from.empty()) return;
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-    text.replace(at, from.size(), to);
-}
-
 // The verb's words with the server's names of files turned back into the
 // client's, as the command line run on the client's files would say them.
+// One pass, the longest name first at each place: a client's name that
+// happens to be another upload's server name is left as it is.
 struct Names {
-  std::vector<std::pair<std::string, std::string>> pairs;  // server's, client's; longest first
-  std::string apply(std::string text) const {
-    for (const auto& [from, to] : pairs) replace_all(text, from, to);
-    return text;
+  std::vector<std::pair<std::string, std::string>> pairs;  // server's, client's
+  std::string apply(const std::string& text) const {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+      const std::pair<std::string, std::string>* found = nullptr;
+      for (const auto& pair : pairs) {
+        if (!pair.first.empty() && text.compare(at, pair.first.size(), pair.first) == 0 &&
+            (found == nullptr || pair.first.size() > found->first.size()))
+          found = &pair;
+      }
+      if (found == nullptr) {
+        out += text[at++];
+      } else {
+        out += found->second;
+        at += found->first.size();
+      }
+    }
+    return out;
   }
 };
 
@@ -225,24 +254,35 @@ ApiReply answer(const ApiCall& call, const std::string& folder) {
     std::vector<std::string> operands;
     std::vector<std::string> shown;
     std::vector<std::string> stored_names;
-    for (const std::string_view field : rule->uploads) {
-      const Upload* upload = nullptr;
-      for (const Upload& u : call.files)
-        if (u.field == field || (field == "file" && upload == nullptr)) upload = &u;
-      if (upload == nullptr) {
-        return refusal(400, call.verb == "match" ? "choose a reference and a measured spectrum"
-                                                 : "choose a spectrum file");
+    for (const UploadRule& wanted_upload : rule->uploads) {
+      const std::string_view field = wanted_upload.field;
+      std::vector<const Upload*> given;
+      for (const Upload& u : call.files) {
+        if (wanted_upload.many && u.field == field) {
+          given.push_back(&u);
+        } else if (u.field == field || (field == "file" && given.empty())) {
+          given.assign(1, &u);
+        }
       }
-      const std::string stored_stem = field == "file" ? std::string("spectrum") : std::string(field);
-      const std::string stored = stored_stem + stored_extension(upload->filename);
-      const std::string path = folder + "/" + stored;
-      if (!write_file(path, upload->content)) return refusal(500, "the upload could not be kept");
-      operands.push_back(path);
-      stored_names.push_back(stored);
-      shown.push_back(shown_name(upload->filename, stored));
-      names.pairs.emplace_back(out + "/" + stored_stem + ".", stem_of(shown.back()) + ".");
-      names.pairs.emplace_back(out + "/" + stored_stem + "-", stem_of(shown.back()) + "-");
-      names.pairs.emplace_back(path, shown.back());
+      if (given.empty()) {
+        return refusal(400, call.verb == "match"      ? "choose a reference and a measured spectrum"
+                            : call.verb == "quantify" ? "choose a measured spectrum and at least one reference"
+                                                      : "choose a spectrum file");
+      }
+      for (std::size_t k = 0; k < given.size(); ++k) {
+        const Upload& upload = *given[k];
+        std::string stored_stem = field == "file" ? std::string("spectrum") : std::string(field);
+        if (wanted_upload.many) stored_stem = "reference-" + std::to_string(k + 1);
+        const std::string stored = stored_stem + stored_extension(upload.filename);
+        const std::string path = folder + "/" + stored;
+        if (!write_file(path, upload.content)) return refusal(500, "the upload could not be kept");
+        operands.push_back(path);
+        stored_names.push_back(stored);
+        shown.push_back(shown_name(upload.filename, stored));
+        names.pairs.emplace_back(out + "/" + stored_stem + ".", stem_of(shown.back()) + ".");
+        names.pairs.emplace_back(out + "/" + stored_stem + "-", stem_of(shown.back()) + "-");
+        names.pairs.emplace_back(path, shown.back());
+      }
     }
     names.pairs.emplace_back(out + "/", "");
     names.pairs.emplace_back(folder + "/", "");
@@ -277,7 +317,7 @@ ApiReply answer(const ApiCall& call, const std::string& folder) {
     std::string file = out + "/" + std::string(wanted->suffix);
     reply.download_name = std::string(wanted->suffix);
     if (!shown.empty()) {
-      file = out + "/" + std::string(rule->uploads.front()) + std::string(wanted->suffix);
+      file = out + "/" + std::string(rule->uploads.front().field) + std::string(wanted->suffix);
       reply.download_name = stem_of(shown.front()) + std::string(wanted->suffix);
     }
     if (wanted->format == "job") {
@@ -295,10 +335,12 @@ ApiReply answer(const ApiCall& call, const std::string& folder) {
       reply.body = job_for_client(reply.body, shown.front());
     } else if (!shown.empty() && (wanted->content_type.starts_with("text/") || wanted->format == "jdx" ||
                                   wanted->format == "svg")) {
-      // Titles name the reference as the job or the command saw it.
+      // Titles name the files as the job or the command saw them.
       Names titles = names;
-      titles.pairs.emplace_back("../" + stored_names.front(), shown.front());
-      titles.pairs.emplace_back(stored_names.front(), shown.front());
+      for (std::size_t k = 0; k < stored_names.size(); ++k) {
+        titles.pairs.emplace_back("../" + stored_names[k], shown[k]);
+        titles.pairs.emplace_back(stored_names[k], shown[k]);
+      }
       reply.body = titles.apply(reply.body);
     }
     reply.content_type = std::string(wanted->content_type);

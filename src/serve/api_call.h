@@ -12,6 +12,7 @@
 // their dashes ("window" = "2000:2200", "no-shift" = "1"). The field
 // "format" asks for a file the command writes instead of the JSON: "bpd",
 // "csv", "jdx", "svg" or "job" (the varnetto.dat that makes the result again).
+// The field "references" may be given several times, a file each.
 #pragma once
 
 #include <string>
@@ -21,13 +22,13 @@
 namespace serve {
 
 struct Upload {
-  std::string field;     // "reference", "measured"
+  std::string field;     // "reference", "measured", "references"
   std::string filename;  // as the client named it: shown, never used as a path
   std::string content;
 };
 
 struct ApiCall {
-  std::string verb;  // "info", "reduce", "match"
+  std::string verb;  // "info", "reduce", "match", "quantify", "line-shape"
   std::vector<Upload> files;
   std::vector<std::pair<std::string, std::string>> fields;
 };

@@ -67,12 +67,12 @@ PageServer::PageServer(std::string folder, std::size_t max_upload) : state_(std:
     });
   }
 
-  s.http.Post(R"(/api/(info|reduce|match|line-shape))", [this](const httplib::Request& req, httplib::Response& res) {
+  s.http.Post(R"(/api/(info|reduce|match|quantify|line-shape))", [this](const httplib::Request& req, httplib::Response& res) {
     State& st = *state_;
     ApiCall call;
     call.verb = req.matches[1];
     for (const auto& [name, part] : req.files) {
-      if (!part.filename.empty() || name == "reference" || name == "measured")
+      if (!part.filename.empty() || name == "reference" || name == "measured" || name == "references")
         call.files.push_back(Upload{name, part.filename, part.content});
       else
         call.fields.emplace_back(name, part.content);

@@ -245,3 +245,80 @@ def test_another_address_is_warned_about_and_a_taken_port_refused(server, tmp_pa
     assert taken.returncode == 1
     assert f"cannot listen on 127.0.0.1 port {port}" in taken.stderr.decode()
     assert list(tmp_path.iterdir()) == []
+
+
+QUANTIFY_DATA = Path(os.environ.get("FTSD_TEST_DATA", ".")) / "quantify"
+GASES = ["gas_a.csv", "gas_b.csv", "gas_c.csv"]
+
+
+def quantify_upload(folder, measured, references):
+    return [("measured", measured, (folder / measured).read_bytes())] + \
+        [("references", n, (folder / n).read_bytes()) for n in references]
+
+
+# form fields, references, the command line's options
+QUANTIFY_CASES = [
+    ({}, GASES, []),
+    ({"apodization": "nb-medium", "window": "2090:2190", "path-length": "2", "no-stretch": "1"}, GASES[:2],
+     ["-a", "nb-medium", "--window", "2090:2190", "--path-length", "2", "--no-stretch"]),
+    ({"model": "linear", "baseline-degree": "2", "resolution": "1.5:3", "max-shift": "0.5"}, GASES[::-1],
+     ["--model", "linear", "--baseline-degree", "2", "--resolution", "1.5:3", "--max-shift", "0.5"]),
+]
+
+
+@pytest.mark.parametrize("fields,references,options", QUANTIFY_CASES)
+def test_quantify_equals_the_command_line(server, tmp_path, fields, references, options):
+    cli = tool(["quantify", "measured.csv", *references, *options, "--json", "-o", str(tmp_path)], QUANTIFY_DATA)
+    assert cli.returncode == 0, cli.stderr
+    status, headers, body = post(server.url + "api/quantify", fields,
+                                 quantify_upload(QUANTIFY_DATA, "measured.csv", references))
+    assert status == 200, body
+    assert headers["Content-Type"].startswith("application/json")
+    assert body.decode() == cli.stdout.decode().rstrip("\n")
+    assert [r["file"] for r in json.loads(body)["references"]] == references
+
+
+def test_quantify_files_equal_the_command_lines(server, tmp_path):
+    # The references named as the server might name its own copies: the
+    # plot's legend must still name each as the client did.
+    folder = tmp_path / "q"
+    folder.mkdir()
+    references = ["reference-2.csv", "reference-1.csv", "gas_c.csv"]
+    for name, source in zip(["measured.csv", *references], ["measured.csv", *GASES]):
+        shutil.copy(QUANTIFY_DATA / source, folder / name)
+    r = tool(["quantify", "measured.csv", *references, "--csv", "--plot", "-o", "."], folder)
+    assert r.returncode == 0, r.stderr
+    for form, name in [("csv", "measured-quantify.csv"), ("svg", "measured-quantify.svg")]:
+        status, headers, body = post(server.url + "api/quantify", {"format": form},
+                                     quantify_upload(folder, "measured.csv", references))
+        assert status == 200, (form, body)
+        assert f'filename="{name}"' in headers.get("Content-Disposition", "")
+        assert body == (folder / name).read_bytes(), form
+
+
+def test_quantify_mistakes_get_4xx_with_the_command_lines_words(server, tmp_path):
+    folder = tmp_path / "q"
+    shutil.copytree(QUANTIFY_DATA, folder)
+    (folder / "notes.txt").write_bytes(b"these are my notes, not a spectrum\n")
+    cases = [
+        # measured, references, fields, status, the command line's options
+        ("measured.csv", ["gas_a.csv", "notes.txt"], {}, 422, []),
+        ("notes.txt", ["gas_a.csv"], {}, 422, []),
+        ("measured.csv", GASES, {"model": "quadratic"}, 400, ["--model", "quadratic"]),
+        ("measured.csv", GASES, {"baseline-degree": "4"}, 400, ["--baseline-degree", "4"]),
+        ("measured.csv", GASES, {"window": "3000:3100"}, 422, ["--window", "3000:3100"]),
+    ]
+    for measured, references, fields, expected_status, options in cases:
+        status, _, body = post(server.url + "api/quantify", fields, quantify_upload(folder, measured, references))
+        assert status == expected_status, (references, fields, body)
+        cli = tool(["quantify", measured, *references, *options, "--json", "-o", str(tmp_path / "out")], folder)
+        assert cli.returncode in (1, 2)
+        assert json.loads(body)["error"] == cli.stderr.decode().splitlines()[0], (references, fields)
+    for fields, files, words in [
+        ({}, quantify_upload(folder, "measured.csv", []), "choose a measured spectrum and at least one reference"),
+        ({}, [("references", n, (folder / n).read_bytes()) for n in GASES], "at least one reference"),
+        ({"scale": "2"}, quantify_upload(folder, "measured.csv", GASES), "unknown field scale"),
+    ]:
+        status, _, body = post(server.url + "api/quantify", fields, files)
+        assert status == 400, (fields, body)
+        assert words in json.loads(body)["error"]

@@ -133,3 +133,44 @@ def test_a_user_matches_two_files_changes_the_settings_and_downloads_the_result(
         height = d.execute_script("return document.body.scrollHeight")
         d.set_window_size(1200, min(int(height) + 40, 4000))
         d.save_screenshot(shot)
+
+
+def test_a_user_quantifies_a_mixture_with_three_references(server, browser, tmp_path):
+    data = Path(os.environ["FTSD_TEST_DATA"]) / "quantify"
+    references = ["gas_a.csv", "gas_b.csv", "gas_c.csv"]
+    cli = subprocess.run([TOOL, "quantify", "measured.csv", *references, "--path-length", "2", "-o", str(tmp_path)],
+                         cwd=data, capture_output=True, timeout=120)
+    assert cli.returncode == 0, cli.stderr
+    # The command line's table: "gas_a.csv  0.59948 ± 0.00060   0.29974 ± 0.00030".
+    table = {line.split()[0]: line for line in cli.stdout.decode().splitlines() if line.startswith("gas_")}
+
+    d = browser
+    d.get(server.url)
+    d.find_element(By.ID, "measured").send_keys(str(data / "measured.csv"))
+    d.find_element(By.ID, "references").send_keys("\n".join(str(data / n) for n in references))
+    wait(d, lambda d: d.find_element(By.ID, "references-list").text.count("2001 points") == 3)
+    d.find_element(By.CSS_SELECTOR, "#quantify-panel details summary").click()
+    d.find_element(By.ID, "q-path-length").send_keys("2")
+    d.find_element(By.ID, "quantify").click()
+    wait(d, lambda d: len(d.find_elements(By.CSS_SELECTOR, "#amounts tbody tr")) == 3)
+    rows = [[c.text for c in r.find_elements(By.TAG_NAME, "td")] for r in
+            d.find_elements(By.CSS_SELECTOR, "#amounts tbody tr")]
+    assert [r[0] for r in rows] == references
+    for name, amount, concentration in rows:
+        assert " ± " in amount and " ± " in concentration
+        assert table[name].split(None, 1)[1].split() == f"{amount} {concentration}".split(), name
+    assert "gas_c.csv is not detected" in d.find_element(By.ID, "quantify-notes").text
+    assert "norton-beer-medium" in d.find_element(By.ID, "quantify-instrument").text
+    assert len(d.find_elements(By.CSS_SELECTOR, "#quantify-plots canvas")) == 3
+    assert d.find_element(By.ID, "quantify-message").is_displayed() is False
+    assert [e for e in d.get_log("browser") if e["level"] == "SEVERE"] == []
+
+    # A reference the tool cannot read: the command line's words on the page.
+    d.find_element(By.ID, "references").send_keys(str(Path(__file__)))
+    wait(d, lambda d: "test_page.py" in d.find_element(By.ID, "references-list").text)
+    d.find_element(By.ID, "quantify").click()
+    wait(d, lambda d: d.find_element(By.ID, "quantify-message").is_displayed())
+    assert d.find_element(By.ID, "quantify-message").text.startswith("ftsdegrade quantify: test_page.py")
+    # The browser reports the refusals (422) it was answered with, and nothing else.
+    severe = [e for e in d.get_log("browser") if e["level"] == "SEVERE"]
+    assert severe and all(e["source"] == "network" and "status of 422" in e["message"] for e in severe), severe

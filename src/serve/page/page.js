@@ -7,6 +7,7 @@ const APODIZATIONS = ["boxcar", "triangle", "hamming", "blackman-harris",
 
 const $ = (id) => document.getElementById(id);
 const chosen = { reference: null, measured: null };
+const chosenReferences = [];  // the quantification's references, in order
 let lastMatch = null;     // the JSON of the last match
 let matchSeries = null;   // [x, measured, matched, residual] of the last match
 let handTimer = 0;
@@ -18,8 +19,10 @@ async function call(verb, fields) {
   const form = new FormData();
   for (const [name, value] of Object.entries(fields)) {
     if (value === null || value === undefined || value === "") continue;
-    if (value instanceof File) form.append(name, value, value.name);
-    else form.append(name, String(value));
+    for (const v of Array.isArray(value) ? value : [value]) {
+      if (v instanceof File) form.append(name, v, v.name);
+      else form.append(name, String(v));
+    }
   }
   const response = await fetch("/api/" + verb, { method: "POST", body: form });
   if (!response.ok) {
@@ -91,25 +94,26 @@ function wireDrop(which) {
 
 // ---------------------------------------------------------------- the plots
 
-const plots = [];
+// Plots that share one wavenumber axis, by group: zooming one zooms all.
+const groups = { match: [], quantify: [], hand: [] };
 let syncing = false;
 
-function xRangeAll(min, max) {
+function xRangeAll(group, min, max) {
   if (syncing) return;
   syncing = true;
-  for (const p of plots) if (p.scales.x.min !== min || p.scales.x.max !== max) p.setScale("x", { min, max });
+  for (const p of groups[group]) if (p.scales.x.min !== min || p.scales.x.max !== max) p.setScale("x", { min, max });
   syncing = false;
 }
 
 // Wheel zoom around the pointer and Shift-drag pan, on the x axis.
-function zoomAndPan(u) {
+function zoomAndPan(u, group) {
   const over = u.over;
   over.addEventListener("wheel", (e) => {
     e.preventDefault();
     const { min, max } = u.scales.x;
     const at = u.posToVal(e.offsetX, "x");
     const f = e.deltaY < 0 ? 0.8 : 1.25;
-    xRangeAll(at - (at - min) * f, at + (max - at) * f);
+    xRangeAll(group, at - (at - min) * f, at + (max - at) * f);
   }, { passive: false });
   over.addEventListener("mousedown", (e) => {
     if (!e.shiftKey) return;
@@ -120,7 +124,7 @@ function zoomAndPan(u) {
     const perPixel = (max - min) / u.bbox.width * devicePixelRatio;
     const move = (m) => {
       const d = (m.clientX - x0) * perPixel;  // wavenumber falls to the right
-      xRangeAll(min + d, max + d);
+      xRangeAll(group, min + d, max + d);
     };
     const up = () => { removeEventListener("mousemove", move); removeEventListener("mouseup", up); };
     addEventListener("mousemove", move);
@@ -128,7 +132,7 @@ function zoomAndPan(u) {
   }, true);
   over.addEventListener("dblclick", () => {
     const x = u.data[0];
-    if (x.length) xRangeAll(x[0], x[x.length - 1]);
+    if (x.length) xRangeAll(group, x[0], x[x.length - 1]);
   });
 }
 
@@ -142,19 +146,23 @@ function makePlot(target, title, x, series, height, sync) {
       label: s.label, stroke: s.color, width: 1.2,
       value: (u, v) => v == null ? "" : v.toPrecision(5) }))),
     cursor: { sync: { key: sync }, drag: { x: true, y: false } },
-    hooks: sync === "match" ? { setScale: [(u, key) => { if (key === "x") xRangeAll(u.scales.x.min, u.scales.x.max); }] } : {},
+    hooks: { setScale: [(u, key) => { if (key === "x") xRangeAll(sync, u.scales.x.min, u.scales.x.max); }] },
   };
   const u = new uPlot(opts, [x].concat(series.map((s) => s.y)), target);
-  if (sync === "match") plots.push(u);
-  zoomAndPan(u);
+  groups[sync].push(u);
+  zoomAndPan(u, sync);
   return u;
+}
+
+function clearPlots(group, host) {
+  for (const p of groups[group]) p.destroy();
+  groups[group].length = 0;
+  host.textContent = "";
 }
 
 function drawMatch(series) {
   const host = $("match-plots");
-  for (const p of plots) p.destroy();
-  plots.length = 0;
-  host.textContent = "";
+  clearPlots("match", host);
   const [x, measured, matched, residual] = series;
   const panel = () => { const d = document.createElement("div"); host.append(d); return d; };
   makePlot(panel(), "Measured", x, [{ label: "measured", color: "#222", y: measured }], 200, "match");
@@ -245,20 +253,24 @@ async function runMatch() {
   }
 }
 
+// Saves an answer that is a file under the name the server gives it.
+async function saveAs(response) {
+  const blob = await response.blob();
+  const disposition = response.headers.get("Content-Disposition") || "";
+  const name = (/filename="([^"]+)"/.exec(disposition) || [null, "result"])[1];
+  const a = document.createElement("a");
+  a.href = URL.createObjectURL(blob);
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+}
+
 async function download(format) {
   showMessage("");
   try {
-    const response = await call("match", Object.assign({ format }, matchFields()));
-    const blob = await response.blob();
-    const disposition = response.headers.get("Content-Disposition") || "";
-    const name = (/filename="([^"]+)"/.exec(disposition) || [null, "result"])[1];
-    const a = document.createElement("a");
-    a.href = URL.createObjectURL(blob);
-    a.download = name;
-    document.body.append(a);
-    a.click();
-    a.remove();
-    setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+    await saveAs(await call("match", Object.assign({ format }, matchFields())));
   } catch (e) {
     showMessage(e.message);
   }
@@ -332,6 +344,163 @@ function drawByHand(reduced, shape) {
   }
 }
 
+// ---------------------------------------------------------------- quantify
+
+function showQuantifyMessage(text) {
+  const m = $("quantify-message");
+  m.textContent = text || "";
+  m.hidden = !text;
+}
+
+// The chosen references, each with what info says of it or its refusal.
+function listReferences() {
+  const list = $("references-list");
+  list.textContent = "";
+  chosenReferences.forEach((entry, k) => {
+    const li = document.createElement("li");
+    li.textContent = entry.file.name + (entry.said ? ": " + entry.said : "");
+    if (entry.refused) li.className = "refused";
+    const remove = document.createElement("button");
+    remove.type = "button";
+    remove.textContent = "remove";
+    remove.addEventListener("click", () => { chosenReferences.splice(k, 1); listReferences(); });
+    li.append(remove);
+    list.append(li);
+  });
+}
+
+async function addReferences(files) {
+  const added = Array.from(files, (file) => ({ file, said: "", refused: false }));
+  chosenReferences.push(...added);
+  listReferences();
+  await Promise.all(added.map(async (entry) => {
+    try {
+      const info = await (await call("info", { reference: entry.file })).json();
+      if (info.readable) {
+        entry.said = info.points + " points, " + Number(info.first.toPrecision(10)) + " to " +
+          Number(info.last.toPrecision(10)) + " " + info.x_unit;
+      } else {
+        entry.said = "refused: " + info.refused;
+        entry.refused = true;
+      }
+    } catch (e) {
+      entry.said = e.message;
+      entry.refused = true;
+    }
+    listReferences();
+  }));
+}
+
+function quantifyFields() {
+  return {
+    measured: chosen.measured, references: chosenReferences.map((entry) => entry.file),
+    window: $("q-window").value.trim(),
+    apodization: $("q-apodization").value === "all" ? "" : $("q-apodization").value,
+    "path-length": $("q-path-length").value.trim(),
+    model: $("q-linear").checked ? "linear" : "",
+  };
+}
+
+const SHARE_COLOURS = ["#c33", "#36c", "#1a6", "#c60", "#849", "#088", "#a70", "#555"];
+
+function drawQuantify(r, series) {
+  const host = $("quantify-plots");
+  clearPlots("quantify", host);
+  const [x, measured, fitted, residual, ...shares] = series;
+  const panel = () => { const d = document.createElement("div"); host.append(d); return d; };
+  makePlot(panel(), "Measured and fit", x,
+    [{ label: "measured", color: "#999", y: measured }, { label: "fit", color: "#c33", y: fitted }], 240, "quantify");
+  makePlot(panel(), "Each reference's share of the fit", x, shares.map((y, k) => ({
+    label: r.references[k] ? r.references[k].file : "reference " + (k + 1),
+    color: SHARE_COLOURS[k % SHARE_COLOURS.length], y })), 220, "quantify");
+  makePlot(panel(), "Residual (measured - fit)", x, [{ label: "residual", color: "#36c", y: residual }], 160, "quantify");
+}
+
+function fillAmounts(r) {
+  const perPath = r.path_length_m !== null;
+  for (const th of document.querySelectorAll("#amounts .per-path")) th.hidden = !perPath;
+  const body = $("amounts").tBodies[0];
+  body.textContent = "";
+  for (const ref of r.references) {
+    const tr = body.insertRow();
+    tr.insertCell().textContent = ref.file;
+    tr.insertCell().textContent = withError(ref.amount, ref.amount_error, false);
+    if (perPath) tr.insertCell().textContent = withError(ref.concentration_umol_per_mol, ref.concentration_error, false);
+  }
+  const notes = $("quantify-notes");
+  notes.textContent = "";
+  for (const n of r.notes) {
+    const li = document.createElement("li");
+    li.textContent = n;
+    notes.append(li);
+  }
+}
+
+function describeInstrument(r) {
+  const i = r.instrument;
+  const bound = (at) => at ? " [bound]" : "";
+  return "Fitted instrument: " + i.apodization + ", resolution " + withError(i.resolution, i.resolution_error, false) +
+    " cm-1" + bound(i.resolution_at_bound) + ", shift " + withError(i.shift, i.shift_error, false) + " cm-1" +
+    bound(i.shift_at_bound) + ", stretch " + exponential(i.stretch, 3) +
+    (i.stretch_error === null ? " ± ?" : " ± " + exponential(i.stretch_error, 1)) + bound(i.stretch_at_bound) +
+    ". How well the references describe the spectrum: R² " + (r.r_squared === null ? "?" : r.r_squared.toFixed(6)) +
+    " (1 is perfect), RMS residual " + (r.rms === null ? "?" : exponential(r.rms, 3)) + ".";
+}
+
+async function runQuantify() {
+  showQuantifyMessage("");
+  if (!chosen.measured || !chosenReferences.length) {
+    showQuantifyMessage("Choose the measured spectrum above and at least one reference first.");
+    return;
+  }
+  const button = $("quantify");
+  button.disabled = true;
+  $("quantify-status").textContent = "Quantifying…";
+  try {
+    const fields = quantifyFields();
+    const [r, csv] = await Promise.all([
+      call("quantify", fields).then((x) => x.json()),
+      call("quantify", Object.assign({ format: "csv" }, fields)).then((x) => x.text())]);
+    $("quantify-result").hidden = false;
+    fillAmounts(r);
+    $("quantify-instrument").textContent = describeInstrument(r);
+    drawQuantify(r, parseCsv(csv));
+    $("quantify-status").textContent = r.searched.points + " points fitted from " +
+      r.searched.window[0].toFixed(4) + " to " + r.searched.window[1].toFixed(4) + " cm-1.";
+  } catch (e) {
+    $("quantify-status").textContent = "";
+    showQuantifyMessage(e.message);
+  } finally {
+    button.disabled = false;
+  }
+}
+
+async function downloadQuantify(format) {
+  showQuantifyMessage("");
+  try {
+    await saveAs(await call("quantify", Object.assign({ format }, quantifyFields())));
+  } catch (e) {
+    showQuantifyMessage(e.message);
+  }
+}
+
+function wireReferences() {
+  const input = $("references");
+  const zone = $("references-drop");
+  input.addEventListener("change", () => {
+    if (!input.files.length) return;
+    chosenReferences.length = 0;
+    addReferences(input.files);
+  });
+  zone.addEventListener("dragover", (e) => { e.preventDefault(); zone.classList.add("over"); });
+  zone.addEventListener("dragleave", () => zone.classList.remove("over"));
+  zone.addEventListener("drop", (e) => {
+    e.preventDefault();
+    zone.classList.remove("over");
+    if (e.dataTransfer.files.length) addReferences(e.dataTransfer.files);
+  });
+}
+
 // ---------------------------------------------------------------- start
 
 function fillApodizations(select, withAll) {
@@ -341,6 +510,12 @@ function fillApodizations(select, withAll) {
 
 fillApodizations($("opt-apodization"), true);
 fillApodizations($("hand-apodization"), false);
+fillApodizations($("q-apodization"), true);
+wireReferences();
+$("quantify").addEventListener("click", runQuantify);
+for (const b of document.querySelectorAll("button.quantify-download")) {
+  b.addEventListener("click", () => downloadQuantify(b.dataset.format));
+}
 wireDrop("reference");
 wireDrop("measured");
 $("match").addEventListener("click", runMatch);
