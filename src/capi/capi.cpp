@@ -661,6 +661,54 @@ fit::FineReduction& fine_of(ftsd_context* ctx) {
   return *ctx->fine;
 }
 
+// The options of a match or quantification, checked, as the fit takes
+// them; `options` may be null (the defaults). The measured x and y are
+// checked too.
+fit::FitOptions checked_fit_options(const ftsd_match_options* options, const double* x,
+                                    const double* y, int32_t n) {
+  ftsd_match_options defaults;
+  ftsd_match_options_init(&defaults);
+  const ftsd_match_options& o = options != nullptr ? *options : defaults;
+  require(o.size == sizeof(ftsd_match_options), "options not filled by ftsd_match_options_init");
+  require(is_finite(o.window_low) && is_finite(o.window_high), "window limits must be finite");
+  require(o.apodization >= -1 && o.apodization <= 6, "apodization must be -1 or 0..6");
+  require(is_finite(o.resolution_min) && o.resolution_min >= 0.0 && is_finite(o.resolution_max) &&
+              o.resolution_max >= 0.0,
+          "resolution limits must be finite and not negative");
+  if (o.resolution_min > 0.0) require_resolution(o.resolution_min);
+  if (o.resolution_max > 0.0) require_resolution(o.resolution_max);
+  require(is_finite(o.max_shift) && o.max_shift >= 0.0,
+          "max_shift must be finite and not negative");
+  require((o.fit_shift == 0 || o.fit_shift == 1) && (o.fit_scale == 0 || o.fit_scale == 1) &&
+              (o.fit_baseline == 0 || o.fit_baseline == 1),
+          "fit_shift, fit_scale and fit_baseline must be 0 or 1");
+  require(o.fit_stretch == 0 || o.fit_stretch == 1, "fit_stretch must be 0 or 1");
+  require(is_finite(o.stretch_min) && is_finite(o.stretch_max) && o.stretch_min <= o.stretch_max,
+          "stretch_min and stretch_max must be finite and rise");
+  require(o.baseline_degree >= 0 && o.baseline_degree <= fit::largest_baseline_degree,
+          "baseline_degree must be 0..3");
+  require(o.model == FTSD_MODEL_ABSORBANCE || o.model == FTSD_MODEL_LINEAR,
+          "model must be FTSD_MODEL_ABSORBANCE or FTSD_MODEL_LINEAR");
+  require(x != nullptr && y != nullptr, "x and y must not be null");
+  require(n >= 2, "n must be at least 2");
+  require(all_finite(x, n) && all_finite(y, n), "x and y must be finite");
+  fit::FitOptions mo;
+  mo.window_low = o.window_low;
+  mo.window_high = o.window_high;
+  mo.apodization = o.apodization;
+  mo.resolution_min = o.resolution_min;
+  mo.resolution_max = o.resolution_max;
+  mo.max_shift = o.max_shift;
+  mo.fit_shift = o.fit_shift == 1;
+  mo.fit_scale = o.fit_scale == 1;
+  mo.fit_stretch = o.fit_stretch == 1;
+  mo.stretch_min = o.stretch_min;
+  mo.stretch_max = o.stretch_max;
+  mo.baseline_degree = o.fit_baseline == 1 ? o.baseline_degree : -1;
+  mo.model = o.model == FTSD_MODEL_LINEAR ? fit::Model::linear : fit::Model::absorbance;
+  return mo;
+}
+
 }  // namespace
 
 extern "C" {
@@ -711,48 +759,8 @@ ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const double* ref
   return guarded(ctx, [&] {
     require(out != nullptr, "out must not be null");
     *out = ftsd_match_result{};
-    ftsd_match_options defaults;
-    ftsd_match_options_init(&defaults);
-    const ftsd_match_options& o = options != nullptr ? *options : defaults;
-    require(o.size == sizeof(ftsd_match_options), "options not filled by ftsd_match_options_init");
-    require(is_finite(o.window_low) && is_finite(o.window_high), "window limits must be finite");
-    require(o.apodization >= -1 && o.apodization <= 6, "apodization must be -1 or 0..6");
-    require(is_finite(o.resolution_min) && o.resolution_min >= 0.0 &&
-                is_finite(o.resolution_max) && o.resolution_max >= 0.0,
-            "resolution limits must be finite and not negative");
-    if (o.resolution_min > 0.0) require_resolution(o.resolution_min);
-    if (o.resolution_max > 0.0) require_resolution(o.resolution_max);
-    require(is_finite(o.max_shift) && o.max_shift >= 0.0,
-            "max_shift must be finite and not negative");
-    require((o.fit_shift == 0 || o.fit_shift == 1) && (o.fit_scale == 0 || o.fit_scale == 1) &&
-                (o.fit_baseline == 0 || o.fit_baseline == 1),
-            "fit_shift, fit_scale and fit_baseline must be 0 or 1");
-    require(o.fit_stretch == 0 || o.fit_stretch == 1, "fit_stretch must be 0 or 1");
-    require(is_finite(o.stretch_min) && is_finite(o.stretch_max) &&
-                o.stretch_min <= o.stretch_max,
-            "stretch_min and stretch_max must be finite and rise");
-    require(o.baseline_degree >= 0 && o.baseline_degree <= fit::largest_baseline_degree,
-            "baseline_degree must be 0..3");
-    require(o.model == FTSD_MODEL_ABSORBANCE || o.model == FTSD_MODEL_LINEAR,
-            "model must be FTSD_MODEL_ABSORBANCE or FTSD_MODEL_LINEAR");
-    require(x != nullptr && y != nullptr, "x and y must not be null");
-    require(n >= 2, "n must be at least 2");
-    require(all_finite(x, n) && all_finite(y, n), "x and y must be finite");
+    const fit::FitOptions mo = checked_fit_options(options, x, y, n);
     const Ascending ref = ascending(ref_x, ref_y, ref_n, ref_spacing);
-    fit::MatchOptions mo;
-    mo.window_low = o.window_low;
-    mo.window_high = o.window_high;
-    mo.apodization = o.apodization;
-    mo.resolution_min = o.resolution_min;
-    mo.resolution_max = o.resolution_max;
-    mo.max_shift = o.max_shift;
-    mo.fit_shift = o.fit_shift == 1;
-    mo.fit_scale = o.fit_scale == 1;
-    mo.fit_stretch = o.fit_stretch == 1;
-    mo.stretch_min = o.stretch_min;
-    mo.stretch_max = o.stretch_max;
-    mo.baseline_degree = o.fit_baseline == 1 ? o.baseline_degree : -1;
-    mo.model = o.model == FTSD_MODEL_LINEAR ? fit::Model::linear : fit::Model::absorbance;
     fit::FineReduction& work = fine_of(ctx);
     const auto count = static_cast<std::size_t>(n);
     const fit::MatchResult r =
@@ -820,31 +828,7 @@ ftsd_status ftsd_quantify(ftsd_context* ctx, const ftsd_reference* references, i
     require(out != nullptr, "out must not be null");
     *out = ftsd_quantify_result{};
     require(references != nullptr && count >= 1, "at least one reference is needed");
-    ftsd_match_options defaults;
-    ftsd_match_options_init(&defaults);
-    const ftsd_match_options& o = options != nullptr ? *options : defaults;
-    require(o.size == sizeof(ftsd_match_options), "options not filled by ftsd_match_options_init");
-    require(is_finite(o.window_low) && is_finite(o.window_high), "window limits must be finite");
-    require(o.apodization >= -1 && o.apodization <= 6, "apodization must be -1 or 0..6");
-    require(is_finite(o.resolution_min) && o.resolution_min >= 0.0 &&
-                is_finite(o.resolution_max) && o.resolution_max >= 0.0,
-            "resolution limits must be finite and not negative");
-    require(is_finite(o.max_shift) && o.max_shift >= 0.0,
-            "max_shift must be finite and not negative");
-    require((o.fit_shift == 0 || o.fit_shift == 1) && (o.fit_scale == 0 || o.fit_scale == 1) &&
-                (o.fit_baseline == 0 || o.fit_baseline == 1) &&
-                (o.fit_stretch == 0 || o.fit_stretch == 1),
-            "fit_shift, fit_scale, fit_baseline and fit_stretch must be 0 or 1");
-    require(is_finite(o.stretch_min) && is_finite(o.stretch_max) &&
-                o.stretch_min <= o.stretch_max,
-            "stretch_min and stretch_max must be finite and rise");
-    require(o.baseline_degree >= 0 && o.baseline_degree <= fit::largest_baseline_degree,
-            "baseline_degree must be 0..3");
-    require(o.model == FTSD_MODEL_ABSORBANCE || o.model == FTSD_MODEL_LINEAR,
-            "model must be FTSD_MODEL_ABSORBANCE or FTSD_MODEL_LINEAR");
-    require(x != nullptr && y != nullptr, "x and y must not be null");
-    require(n >= 2, "n must be at least 2");
-    require(all_finite(x, n) && all_finite(y, n), "x and y must be finite");
+    const fit::FitOptions fo = checked_fit_options(options, x, y, n);
     std::vector<Ascending> refs;
     for (int32_t j = 0; j < count; ++j) {
       const ftsd_reference& r = references[j];
@@ -852,20 +836,6 @@ ftsd_status ftsd_quantify(ftsd_context* ctx, const ftsd_reference* references, i
     }
     std::vector<fit::ReferenceSpectrum> spectra;
     for (const Ascending& a : refs) spectra.push_back({a.x, a.y, a.spacing});
-    fit::FitOptions fo;
-    fo.window_low = o.window_low;
-    fo.window_high = o.window_high;
-    fo.apodization = o.apodization;
-    fo.resolution_min = o.resolution_min;
-    fo.resolution_max = o.resolution_max;
-    fo.max_shift = o.max_shift;
-    fo.fit_shift = o.fit_shift == 1;
-    fo.fit_scale = o.fit_scale == 1;
-    fo.fit_stretch = o.fit_stretch == 1;
-    fo.stretch_min = o.stretch_min;
-    fo.stretch_max = o.stretch_max;
-    fo.baseline_degree = o.fit_baseline == 1 ? o.baseline_degree : -1;
-    fo.model = o.model == FTSD_MODEL_LINEAR ? fit::Model::linear : fit::Model::absorbance;
     fit::QuantifyWork work;
     const auto points = static_cast<std::size_t>(n);
     const fit::QuantifyResult q =
