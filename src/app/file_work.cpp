@@ -102,6 +102,20 @@ void read_any_format(const FileTask& task, const std::string& opened, WorkerStor
 
 }  // namespace
 
+FileKey file_key(const std::string& directory, std::string_view name) {
+  const std::string path = platform::join_path(directory, name);
+  FileKey key{platform::file_id(path), {}};
+  if (!key.id) key.path = resolved_path(path);
+  return key;
+}
+
+bool same_file(const std::string& directory, std::string_view input, FileKey& input_key, const FileKey& key) {
+  if (input_key.id && key.id) return *input_key.id == *key.id;
+  if (key.id) return false;  // the input is not there, the other file is
+  if (input_key.path.empty()) input_key.path = resolved_path(platform::join_path(directory, input));
+  return input_key.path == key.path;
+}
+
 bool same_file(const std::string& directory, std::string_view a, std::string_view b) {
   const std::string path_a = platform::join_path(directory, a);
   const std::string path_b = platform::join_path(directory, b);

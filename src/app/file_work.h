@@ -98,9 +98,22 @@ struct FileRequest {
 void compute_file(const FileTask& task, const FileRequest& file, WorkerStorage& storage,
                   FileOutcome& out);
 
-// Whether the names `a` and `b`, in `directory`, are one file: the same
-// file by identity where both exist, else the same path once the links
-// along it are followed.
+// What tells a name's file apart, taken at one moment: the file's identity
+// where it exists, else the name's path made absolute with the links along
+// it followed.
+struct FileKey {
+  std::optional<platform::FileId> id;
+  std::string path;  // only without an identity
+};
+FileKey file_key(const std::string& directory, std::string_view name);
+
+// Whether the name `input`, in `directory`, is the file that `key` was
+// taken of, both as they are now: the same identity where both exist,
+// else the same path. `input_key` is `input`'s key, its path filled in
+// only when a comparison needs it.
+bool same_file(const std::string& directory, std::string_view input, FileKey& input_key, const FileKey& key);
+
+// Whether the names `a` and `b`, in `directory`, are one file now.
 bool same_file(const std::string& directory, std::string_view a, std::string_view b);
 
 }  // namespace app

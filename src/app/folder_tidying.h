@@ -13,6 +13,8 @@ class FolderTidying {
   // Before a commit that writes `path`: tidies its folder, once. Returns
   // what could not be settled or removed there.
   std::vector<std::string> before_writing(const std::string& path);
+  // How many folders have been tidied so far.
+  std::size_t folders() const { return tidied_.size(); }
 
  private:
   std::vector<std::string> tidied_;  // folders already tidied

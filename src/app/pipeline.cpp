@@ -37,11 +37,13 @@ void Pipeline::stop_workers() {
   threads_.clear();
 }
 
-void Pipeline::start(int index, FileRequest request, std::vector<std::string> writes) {
+void Pipeline::start(int index, FileRequest request, std::vector<std::string> writes,
+                     std::vector<FileKey> written) {
   Slot& s = slots_[position(started_)];
   s.index = index;
   s.request = std::move(request);
   s.writes = std::move(writes);
+  s.written = std::move(written);
   s.inline_work = workers_ == 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -22,6 +22,12 @@ struct Slot {
   int index = 0;  // its place in the list
   FileRequest request;
   std::vector<std::string> writes;  // the files its commit writes
+  // The keys of `writes`, taken when the slot starts. They must stay those
+  // of the files as they are now until the slot is committed: the
+  // committing thread takes a key again when a commit replaces its file.
+  // A later file's input is then checked against them with no look at
+  // the file system.
+  std::vector<FileKey> written;
   FileOutcome outcome;
   bool inline_work = false;  // computed on the committing thread
 };
@@ -48,8 +54,15 @@ class Pipeline {
     }
     return false;
   }
-  // Starts the next file of the list; not when full().
-  void start(int index, FileRequest request, std::vector<std::string> writes);
+  // Lets `change` alter each slot started and not yet committed.
+  template <class Change>
+  void each_waiting(Change change) {
+    for (long long n = committed_; n < started_; ++n) change(slots_[position(n)]);
+  }
+  // Starts the next file of the list; not when full(). `written` holds the
+  // keys of `writes` where later files are checked against them.
+  void start(int index, FileRequest request, std::vector<std::string> writes,
+             std::vector<FileKey> written = {});
   // No file follows: each worker ends once no started file is left for it.
   void close();
   // The oldest slot not yet committed, once computed. A look-ahead write

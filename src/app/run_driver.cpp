@@ -93,20 +93,42 @@ class Run {
         const bool blank = core::trim_blanks(name).empty();
         if (blank && !pipeline.empty()) break;
         std::string opened = names_.resolve(name, reader_unit, console_);
-        const bool written_earlier = pipeline.any_waiting([&](const Slot& s) {
-          return std::any_of(s.writes.begin(), s.writes.end(), [&](const std::string& w) {
-            return same_file(options_.directory, opened, w);
+        if (!pipeline.empty()) {
+          FileKey input = file_key(options_.directory, opened);
+          const bool written_earlier = pipeline.any_waiting([&](const Slot& s) {
+            return std::any_of(s.written.begin(), s.written.end(), [&](const FileKey& w) {
+              return same_file(options_.directory, opened, input, w);
+            });
           });
-        });
-        if (written_earlier) break;
+          if (written_earlier) break;
+        }
         const OutputName output = output_of(next);
         std::vector<std::string> writes = result_files(task.exports, core::trim_blanks(core::view(output)));
-        pipeline.start(next, FileRequest{std::move(opened), name, output}, std::move(writes));
+        std::vector<FileKey> written;
+        if (workers > 0) {
+          written.reserve(writes.size());
+          for (const std::string& w : writes) written.push_back(file_key(options_.directory, w));
+        }
+        pipeline.start(next, FileRequest{std::move(opened), name, output}, std::move(writes), std::move(written));
         if (++next == nfiles) pipeline.close();
       }
       if (pipeline.empty()) break;
-      commit(pipeline.oldest());
+      Slot& slot = pipeline.oldest();
+      const std::size_t tidied = tidying_.folders();
+      commit(slot);
       pipeline.retire();
+      // The waiting files' keys follow what this commit replaced; tidying a
+      // folder may replace any file in it.
+      const bool tidying = tidying_.folders() != tidied;
+      pipeline.each_waiting([&](Slot& waiting) {
+        for (std::size_t i = 0; i < waiting.written.size(); ++i) {
+          FileKey& key = waiting.written[i];
+          const bool replaced = tidying || std::any_of(slot.written.begin(), slot.written.end(), [&](const FileKey& w) {
+            return w.id ? key.id == w.id : !key.id && key.path == w.path;
+          });
+          if (replaced) key = file_key(options_.directory, waiting.writes[i]);
+        }
+      });
     }
   }
 
