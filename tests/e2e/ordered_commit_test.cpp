@@ -139,6 +139,26 @@ TEST(OrderedCommit, TwoInputsWithOneOutputNameAreWrittenInListOrder) {
   expect_same_as_one_worker(job);
 }
 
+// The output that two inputs write, read through a link after both: the
+// first one's commit replaces the file the second will replace, and the
+// link must still wait for the second (which the workers compute at once).
+TEST(OrderedCommit, InputThatTwoEarlierFilesWriteIsReadAfterTheSecond) {
+  if (const char* launcher = std::getenv("FTSD_LAUNCHER"); launcher && *launcher) {
+    GTEST_SKIP() << "the tool runs through " << launcher;
+  }
+  for (const bool older : {true, false}) {
+    SCOPED_TRACE(older ? "older output present" : "no output yet");
+    Job job;
+    job.names = {"x.spc", "sub/x.spc", "alias.spc", "y.spc"};
+    job.files = {{"x.spc", good(0.5)}, {"sub/x.spc", good(0.9)}, {"y.spc", good(0.3)}};
+    if (older) job.files["out/x.bpd"] = good(0.7);
+    job.links = {{"alias.spc", "out/x.bpd"}};
+    const Outcome one = run_job(job, "1");
+    ASSERT_EQ(one.run.status, 0) << one.run.out << one.run.err;
+    expect_same_as_one_worker(job);
+  }
+}
+
 TEST(OrderedCommit, BlankNameAfterAFailingFileIsNeverAskedFor) {
   Job job;
   job.names = {"a.spc", "b.spc", "missing.spc", "", "e.spc"};
