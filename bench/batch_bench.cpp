@@ -6,6 +6,9 @@
 //   FTSD_BENCH_TOOL_ARGS   extra arguments (blank-separated, e.g. "-j 1"):
 //                          every binary is then also timed with them
 //
+// Each batch also pairs the tool's default run with its `-j 1` run
+// (<batch>/tool_default_vs_j1): how far the workers overlap.
+//
 // The batches are written once, by make_batches, into a temporary folder
 // that is removed at the end.
 #include <benchmark/benchmark.h>
@@ -15,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +79,41 @@ void whole_run(benchmark::State& state, std::vector<std::string> args,
   state.counters["peak_rss_MiB"] = static_cast<double>(peak_kib) / 1024.0;
 }
 
+// The tool's default run (one worker per core) and its `-j 1` run, in
+// turn, the order swapped every iteration so that a drift in the machine's
+// speed touches both alike. The time is the default run's; the counters
+// give the `-j 1` run's wall time and the median of the paired ratios
+// default / `-j 1`.
+void default_versus_one_worker(benchmark::State& state, std::string binary, std::filesystem::path dir) {
+  using clock = std::chrono::steady_clock;
+  const std::vector<std::string> default_run{binary};
+  const std::vector<std::string> one_worker{binary, "-j", "1"};
+  std::vector<double> ratios;
+  double one_worker_s = 0.0;
+  bool swap = false;
+  for (auto _ : state) {
+    double wall[2] = {0.0, 0.0};
+    for (int k = 0; k < 2; ++k) {
+      const int which = swap ? 1 - k : k;
+      const auto start = clock::now();
+      if (run(which == 0 ? default_run : one_worker, dir) != 0) {
+        state.SkipWithError("the tool failed on the batch");
+        return;
+      }
+      wall[which] = std::chrono::duration<double>(clock::now() - start).count();
+    }
+    swap = !swap;
+    state.SetIterationTime(wall[0]);
+    one_worker_s += wall[1];
+    ratios.push_back(wall[0] / wall[1]);
+  }
+  if (ratios.empty()) return;
+  std::sort(ratios.begin(), ratios.end());
+  const std::size_t n = ratios.size();
+  state.counters["j1_ms"] = benchmark::Counter(1000.0 * one_worker_s, benchmark::Counter::kAvgIterations);
+  state.counters["default_over_j1"] = n % 2 ? ratios[n / 2] : 0.5 * (ratios[n / 2 - 1] + ratios[n / 2]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +160,12 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
       }
     }
+  }
+  for (const char* kind : {"survey", "library"}) {
+    benchmark::RegisterBenchmark((std::string(kind) + "/tool_default_vs_j1").c_str(), default_versus_one_worker,
+                                 tools.front().second, root / kind)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -17,6 +17,9 @@ comparison's (peak RSS through GNU time when installed, see GNU_TIME).
 Wall times taken while the machine is busy are noisy; the
 processor time less so.
 
+The default run against `-j 1` of the same binary: --comparison set to the
+tool and --comparison-args '-j 1'.
+
 --check compares the comparison's output files with the tool's: the
 ordinates as integers at the finer of the two files' scales, largest
 difference per batch.
