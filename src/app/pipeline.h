@@ -94,7 +94,8 @@ class Pipeline {
   // that thread reads them without it. `taken_`, `quit_`, `closed_` and the
   // `computed_` flags are read and written under the lock only. A slot's
   // request and writes are set by the committing thread before the slot is
-  // started and not changed until it is retired; its outcome belongs to the
+  // started and not changed until it is retired; its written keys are read
+  // and changed by the committing thread alone; its outcome belongs to the
   // worker that took it until its flag is set, then to the committing
   // thread.
   long long started_ = 0;
