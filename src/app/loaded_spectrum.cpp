@@ -1,5 +1,6 @@
 #include "app/loaded_spectrum.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/spectrum_file.h"
@@ -10,15 +11,57 @@
 #include "readers/file_spectrum.h"
 #include "readers/ordinate_units.h"
 #include "reduce/ascend.h"
+#include "reduce/select_points.h"
+#include "reduce/settings.h"
 
 namespace app {
+
+namespace {
+
+// A measured transmittance at or below the floor has no absorbance to fit:
+// such points are raised to the floor, and one warning gives their count
+// and range.
+void floor_transmittance(readers::FileSpectrum& f, const std::string& name,
+                         console::ConsoleIo& io) {
+  const double floor = f.ordinate == readers::Ordinate::transmittance_percent
+                            ? 100.0 * reduce::default_min_transmittance
+                            : reduce::default_min_transmittance;
+  reduce::Floored floored;
+  for (std::size_t i = 0; i < f.y.size() && i < f.x.size(); ++i) {
+    if (!(f.y[i] < floor)) continue;
+    f.y[i] = floor;
+    const double x = f.x[i];
+    if (floored.count == 0) {
+      floored.low = x;
+      floored.high = x;
+    }
+    floored.low = std::min(floored.low, x);
+    floored.high = std::max(floored.high, x);
+    ++floored.count;
+  }
+  if (floored.count > 0) {
+    // The points are the file's, not a reduction's output.
+    std::string text = floor_warning(floored, reduce::default_min_transmittance);
+    if (const std::size_t at = text.find(" output point"); at != std::string::npos) {
+      text.erase(at, 7);
+    }
+    complain_about(io, name, "warning: " + text);
+  }
+}
+
+}  // namespace
 
 LoadedSpectrum load_absorbance(const std::string& name, console::ConsoleIo& io) {
   LoadedSpectrum l;
   readers::FileSpectrum f = read_spectrum("", name);
   for (const std::string& w : f.warnings) complain_about(io, name, "warning: " + w);
   const double spacing = reduction_spacing(f, name);
-  l.y = readers::is_transmittance(f.ordinate) ? readers::absorbance(f) : std::move(f.y);
+  if (readers::is_transmittance(f.ordinate)) {
+    floor_transmittance(f, name, io);
+    l.y = readers::absorbance(f);
+  } else {
+    l.y = std::move(f.y);
+  }
   l.x = std::move(f.x);
   core::Spectrum s;
   s.x = l.x;

@@ -33,7 +33,6 @@ namespace {
 
 constexpr auto default_apodization = transform::ApodizationKind::nb_weak;
 // Output transmittance below this is written as absorbance 6.
-constexpr double default_min_transmittance = 1e-6;
 
 constexpr cli::OptionSpec options[] = {
     {"--resolution", 'r', "RES", "resolution, cm-1 (required)"},
@@ -125,7 +124,7 @@ bool read_job(const cli::Arguments& a, Job& job, std::string& error) {
     s.scale_factor1 = *v;
     s.scale_factor2 = 1.0;
   }
-  s.min_transmittance = default_min_transmittance;
+  s.min_transmittance = reduce::default_min_transmittance;
   if (const auto floor = a.value("--min-transmittance")) {
     const auto v = cli::real_value("--min-transmittance", *floor, error);
     if (!v) return false;

@@ -569,7 +569,7 @@ void ftsd_settings_init(ftsd_settings* s) {
   s->apodization = FTSD_NORTON_BEER_WEAK;
   s->scale_factor1 = 1.0;
   s->scale_factor2 = 1.0;
-  s->min_transmittance = 1e-6;
+  s->min_transmittance = reduce::default_min_transmittance;
 }
 
 ftsd_status ftsd_reduce(ftsd_context* ctx, const double* x, const double* y, int32_t n,

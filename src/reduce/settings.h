@@ -7,6 +7,12 @@
 
 namespace reduce {
 
+// The transmittance floor of the verbs, the C interface and Python: 1e-6,
+// an absorbance of 6, beyond what any instrument measures, so that only
+// points without a usable transmittance (at or below zero, or noise near
+// it) are floored.
+inline constexpr double default_min_transmittance = 1e-6;
+
 struct Settings {
   std::int32_t adjust_resolution = 0;  // 1: adjust the resolution to a power-of-two path difference
   double resolution = 0.0;              // cm-1

@@ -3,6 +3,8 @@
 // spectrum made at 2 cm-1 with the medium Norton-Beer window.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -84,3 +86,30 @@ TEST(QuantifyCommand, RefusesWithStatusTwoOrOneAndWritesNothing) {
 }
 
 }  // namespace
+
+// A measured transmittance with a saturated point (T = 0, no absorbance):
+// the point is raised to the floor with one warning, and the fit goes on.
+TEST(QuantifyCommand, SaturatedTransmittanceIsFlooredWithAWarning) {
+  const fs::path root = prepared("quantify-saturated");
+  const std::string absorbance = e2e::read_file((root / "measured.csv").string());
+  std::string transmittance = "wavenumber,transmittance\n";
+  std::size_t at = absorbance.find('\n') + 1;
+  for (int row = 0; at < absorbance.size(); ++row) {
+    const std::size_t comma = absorbance.find(',', at);
+    const std::size_t end = absorbance.find('\n', comma);
+    const double a = std::strtod(absorbance.c_str() + comma + 1, nullptr);
+    char value[40];
+    std::snprintf(value, sizeof value, "%.17g", row == 3 ? 0.0 : std::pow(10.0, -a));
+    transmittance += absorbance.substr(at, comma - at) + "," + value + "\n";
+    at = end + 1;
+  }
+  e2e::write_file((root / "measured_t.csv").string(), transmittance);
+  const e2e::RunResult r = e2e::run_tool(
+      root.string(), {"quantify", "measured_t.csv", "gas_a.csv", "gas_b.csv", "-a", "nb-medium"}, "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "ftsdegrade: measured_t.csv: warning: 1 point from 2081.5000 to 2081.5000 cm-1 with a "
+            "transmittance below 1e-06 (at or below zero: no absorbance) written as absorbance 6\n");
+  EXPECT_NEAR(after(r.out, "\ngas_a.csv"), 0.6, 0.006) << r.out;
+  EXPECT_NEAR(after(r.out, "\ngas_b.csv"), 1.3, 0.013) << r.out;
+}
