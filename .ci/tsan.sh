@@ -59,7 +59,7 @@ tests=$SECONDS
 # The page's server runs the verbs side by side: sixteen requests at once,
 # and a stop while a match runs.
 if "$dir/ftsdegrade" --help 2>/dev/null | grep -q '^  serve '; then
-  FTSD_TOOL="$dir/ftsdegrade" FTSD_MAKE_EXAMPLE="$dir/examples/make_example" FTSD_TEST_DATA="$root/tests/data" \
+  FTSD_TOOL="$root/$dir/ftsdegrade" FTSD_MAKE_EXAMPLE="$root/$dir/examples/make_example" FTSD_TEST_DATA="$root/tests/data" \
     "${launch[@]}" /usr/bin/python3 -m pytest -q -p no:cacheprovider "$root/tests/serve/test_api.py" \
     -k "sixteen or stop_request" </dev/null || status=$?
 fi
