@@ -52,7 +52,8 @@ def build_library(build_dir: Path) -> Path:
     if not cmake:
         sys.exit("setup.py: building the package needs CMake (Debian: apt-get install cmake)")
     run([cmake, "-S", str(ROOT), "-B", str(build_dir), "-DCMAKE_BUILD_TYPE=Release",
-         "-DFTSD_TESTS=OFF", "-DFTSD_CAPI_TESTS=OFF", "-DFTSD_BENCH=OFF", "-DFTSD_FUZZ=OFF"])
+         "-DFTSD_TESTS=OFF", "-DFTSD_CAPI_TESTS=OFF", "-DFTSD_BENCH=OFF", "-DFTSD_FUZZ=OFF",
+         "-DFTSD_SERVE=OFF"])
     build = [cmake, "--build", str(build_dir), "--target", "ftsdegrade_shared"]
     if "CMAKE_BUILD_PARALLEL_LEVEL" not in os.environ:  # else CMake takes it from there
         build += ["--parallel", str(os.cpu_count() or 1)]
