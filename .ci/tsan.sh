@@ -31,7 +31,7 @@ built=$((SECONDS - start))
 logs=$root/$dir/tsan-logs
 rm -rf "$logs"
 mkdir -p "$logs"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=66:log_path=$logs/report"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=66:log_path=$logs/report:suppressions=$root/.ci/tsan.supp"
 
 # ThreadSanitizer's memory layout does not fit every randomised address
 # space (newer kernels place mappings where it expects its shadow): when a
