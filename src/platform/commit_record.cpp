@@ -48,6 +48,19 @@
 
 namespace platform::internal {
 
+bool move_over(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+  return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+bool exists_as_entry(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::path(path), error));
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,19 +89,6 @@ void put_name(std::string& line, const std::string& name) {
   line += std::to_string(name.size());
   line += ':';
   line += name;
-}
-
-bool rename_file(const std::string& from, const std::string& to) {
-#ifdef _WIN32
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-  return std::rename(from.c_str(), to.c_str()) == 0;
-#endif
-}
-
-bool exists(const std::string& path) {
-  std::error_code error;
-  return fs::exists(fs::symlink_status(fs::path(path), error));
 }
 
 // Writes `text` as the new file `path`; false when it exists or cannot be
@@ -227,7 +227,7 @@ IoStatus CommitRecord::write(const std::vector<std::string>& temporaries, const 
 
 void CommitRecord::turn_to_undo() {
   if (path_.empty()) return;
-  if (rename_file(path_, undo_path_)) path_ = undo_path_;
+  if (move_over(path_, undo_path_)) path_ = undo_path_;
 }
 
 void CommitRecord::remove() {
@@ -269,14 +269,14 @@ bool settle(const std::string& folder, const std::string& record, bool undo) {
     const std::string temporary = join_path(folder, e.temporary);
     const std::string target = join_path(folder, e.target);
     const std::string kept = e.kept.empty() ? std::string() : join_path(folder, e.kept);
-    const bool moved = !exists(temporary);  // its new file is in place
+    const bool moved = !exists_as_entry(temporary);  // its new file is in place
     if (!undo) {
-      if (!moved && !rename_file(temporary, target)) whole = false;
+      if (!moved && !move_over(temporary, target)) whole = false;
     } else if (!moved) {
       std::remove(temporary.c_str());
     } else if (e.kind == 'k') {
       // Put back unless it already was.
-      if (exists(kept) && !rename_file(kept, target)) whole = false;
+      if (exists_as_entry(kept) && !move_over(kept, target)) whole = false;
     } else if (e.kind == 'n') {
       std::remove(target.c_str());
     }

@@ -55,20 +55,6 @@ std::FILE* create_exclusive(const std::string& path, int& error) {
   return f;
 }
 
-// `to` replaced by `from` in one step.
-bool move_over(const std::string& from, const std::string& to) {
-#ifdef _WIN32
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-  return std::rename(from.c_str(), to.c_str()) == 0;
-#endif
-}
-
-bool exists_as_entry(const std::string& path) {
-  std::error_code error;
-  return fs::exists(fs::symlink_status(fs::path(path), error));
-}
-
 // "TARGET.tmpPID-N" with the first N from `attempt` on that is free.
 std::string temporary_name(const std::string& target, int attempt) {
   return target + ".tmp" + std::to_string(internal::process_id()) + "-" + std::to_string(attempt);
@@ -81,7 +67,7 @@ IoStatus write_status(int e) { return e == ENOSPC ? IoStatus::disk_full : IoStat
 // `aside`. Under the temporaries' lock.
 bool keep_aside(const std::string& target, std::string& aside) {
   aside.clear();
-  if (!exists_as_entry(target)) return true;
+  if (!internal::exists_as_entry(target)) return true;
   // From 1: the set's new file of this target most often holds 0.
   for (int attempt = 1; attempt < 1000; ++attempt) {
     const std::string name = temporary_name(target, attempt);
@@ -282,7 +268,7 @@ IoStatus publish_set(OutFile* const* files, std::size_t count, std::size_t& fail
 #ifdef FTSD_WRITE_FAULTS
         internal::pause_before_move();
 #endif
-        if (!move_over(f.temporary_, f.target_)) break;
+        if (!internal::move_over(f.temporary_, f.target_)) break;
         internal::drop_temporary(f.temporary_);
         f.temporary_.clear();
       }
@@ -299,7 +285,7 @@ IoStatus publish_set(OutFile* const* files, std::size_t count, std::size_t& fail
       const std::string& target = files[j]->target_;
       if (kept[j].empty()) {
         std::remove(target.c_str());
-      } else if (move_over(kept[j], target)) {
+      } else if (internal::move_over(kept[j], target)) {
         internal::drop_temporary(kept[j]);
         kept[j].clear();
       }

@@ -25,6 +25,13 @@ void drop_temporary(const std::string& path);  // under the lock
 // Whether the process `id` may still be running (when unsure: yes).
 bool process_running(unsigned long id);
 
+// `to` replaced by `from` in one step (on Windows written through to disk).
+bool move_over(const std::string& from, const std::string& to);
+
+// Whether a directory entry of that name exists (a link counts, whatever
+// it points to).
+bool exists_as_entry(const std::string& path);
+
 // A name part of 1 to 10 decimal digits, and its value.
 bool all_digits(std::string_view s);
 unsigned long digits_value(std::string_view s);
