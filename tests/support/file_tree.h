@@ -28,7 +28,8 @@ inline std::vector<std::string> recorded_case_names() {
 
 // Every regular file below `root` by its relative path, with its bytes. With
 // `mask_dates`, the date and time of writing in .bpd files (bytes 18 to 23)
-// are zeroed, so that two runs can be compared whole.
+// are zeroed, also where a link names one, so that two runs can be compared
+// whole even when they straddle a minute.
 inline std::map<std::string, std::string> file_tree(const std::filesystem::path& root,
                                                     bool mask_dates = false) {
   namespace fs = std::filesystem;
@@ -38,7 +39,10 @@ inline std::map<std::string, std::string> file_tree(const std::filesystem::path&
     if (!e.is_regular_file()) continue;
     std::ifstream in(e.path(), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string name = e.path().filename().string();
+    // A link is read as the file it names: its name says whether it is a .bpd.
+    std::error_code unresolved;
+    const fs::path target = e.is_symlink() ? fs::canonical(e.path(), unresolved) : e.path();
+    const std::string name = (unresolved ? e.path() : target).filename().string();
     const bool bpd = name.size() >= 4 && name.compare(name.size() - 4, 4, ".bpd") == 0;
     if (mask_dates && bpd && bytes.size() > 24) {
       bytes.replace(18, 6, 6, '\0');
