@@ -1,10 +1,14 @@
 /*
  * ftsdegrade: the resolution-reduction engine as a library.
  *
- * Reads high-resolution absorbance spectra (SPC files), computes the
- * spectrum a Fourier-transform spectrometer would record at a lower
- * resolution with a given apodization, inside a wavenumber window and
- * optionally shifted, and writes old-format SPC files.
+ * Reads high-resolution infrared spectra (SPC, JCAMP-DX and two-column
+ * text files), computes the spectrum a Fourier-transform spectrometer would
+ * record at a lower resolution with a given apodization, inside a
+ * wavenumber window and optionally shifted, and writes old-format SPC files
+ * and the tool's CSV and JCAMP-DX exports. It also gives the instrument
+ * line shape, finds the settings that make a reference match a measured
+ * spectrum, quantifies references in a measured spectrum and runs whole
+ * parameter-file jobs.
  *
  * Units: wavenumbers, resolutions, spacings and shifts in cm-1; optical
  * path differences in cm.
@@ -230,8 +234,11 @@ FTSD_API ftsd_status ftsd_to_absorbance(ftsd_context* ctx, const char* units, co
 
 /* The settings of a reduction (the parameter file's values). Fill it with
  * ftsd_settings_init(), which records the size of the structure this
- * header declares: fields added in later versions come after the last one,
- * and the library reads only what the caller's size covers. */
+ * header declares. Fields added in later versions come after the last
+ * one: the library also takes the sizes of the two earlier versions of
+ * this structure (ending before batch_labels, and before transmittance),
+ * reads only the fields such a size covers and gives the others the values
+ * their comments name. Any other size is FTSD_ARGUMENT. */
 typedef struct ftsd_settings {
   size_t size;             /* sizeof(ftsd_settings), set by ftsd_settings_init */
   double resolution;       /* resolution, cm-1, > 0; the path difference is 1/resolution cm */
@@ -302,8 +309,8 @@ FTSD_API ftsd_status ftsd_reduce(ftsd_context* ctx, const double* x, const doubl
  */
 
 /* What the header of a written file records besides the points. Fill it
- * with ftsd_write_options_init(), which records its size (see
- * ftsd_settings). */
+ * with ftsd_write_options_init(), which records its size; a size other
+ * than this header's is FTSD_ARGUMENT. */
 typedef struct ftsd_write_options {
   size_t size;          /* sizeof(ftsd_write_options), set by ftsd_write_options_init */
   const char* comment;  /* comment bytes (at most 130 are kept; NUL-padded), or NULL */
@@ -352,7 +359,7 @@ FTSD_API ftsd_status ftsd_write_csv(ftsd_context* ctx, const char* path, const d
 
 /* What a JCAMP-DX export records besides the points: the reduction's
  * settings and its input. Fill it with ftsd_export_info_init(), which
- * records its size (see ftsd_settings). */
+ * records its size; a size other than this header's is FTSD_ARGUMENT. */
 typedef struct ftsd_export_info {
   size_t size;             /* sizeof(ftsd_export_info), set by ftsd_export_info_init */
   const char* input_name;  /* the input's file name, or NULL (none) */
@@ -425,7 +432,8 @@ FTSD_API ftsd_status ftsd_reduce_at(ftsd_context* ctx, const double* x, const do
                                     const double* at, int32_t m, double* out);
 
 /* What a match searches. Fill it with ftsd_match_options_init(), which
- * records the size of this structure. */
+ * records the size of this structure; a size other than this header's is
+ * FTSD_ARGUMENT. */
 typedef struct ftsd_match_options {
   size_t size;            /* sizeof(ftsd_match_options), set by ftsd_match_options_init */
   double window_low;      /* wavenumbers fitted, cm-1; both 0: where the two spectra overlap */

@@ -85,38 +85,22 @@ constexpr std::int32_t ytype_interferogram = 1;
 constexpr std::int32_t ytype_transmittance = -128;  // 128 as a byte
 constexpr std::int32_t ytype_reflectance = -127;    // 129 as a byte
 
-}  // namespace
-
-void read_spc(ByteSource& source, std::string_view opened, ReadLimits limits,
-                   std::int32_t capacity, std::span<unsigned char, read_block_size> block,
-                   core::Spectrum& spectrum) {
-  core::fpclear();
-  const float lo_s = static_cast<float>(limits.lower);
-  const float hi_s = static_cast<float>(limits.upper);
-  core::fpcheck_with(false, std::isnan(lo_s) || std::isnan(hi_s));
-
-  byte* const header = block.data();
-  read_header_bytes(source, header, 2, opened);
-  const byte flags = header[ftflgs.offset];
-  const byte version = header[fversn.offset];
-
-  // The flag test comes first, so that it also catches files with the most
-  // significant byte first.
+// Refuses the layouts this reader does not take. The flag test comes first,
+// so that it also catches files with the most significant byte first.
+void refuse_unsupported(byte flags, byte version, std::string_view name) {
   if ((flags & refused_flags) != 0) {
-    throw core::FormatError(core::FormatError::Refusal::unsupported, std::string(opened),
+    throw core::FormatError(core::FormatError::Refusal::unsupported, std::string(name),
                             "this file format is not supported");
   }
   if (version == version_new_msb) {
-    throw core::FormatError(core::FormatError::Refusal::msb_first, std::string(opened),
+    throw core::FormatError(core::FormatError::Refusal::msb_first, std::string(name),
                             "new format with the most significant byte first is not supported");
   }
-  const bool old = version == version_old;
+}
 
-  // The rest of the header, with the sub-file header in the new format.
-  const std::size_t header_end = old ? oldfmt::header_size : newfmt::data_offset;
-  read_header_bytes(source, header + 2, header_end - 2, opened);
-  const byte* h = header;
-
+// The header fields the spectrum carries through unchanged: the first two
+// spare values, the comment bytes and the type codes.
+void copy_header_fields(const byte* h, bool old, core::Spectrum& spectrum) {
   const std::size_t spare_at = old ? oldfmt::ospare.offset : newfmt::fspare.offset;
   spectrum.spare1 = widen_quietly(get_u32_le(h + spare_at));
   spectrum.spare2 = widen_quietly(get_u32_le(h + spare_at + 4));
@@ -124,58 +108,112 @@ void read_spc(ByteSource& source, std::string_view opened, ReadLimits limits,
               spectrum.comment.size());
   spectrum.xtype = get_i8(h + (old ? oldfmt::oxtype.offset : newfmt::fxtype.offset));
   spectrum.ytype = get_i8(h + (old ? oldfmt::oytype.offset : newfmt::fytype.offset));
+}
 
-  // Ordinate scale (float ordinates carry their values and need none).
-  // Formed in double and then rounded, so that an exponent beyond the
-  // single-precision range raises the overflow flag.
+// How the ordinates are stored, and the factor of an integer ordinate.
+struct OrdinateEncoding {
+  Ordinates kind = Ordinates::f32;
+  float factor = 0.0f;  // unused for float ordinates, which carry their values
+};
+
+// The factor is formed in double and then rounded, so that an exponent
+// beyond the single-precision range raises the overflow flag.
+OrdinateEncoding ordinate_encoding(const byte* h, bool old, byte flags) {
   const int exponent = old ? get_i16_le(h + oldfmt::oexp.offset) : get_i8(h + newfmt::fexp.offset);
-  const Ordinates kind = ordinate_kind(old, flags, exponent);
-  float s = 0.0f;
-  if (kind != Ordinates::f32) {
-    const int bias = kind == Ordinates::i16 ? 16 : 32;
-    s = static_cast<float>(std::ldexp(1.0, exponent - bias));
-    check_finite(s);
+  OrdinateEncoding encoding;
+  encoding.kind = ordinate_kind(old, flags, exponent);
+  if (encoding.kind != Ordinates::f32) {
+    const int bias = encoding.kind == Ordinates::i16 ? 16 : 32;
+    encoding.factor = static_cast<float>(std::ldexp(1.0, exponent - bias));
+    check_finite(encoding.factor);
   }
+  return encoding;
+}
 
-  // Spacing from the header. The point count is checked first: below two it
-  // gives no spacing.
-  double d = 0.0;     // new format: the spacing used below
-  float d_s = 0.0f;   // old format: the spacing used below
-  double first = 0.0;
-  float first_s = 0.0f;
+// Where the stored points lie. The old format places them in single
+// precision from its float header fields, the new one in double precision;
+// both keep the first and last abscissae in single precision for the window.
+struct Abscissae {
+  bool old = false;
+  double first = 0.0;     // new format
+  double spacing = 0.0;   // new format
+  float first_s = 0.0f;   // old format
+  float spacing_s = 0.0f; // old format
   float last_s = 0.0f;
+
+  // The signed step between neighbouring points, in the precision used.
+  double step() const { return old ? static_cast<double>(spacing_s) : spacing; }
+  // The abscissa of the point `index` places after the first.
+  double at(double index) const {
+    if (old) {
+      return static_cast<float>(index * static_cast<double>(spacing_s) +
+                                static_cast<double>(first_s));
+    }
+    return index * spacing + first;
+  }
+};
+
+// The spacing from the header's point count and first and last abscissae,
+// recorded in spectrum.spacing. The point count is checked first: below two
+// it gives no spacing.
+Abscissae header_abscissae(const byte* h, bool old, std::string_view name,
+                           core::Spectrum& spectrum) {
+  Abscissae a;
+  a.old = old;
   if (old) {
     const float onpts = get_f32_le(h + oldfmt::onpts.offset);
-    first_s = get_f32_le(h + oldfmt::ofirst.offset);
-    last_s = get_f32_le(h + oldfmt::olast.offset);
-    if (core::itrunc(onpts) < 2) too_few_points(onpts, opened);
-    const double q = (static_cast<double>(last_s) - static_cast<double>(first_s)) /
+    a.first_s = get_f32_le(h + oldfmt::ofirst.offset);
+    a.last_s = get_f32_le(h + oldfmt::olast.offset);
+    if (core::itrunc(onpts) < 2) too_few_points(onpts, name);
+    const double q = (static_cast<double>(a.last_s) - static_cast<double>(a.first_s)) /
                      (static_cast<double>(onpts) - 1.0);
-    d_s = static_cast<float>(q);
+    a.spacing_s = static_cast<float>(q);
     check_finite(q);
     spectrum.spacing = q;
   } else {
     const std::int32_t fnpts = get_i32_le(h + newfmt::fnpts.offset);
-    if (fnpts < 2) too_few_points(fnpts, opened);
-    first = get_f64_le(h + newfmt::ffirst.offset);
+    if (fnpts < 2) too_few_points(fnpts, name);
+    a.first = get_f64_le(h + newfmt::ffirst.offset);
     const double last = get_f64_le(h + newfmt::flast.offset);
-    d = (last - first) / static_cast<double>(fnpts - 1);
-    first_s = static_cast<float>(first);
-    last_s = static_cast<float>(last);
-    check_finite(d);
-    spectrum.spacing = d;
+    a.spacing = (last - a.first) / static_cast<double>(fnpts - 1);
+    a.first_s = static_cast<float>(a.first);
+    a.last_s = static_cast<float>(last);
+    check_finite(a.spacing);
+    spectrum.spacing = a.spacing;
   }
+  return a;
+}
 
-  // The window, in single precision.
-  const float a = std::min(lo_s, hi_s);
-  const float b = std::max(lo_s, hi_s);
-  const float wmin = std::max(a, std::min(first_s, last_s));
-  const float wmax = std::min(b, std::max(first_s, last_s));
+// The wavenumbers kept: the caller's limits cut to the file's range, in
+// single precision.
+struct KeptRange {
+  float low = 0.0f;
+  float high = 0.0f;
 
-  // Capacity check: the number of points the window needs.
-  const float width = wmax - wmin;
-  const double span_steps =
-      old ? static_cast<double>(std::fabs(width / d_s)) : std::fabs(static_cast<double>(width) / d);
+  // Whether abscissa x is kept, compared in the precision the format
+  // places its points in.
+  bool holds(double x, bool old) const {
+    if (old) {
+      const auto xs = static_cast<float>(x);
+      return low <= xs && xs <= high;
+    }
+    return static_cast<double>(low) <= x && x <= static_cast<double>(high);
+  }
+};
+
+KeptRange kept_range(float limit_a, float limit_b, const Abscissae& a) {
+  const float lower = std::min(limit_a, limit_b);
+  const float upper = std::max(limit_a, limit_b);
+  return {std::max(lower, std::min(a.first_s, a.last_s)),
+          std::min(upper, std::max(a.first_s, a.last_s))};
+}
+
+// Refuses (core::CapacityError) a range that needs more points than
+// `capacity`.
+void require_capacity(const KeptRange& range, const Abscissae& a, std::int32_t capacity) {
+  const float width = range.high - range.low;
+  const double span_steps = a.old ? static_cast<double>(std::fabs(width / a.spacing_s))
+                                  : std::fabs(static_cast<double>(width) / a.spacing);
   core::fpcheck();
   const std::int32_t steps = core::itrunc(span_steps);
   // One more would leave the 32-bit range.
@@ -184,16 +222,18 @@ void read_spc(ByteSource& source, std::string_view opened, ReadLimits limits,
   if (capacity < required) {
     throw core::CapacityError(core::CapacityError::Stage::read, required, capacity);
   }
+}
 
-  // Point loop over the stored ordinates, block by block, until the file ends
-  // or the window has been passed. The header's point count does not bound
-  // it; the arrays do, in case rounding lets one point more into the window.
-  std::span<double> x = spectrum.x;
-  std::span<double> y = spectrum.y;
-  const std::size_t bound =
-      std::min({static_cast<std::size_t>(std::max(capacity, 0)), x.size(), y.size()});
-  const double step = old ? static_cast<double>(d_s) : d;
-  const std::size_t size = ordinate_size(kind);
+// Reads the stored ordinates block by block into spectrum.x and spectrum.y
+// (at most `bound` points), keeping those inside `range`, until the file
+// ends or the range has been passed, and returns how many were kept. The
+// header's point count does not bound the loop; `bound` does, in case
+// rounding lets one point more into the range.
+std::size_t read_points(ByteSource& source, std::string_view name, const Abscissae& a,
+                        const KeptRange& range, OrdinateEncoding encoding, std::size_t bound,
+                        std::span<unsigned char, read_block_size> block, core::Spectrum& spectrum) {
+  const double step = a.step();
+  const std::size_t size = ordinate_size(encoding.kind);
   std::size_t count = 0;
   double index = 0.0;  // i - 1 for point i
   bool passed = false;
@@ -201,28 +241,18 @@ void read_spc(ByteSource& source, std::string_view opened, ReadLimits limits,
     std::size_t got = 0;
     const platform::IoStatus status = source.read(block.data(), block.size(), got);
     if (status == platform::IoStatus::error) {
-      throw core::FileError(std::string(opened), core::FileError::Operation::read,
+      throw core::FileError(std::string(name), core::FileError::Operation::read,
                             core::FileError::Cause::read_failed);
     }
     const std::size_t values = got / size;  // a value cut off by the end is not read
     NonFinite seen;
     for (std::size_t v = 0; v < values; ++v, index += 1.0) {
-      bool inside = false;
-      double xv = 0.0;
-      if (old) {
-        const float xs = static_cast<float>(index * static_cast<double>(d_s) +
-                                            static_cast<double>(first_s));
-        inside = wmin <= xs && xs <= wmax;
-        xv = xs;
-      } else {
-        xv = index * d + first;
-        inside = static_cast<double>(wmin) <= xv && xv <= static_cast<double>(wmax);
-      }
-      if (!inside) {
+      const double xv = a.at(index);
+      if (!range.holds(xv, a.old)) {
         // The abscissae move monotonically: once past the far end of the
-        // window in the direction of travel, no further point can be stored.
-        const bool beyond = step > 0.0   ? !(xv <= static_cast<double>(wmax))
-                            : step < 0.0 ? !(xv >= static_cast<double>(wmin))
+        // range in the direction of travel, no further point can be stored.
+        const bool beyond = step > 0.0   ? !(xv <= static_cast<double>(range.high))
+                            : step < 0.0 ? !(xv >= static_cast<double>(range.low))
                                          : true;
         if (count > 0 || beyond) {
           passed = true;
@@ -234,14 +264,46 @@ void read_spc(ByteSource& source, std::string_view opened, ReadLimits limits,
         passed = true;
         break;
       }
-      x[count] = xv;
-      y[count] = ordinate(kind, block.data() + v * size, s, seen);
+      spectrum.x[count] = xv;
+      spectrum.y[count] = ordinate(encoding.kind, block.data() + v * size, encoding.factor, seen);
       ++count;
     }
     core::fpcheck_with(seen.inf, seen.nan);
     if (status == platform::IoStatus::end_of_file) break;
   }
+  return count;
+}
 
+}  // namespace
+
+void read_spc(ByteSource& source, std::string_view opened, ReadLimits limits,
+                   std::int32_t capacity, std::span<unsigned char, read_block_size> block,
+                   core::Spectrum& spectrum) {
+  core::fpclear();
+  const float lower = static_cast<float>(limits.lower);
+  const float upper = static_cast<float>(limits.upper);
+  core::fpcheck_with(false, std::isnan(lower) || std::isnan(upper));
+
+  byte* const header = block.data();
+  read_header_bytes(source, header, 2, opened);
+  const byte flags = header[ftflgs.offset];
+  refuse_unsupported(flags, header[fversn.offset], opened);
+  const bool old = header[fversn.offset] == version_old;
+
+  // The rest of the header, with the sub-file header in the new format.
+  const std::size_t header_end = old ? oldfmt::header_size : newfmt::data_offset;
+  read_header_bytes(source, header + 2, header_end - 2, opened);
+  copy_header_fields(header, old, spectrum);
+  const OrdinateEncoding encoding = ordinate_encoding(header, old, flags);
+  const Abscissae abscissae = header_abscissae(header, old, opened, spectrum);
+
+  const KeptRange range = kept_range(lower, upper, abscissae);
+  require_capacity(range, abscissae, capacity);
+
+  const std::size_t bound = std::min(
+      {static_cast<std::size_t>(std::max(capacity, 0)), spectrum.x.size(), spectrum.y.size()});
+  const std::size_t count =
+      read_points(source, opened, abscissae, range, encoding, bound, block, spectrum);
   if (count < 2) too_few_points(static_cast<double>(count), opened);
   spectrum.npts = static_cast<std::int32_t>(count);
 }

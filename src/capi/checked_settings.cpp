@@ -1,0 +1,66 @@
+#include "checked_settings.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "core/resolution_range.h"
+#include "guarded_call.h"
+#include "transform/apodization.h"
+
+namespace capi {
+namespace {
+
+// The sizes of the settings before the label choice and before the
+// transmittance fields were added (the latter padded to its doubles).
+constexpr std::size_t settings_size_without_labels = offsetof(ftsd_settings, batch_labels);
+constexpr std::size_t settings_size_without_transmittance = offsetof(ftsd_settings, min_transmittance);
+
+}  // namespace
+
+void require_resolution(double r) {
+  require(core::resolution_in_range(r),
+          "resolution must lie in " + core::resolution_range_text() + ", not " + number_text(r));
+}
+
+ReductionSettings checked_settings(const ftsd_settings& s) {
+  require(s.size == sizeof(ftsd_settings) || s.size == settings_size_without_labels ||
+              s.size == settings_size_without_transmittance,
+          "settings not filled by ftsd_settings_init");
+  const bool has_labels = s.size != settings_size_without_labels;
+  const bool has_transmittance = s.size == sizeof(ftsd_settings);
+  require(!has_labels || s.batch_labels == 0 || s.batch_labels == 1,
+          "batch_labels must be 0 or 1");
+  require_resolution(s.resolution);
+  require(s.adjust_resolution == 0 || s.adjust_resolution == 1,
+          "adjust_resolution must be 0 or 1");
+  require(std::isfinite(s.shift), "shift must be finite");
+  require(std::isfinite(s.window_low) && std::isfinite(s.window_high), "window limits must be finite");
+  require(s.window_low < s.window_high, "window must rise from its low to its high end, not " +
+                                            number_text(s.window_low) + " to " + number_text(s.window_high));
+  require(s.scale == 0 || s.scale == 1, "scale must be 0 or 1");
+  require(std::isfinite(s.scale_factor1) && std::isfinite(s.scale_factor2), "scale factors must be finite");
+  ReductionSettings checked;
+  reduce::Settings& p = checked.engine;
+  p.adjust_resolution = s.adjust_resolution;
+  p.resolution = s.resolution;
+  p.shift = s.shift;
+  require(transform::window_for(s.apodization) != nullptr, "apodization code outside 0..6");
+  p.apodization = s.apodization;
+  p.window_low = s.window_low;
+  p.window_high = s.window_high;
+  p.scale = s.scale;
+  p.scale_factor1 = s.scale_factor1;
+  p.scale_factor2 = s.scale_factor2;
+  p.labels = has_labels && s.batch_labels == 1 ? reduce::Labels::batch
+                                               : reduce::Labels::values_own;
+  if (has_transmittance) {
+    require(s.transmittance == 0 || s.transmittance == 1, "transmittance must be 0 or 1");
+    require(s.min_transmittance == 0.0 || (s.min_transmittance > 0.0 && s.min_transmittance < 1.0),
+            "min_transmittance must be 0 or above 0 and below 1");
+    p.min_transmittance = s.min_transmittance;
+    checked.transmittance = s.transmittance == 1;
+  }
+  return checked;
+}
+
+}  // namespace capi

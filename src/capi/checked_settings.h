@@ -1,0 +1,25 @@
+// A caller's ftsd_settings checked and turned into the engine's settings.
+#pragma once
+
+#include "ftsdegrade.h"
+#include "reduce/settings.h"
+
+namespace capi {
+
+// Refuses a resolution the tool does not take, in the words the command
+// line uses.
+void require_resolution(double r);
+
+// The settings of a reduction as the engine takes them, and whether y holds
+// transmittance.
+struct ReductionSettings {
+  reduce::Settings engine;
+  bool transmittance = false;
+};
+
+// Checks every field of *s the size it records covers (the structure of an
+// older header lacks the fields added since) and converts them; the fields
+// it lacks keep their defaults.
+ReductionSettings checked_settings(const ftsd_settings& s);
+
+}  // namespace capi

@@ -1,0 +1,46 @@
+// What ftsd_match and ftsd_quantify share: their options checked as the fit
+// takes them, and the instrument's figures copied out.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "fit/fit_setup.h"
+#include "ftsdegrade.h"
+
+namespace capi {
+
+// The options of a match or quantification, checked, as the fit takes them
+// (`options` null: the defaults), after the measured x and y are checked.
+fit::FitOptions checked_fit_options(const ftsd_match_options* options, const double* x,
+                                    const double* y, std::int32_t n);
+
+// Copies the figures of a fitted instrument that a match's window
+// (ftsd_match_window) and a quantification (ftsd_quantify_result) both
+// report: apodization, resolution, shift and stretch with their errors and
+// bounds, the baseline's first four coefficients and errors, and the
+// residual's size.
+template <class Fit, class Out>
+void copy_instrument_figures(const Fit& fit, std::span<const double> baseline,
+                             std::span<const double> baseline_errors, Out& out) {
+  out.apodization = fit.apodization;
+  out.resolution = fit.resolution;
+  out.resolution_error = fit.resolution_error;
+  out.shift = fit.shift;
+  out.shift_error = fit.shift_error;
+  out.stretch = fit.stretch;
+  out.stretch_error = fit.stretch_error;
+  out.resolution_at_bound = fit.resolution_at_bound ? 1 : 0;
+  out.shift_at_bound = fit.shift_at_bound ? 1 : 0;
+  out.stretch_at_bound = fit.stretch_at_bound ? 1 : 0;
+  const std::size_t terms = std::min<std::size_t>(baseline.size(), 4);
+  for (std::size_t k = 0; k < terms; ++k) {
+    out.baseline_coefficients[k] = baseline[k];
+    out.baseline_errors[k] = baseline_errors[k];
+  }
+  out.rms = fit.rms;
+  out.r_squared = fit.r_squared;
+}
+
+}  // namespace capi

@@ -1,0 +1,128 @@
+// Finding the settings that make a reference match a measured spectrum, and
+// the reduction evaluated at wavenumbers of the caller's choice.
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "checked_settings.h"
+#include "checked_spectrum.h"
+#include "context.h"
+#include "fit/fine_reduction.h"
+#include "fit/job_shift.h"
+#include "fit/match.h"
+#include "fit_calls.h"
+#include "guarded_call.h"
+
+namespace {
+
+using capi::require;
+
+fit::FineReduction& fine_of(ftsd_context* ctx) {
+  if (!ctx->fine) ctx->fine = std::make_unique<fit::FineReduction>();
+  return *ctx->fine;
+}
+
+// The windows of a match as the C structures give them; their failure
+// texts are kept in ctx.
+void keep_windows(ftsd_context* ctx, const fit::MatchResult& r) {
+  ctx->match_windows.clear();
+  ctx->match_failures.clear();
+  for (const fit::WindowFit& w : r.windows) ctx->match_failures.push_back(w.failure);
+  for (std::size_t i = 0; i < r.windows.size(); ++i) {
+    const fit::WindowFit& w = r.windows[i];
+    ftsd_match_window c{};
+    capi::copy_instrument_figures(w, w.baseline_coefficients, w.baseline_errors, c);
+    c.scale = w.scale;
+    c.baseline = w.baseline;
+    c.scale_error = w.scale_error;
+    c.baseline_error = w.baseline_error;
+    c.resolution_step = w.resolution_step;
+    c.failure = w.failed() ? ctx->match_failures[i].c_str() : nullptr;
+    ctx->match_windows.push_back(c);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+ftsd_status ftsd_reduce_at(ftsd_context* ctx, const double* x, const double* y, int32_t n,
+                           double spacing, const ftsd_settings* settings, const double* at,
+                           int32_t m, double* out) {
+  return capi::guarded(ctx, [&] {
+    require(settings != nullptr && at != nullptr && out != nullptr,
+            "settings, at and out must not be null");
+    require(m >= 1, "m must be at least 1");
+    const reduce::Settings p = capi::checked_settings(*settings).engine;
+    capi::Ascending a = capi::ascending(x, y, n, spacing);
+    require(capi::all_finite(at, m), "at must be finite");
+    for (std::int32_t i = 0; i < m; ++i) {
+      require(at[i] >= a.x.front() && at[i] <= a.x.back(),
+              "every wavenumber of at must lie inside the spectrum's range");
+    }
+    if (p.scale == 1) {
+      const double factor = p.scale_factor2 * p.scale_factor1;
+      for (double& v : a.y) v *= factor;
+    }
+    fit::reduce_at(a.x, a.y, a.spacing, p.resolution, p.apodization, p.shift,
+                   std::span<const double>(at, static_cast<std::size_t>(m)),
+                   std::span<double>(out, static_cast<std::size_t>(m)), fine_of(ctx));
+  });
+}
+
+void ftsd_match_options_init(ftsd_match_options* o) {
+  if (o == nullptr) return;
+  *o = ftsd_match_options{};
+  o->size = sizeof(ftsd_match_options);
+  o->apodization = -1;
+  o->max_shift = 0.0;
+  o->fit_shift = 1;
+  o->fit_scale = 1;
+  o->fit_baseline = 1;
+  o->fit_stretch = 1;
+  o->stretch_min = -fit::default_stretch;
+  o->stretch_max = fit::default_stretch;
+  o->baseline_degree = fit::default_baseline_degree;
+  o->model = FTSD_MODEL_ABSORBANCE;
+}
+
+ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const double* ref_y, int32_t ref_n,
+                       double ref_spacing, const double* x, const double* y, int32_t n,
+                       const ftsd_match_options* options, ftsd_match_result* out) {
+  return capi::guarded(ctx, [&] {
+    require(out != nullptr, "out must not be null");
+    *out = ftsd_match_result{};
+    const fit::FitOptions mo = capi::checked_fit_options(options, x, y, n);
+    const capi::Ascending ref = capi::ascending(ref_x, ref_y, ref_n, ref_spacing);
+    fit::FineReduction& work = fine_of(ctx);
+    const auto count = static_cast<std::size_t>(n);
+    const fit::MatchResult r =
+        fit::match(ref.x, ref.y, ref.spacing, std::span<const double>(x, count),
+                   std::span<const double>(y, count), mo, work);
+    keep_windows(ctx, r);
+    out->windows = ctx->match_windows.data();
+    out->window_count = static_cast<int32_t>(ctx->match_windows.size());
+    out->best = static_cast<int32_t>(r.best);
+    out->runner_up = static_cast<int32_t>(r.runner_up);
+    out->verdict = r.verdict == fit::Verdict::clear       ? FTSD_MATCH_CLEAR
+                   : r.verdict == fit::Verdict::ambiguous ? FTSD_MATCH_AMBIGUOUS
+                                                          : FTSD_MATCH_POOR;
+    out->evidence = r.evidence;
+    out->points = r.points;
+    out->window_low = r.window_low;
+    out->window_high = r.window_high;
+    out->measured_spacing = r.measured_spacing;
+    out->resolution_min = r.resolution_min;
+    out->resolution_max = r.resolution_max;
+    out->max_shift = r.max_shift;
+    out->reductions = r.reductions;
+    out->job_shift =
+        fit::job_shift(r.windows[r.best], r.window_low, r.window_high, ref.spacing, work);
+    out->stretch_min = r.stretch_min;
+    out->stretch_max = r.stretch_max;
+    out->baseline_degree = r.baseline_degree;
+    out->independent_points = r.independent_points;
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,70 @@
+// Quantifying the references in a measured spectrum.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "checked_spectrum.h"
+#include "context.h"
+#include "fit/quantify.h"
+#include "fit_calls.h"
+#include "guarded_call.h"
+
+namespace {
+
+// The arrays of a quantification, kept in ctx until the next one.
+void keep_arrays(ftsd_context* ctx, const fit::QuantifyResult& q) {
+  ctx->quantify_amounts = q.fit.amounts;
+  ctx->quantify_errors = q.fit.amount_errors;
+  ctx->quantify_x = q.x;
+  ctx->quantify_measured = q.measured;
+  ctx->quantify_fitted = q.fitted;
+  ctx->quantify_residual = q.residual;
+  ctx->quantify_shares.clear();
+  for (const auto& share : q.shares)
+    ctx->quantify_shares.insert(ctx->quantify_shares.end(), share.begin(), share.end());
+}
+
+}  // namespace
+
+extern "C" {
+
+ftsd_status ftsd_quantify(ftsd_context* ctx, const ftsd_reference* references, int32_t count,
+                          const double* x, const double* y, int32_t n,
+                          const ftsd_match_options* options, ftsd_quantify_result* out) {
+  return capi::guarded(ctx, [&] {
+    capi::require(out != nullptr, "out must not be null");
+    *out = ftsd_quantify_result{};
+    capi::require(references != nullptr && count >= 1, "at least one reference is needed");
+    const fit::FitOptions fo = capi::checked_fit_options(options, x, y, n);
+    std::vector<capi::Ascending> refs;
+    for (int32_t j = 0; j < count; ++j) {
+      const ftsd_reference& r = references[j];
+      refs.push_back(capi::ascending(r.x, r.y, r.n, r.spacing));
+    }
+    std::vector<fit::ReferenceSpectrum> spectra;
+    for (const capi::Ascending& a : refs) spectra.push_back({a.x, a.y, a.spacing});
+    fit::QuantifyWork work;
+    const auto points = static_cast<std::size_t>(n);
+    const fit::QuantifyResult q =
+        fit::quantify(spectra, std::span<const double>(x, points),
+                      std::span<const double>(y, points), fo, work);
+    const fit::InstrumentFit& f = q.fit;
+    keep_arrays(ctx, q);
+    out->reference_count = count;
+    out->amounts = ctx->quantify_amounts.data();
+    out->amount_errors = ctx->quantify_errors.data();
+    capi::copy_instrument_figures(f, f.baseline, f.baseline_errors, *out);
+    out->baseline_degree = q.baseline_degree;
+    out->model = q.model == fit::Model::linear ? FTSD_MODEL_LINEAR : FTSD_MODEL_ABSORBANCE;
+    out->points = q.points;
+    out->window_low = q.window_low;
+    out->window_high = q.window_high;
+    out->x = ctx->quantify_x.data();
+    out->measured = ctx->quantify_measured.data();
+    out->fitted = ctx->quantify_fitted.data();
+    out->residual = ctx->quantify_residual.data();
+    out->shares = ctx->quantify_shares.data();
+  });
+}
+
+}  // extern "C"
