@@ -41,6 +41,16 @@ def project_version() -> str:
     return found.group(1)
 
 
+def packaged_library_name() -> str:
+    """The library's name inside the package. A file ending in ".so" there
+    would pass for an extension module: help() and pkgutil would list it as
+    a submodule that cannot be imported. On Linux the package carries it
+    under its versioned name (its soname) instead."""
+    if LIBRARY.endswith(".so"):
+        return f"{LIBRARY}.{project_version().split('.')[0]}"
+    return LIBRARY
+
+
 def run(command: list) -> None:
     print("+ " + " ".join(command), flush=True)
     subprocess.run(command, check=True)
@@ -71,10 +81,11 @@ class BuildWithLibrary(build_py):
         super().run()
         temp = Path(self.get_finalized_command("build").build_temp)
         library = build_library((temp / "cmake").resolve())
+        packaged = packaged_library_name()
         if getattr(self, "editable_mode", False):
-            target = ROOT / "python" / PACKAGE / LIBRARY
+            target = ROOT / "python" / PACKAGE / packaged
         else:
-            target = Path(self.build_lib) / PACKAGE / LIBRARY
+            target = Path(self.build_lib) / PACKAGE / packaged
         target.parent.mkdir(parents=True, exist_ok=True)
         # The file itself, not the symbolic link chain of the build folder.
         shutil.copyfile(library.resolve(), target)

@@ -51,7 +51,7 @@ path, version = sys.argv[1:]
 wheel = zipfile.ZipFile(path)
 names = set(wheel.namelist())
 for want in ("ftsdegrade/__init__.py", "ftsdegrade/_native.py", "ftsdegrade/py.typed",
-             "ftsdegrade/libftsdegrade.so"):
+             "ftsdegrade/libftsdegrade.so.1"):
     if want not in names:
         sys.exit(f"the wheel lacks {want}; it holds {sorted(names)}")
 info = f"ftsdegrade-{version}.dist-info/"
@@ -101,8 +101,8 @@ env, version = Path(sys.argv[1]).resolve(), sys.argv[2]
 package = Path(fd.__file__).resolve().parent
 if env not in package.parents:
     sys.exit(f"ftsdegrade imported from {package}, not from {env}")
-if not (package / "libftsdegrade.so").is_file():
-    sys.exit(f"no libftsdegrade.so in {package}")
+if not (package / "libftsdegrade.so.1").is_file():
+    sys.exit(f"no libftsdegrade.so.1 in {package}")
 if fd.__version__ != version:
     sys.exit(f"version {fd.__version__}, project version {version}")
 out = fd.degrade([2000.0 + 0.05 * k for k in range(2000)], [0.0] * 2000, 4.0)

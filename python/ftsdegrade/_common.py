@@ -5,12 +5,12 @@ import ctypes
 import math
 import os
 import threading
-from typing import Tuple, Union
+from typing import Optional, Sequence, Tuple, Union
 
 import numpy as np
 
 from . import _native
-from ._errors import ArgumentError, CapacityError, Status, library_error
+from ._errors import ArgumentError, CapacityError, OutOfMemoryError, Status, library_error
 
 def apodizations() -> Tuple[str, ...]:
     """The apodization names by code (the parameter file's codes 0..6), as
@@ -31,6 +31,7 @@ def max_points() -> int:
 
 
 Apodization = Union[str, int]
+ArrayLike = Union[Sequence[float], np.ndarray]
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
 
@@ -41,7 +42,7 @@ class Context:
         self.lib = _native.lib()
         self.handle = self.lib.ftsd_context_new()
         if not self.handle:
-            raise MemoryError("ftsdegrade: no memory for a context")
+            raise OutOfMemoryError("ftsdegrade: no memory for a context")
 
     def __del__(self) -> None:
         handle = getattr(self, "handle", None)
@@ -77,6 +78,20 @@ def finite(name: str, value: object) -> float:
     if not math.isfinite(v):
         raise ArgumentError(f"{name} must be finite, not {v}")
     return v
+
+
+def pair(name: str, value: object, ends: Tuple[str, str] = ("low", "high"),
+         each: Optional[str] = None) -> Tuple[float, float]:
+    """`value` as two finite floats: ArgumentError "`name` must be a (low,
+    high) pair" (with `ends`) unless it holds two values, and each value
+    checked by finite() under the name `each`, or "`name` low" and "`name`
+    high"."""
+    try:
+        first, second = value  # type: ignore[misc]
+    except (TypeError, ValueError):
+        raise ArgumentError(f"{name} must be a ({ends[0]}, {ends[1]}) pair") from None
+    return (finite(each or f"{name} {ends[0]}", first),
+            finite(each or f"{name} {ends[1]}", second))
 
 
 def float_array(name: str, values: object) -> np.ndarray:

@@ -1,20 +1,19 @@
 """Resolution reduction of one spectrum."""
 
 import ctypes
+import inspect
 import math
 import warnings as _warnings
 from dataclasses import dataclass
-from typing import Iterator, Optional, Sequence, Tuple, Union
+from typing import Any, Dict, Iterator, Optional, Tuple, Union
 
 import numpy as np
 
 from . import _native
-from ._common import (Apodization, apodization_code, apodizations, context, copied, finite,
-                      float_array, pointer, points)
+from ._common import (Apodization, ArrayLike, apodization_code, apodizations, context, copied,
+                      finite, float_array, pair, pointer, points)
 from ._errors import ArgumentError, ReadWarning
-from ._spectra import Spectrum, to_absorbance, warning_texts
-
-ArrayLike = Union[Sequence[float], np.ndarray]
+from ._spectra import Spectrum, SpectrumLike, to_absorbance, warning_texts, xy_pair
 
 
 @dataclass(frozen=True)
@@ -104,11 +103,58 @@ def _scale_factors(scale: Union[None, float, Tuple[float, float]]) -> Optional[T
     return finite("scale", scale), 1.0
 
 
+# The two ways to call degrade(), by the names of their positional arguments.
+_SPECTRUM_FORM = ("spectrum", "resolution", "apodization")
+_ARRAYS_FORM = ("x", "y", "resolution", "apodization")
+
+
+def _is_array(value: object) -> bool:
+    """Whether `value` holds several numbers (a y), not one (a resolution)."""
+    if value is None or isinstance(value, (str, bytes)):
+        return False
+    try:
+        return bool(np.ndim(value) > 0)
+    except ValueError:  # ragged nesting: an array, refused later with its reason
+        return True
+
+
+def _spectrum_resolution_apodization(positional: Tuple[Any, ...],
+                                     named: Dict[str, Any]) -> Tuple[Any, Any, Any]:
+    """The spectrum (a Spectrum or an (x, y) pair), resolution and
+    apodization of a call in either form: degrade(spectrum, resolution,
+    apodization) or degrade(x, y, resolution, apodization). An array in
+    second place, or x or y named, is the second form."""
+    arrays = "x" in named or "y" in named or (len(positional) > 1 and _is_array(positional[1]))
+    names = _ARRAYS_FORM if arrays else _SPECTRUM_FORM
+    if len(positional) > len(names):
+        raise TypeError(f"degrade() takes at most {len(names)} positional arguments "
+                        f"({len(positional)} given)")
+    given: Dict[str, Any] = dict(zip(names, positional))
+    for name, value in named.items():
+        if name not in names:
+            raise TypeError(f"degrade() got an unexpected keyword argument {name!r}")
+        if name in given:
+            raise TypeError(f"degrade() got multiple values for argument {name!r}")
+        given[name] = value
+    first = names[0]
+    if first not in given:
+        raise TypeError(f"degrade() missing its first argument, {first!r}")
+    spectrum, y = given[first], given.get("y")
+    if isinstance(spectrum, Spectrum):
+        if y is not None:
+            raise ArgumentError("give a Spectrum alone, without y")
+    elif arrays:
+        if y is None:
+            raise ArgumentError("y must be given with x")
+        spectrum = (spectrum, y)
+    elif not (isinstance(spectrum, (tuple, list)) and len(spectrum) == 2
+              and all(_is_array(v) for v in spectrum)):
+        raise ArgumentError("y must be given with x")
+    return spectrum, given.get("resolution"), given.get("apodization", "norton-beer-weak")
+
+
 def degrade(
-    x: Union[ArrayLike, Spectrum],
-    y: Union[ArrayLike, float, None] = None,
-    resolution: Optional[float] = None,
-    apodization: Apodization = "norton-beer-weak",
+    *spectrum_resolution_apodization: Any,
     window: Optional[Tuple[float, float]] = None,
     shift: float = 0.0,
     adjust_resolution: bool = False,
@@ -118,6 +164,7 @@ def degrade(
     at: Optional[ArrayLike] = None,
     labels: str = "own",
     min_transmittance: float = 1e-6,
+    **named: Any,
 ) -> DegradeResult:
     """The spectrum a Fourier-transform spectrometer records at `resolution`.
 
@@ -126,16 +173,21 @@ def degrade(
     wavenumber it belongs to; ``labels="batch"`` gives exactly the points
     the parameter-file run writes.
 
+    Called as ``degrade(spectrum, resolution, apodization, ...)``, or with
+    the wavenumbers and ordinates as two arguments, ``degrade(x, y,
+    resolution, apodization, ...)``: an array in second place, which a
+    resolution never is, selects the second form. The arguments after
+    `apodization` are given by name.
+
     Parameters
     ----------
-    x : array_like or Spectrum
-        Wavenumbers, cm-1, equally spaced, ascending or descending, of any
-        real dtype (converted to float64; the caller's arrays are never
-        modified). Or a :class:`Spectrum` from :func:`read`: y is then left
-        out (``degrade(spectrum, 4.0)``), and its absorbance and, for an SPC
-        file, its header spacing are used.
-    y : array_like
-        Ordinates at x, in the units `ordinate` names, any real dtype.
+    spectrum : Spectrum or (array_like, array_like)
+        A :class:`Spectrum` from :func:`read` (its ordinates in their own
+        units and, for an SPC file, its header spacing are used), or an
+        (x, y) pair: wavenumbers x, cm-1, equally spaced, ascending or
+        descending, and ordinates y at x in the units `ordinate` names,
+        each of any real dtype (converted to float64; the caller's arrays
+        are never modified).
     resolution : float
         Resolution, cm-1, > 0; the maximum optical path difference is
         1/resolution cm.
@@ -205,28 +257,23 @@ def degrade(
     >>> import ftsdegrade as fd
     >>> x = np.linspace(2000.0, 2200.0, 4001)                 # cm-1
     >>> y = 0.5 * np.exp(-(((x - 2100.0) / 0.2) ** 2))        # absorbance
-    >>> r = fd.degrade(x, y, 4.0, "norton-beer-medium", window=(2050.0, 2150.0))
+    >>> r = fd.degrade((x, y), 4.0, "norton-beer-medium", window=(2050.0, 2150.0))
     >>> r.settings.resolution, r.settings.apodization
     (4.0, 'norton-beer-medium')
     >>> bool(r.y.max() < y.max())
     True
     """
-    if isinstance(x, Spectrum):
-        if y is not None and not hasattr(y, "__len__"):
-            # degrade(spectrum, 0.5) or degrade(spectrum, 0.5, "hamming")
-            if resolution is not None:
-                apodization = resolution  # type: ignore[assignment]
-            resolution, y = y, None  # type: ignore[assignment]
-        if y is not None:
-            raise ArgumentError("give a Spectrum alone, without y")
+    spectrum, resolution, apodization = _spectrum_resolution_apodization(
+        spectrum_resolution_apodization, named)
+    if isinstance(spectrum, Spectrum):
         if ordinate != "absorbance":
             raise ArgumentError("a Spectrum's ordinate comes from its file")
-        if spacing is None and x.spacing is not None:
-            spacing = x.spacing
-        ordinate = x.y_units
-        x, y = x.x, x.y
-    elif y is None:
-        raise ArgumentError("y must be given with x")
+        if spacing is None and spectrum.spacing is not None:
+            spacing = spectrum.spacing
+        ordinate = spectrum.y_units
+        x, y = spectrum.x, spectrum.y
+    else:
+        x, y = xy_pair(spectrum, "spectrum")
     if resolution is None:
         raise ArgumentError("resolution must be given")
     xa, ya = points(x, y, 2)
@@ -246,12 +293,9 @@ def degrade(
         raise ArgumentError(f"resolution must be > 0, not {res}")
     code = apodization_code(apodization)
     if window is None:
-        low, high = float(min(xa[0], xa[-1])), float(max(xa[0], xa[-1]))
+        window = (float(min(xa[0], xa[-1])), float(max(xa[0], xa[-1])))
     else:
-        try:
-            low, high = window
-        except (TypeError, ValueError):
-            raise ArgumentError("window must be a (low, high) pair") from None
+        window = pair("window", window)
     factors = _scale_factors(scale)
     if labels not in ("own", "batch"):
         raise ArgumentError(f"labels must be 'own' or 'batch', not {labels!r}")
@@ -260,7 +304,7 @@ def degrade(
     used = Settings(
         resolution=res,
         apodization=apodizations()[code],
-        window=(finite("window low", low), finite("window high", high)),
+        window=window,
         shift=finite("shift", shift),
         adjust_resolution=bool(adjust_resolution),
         scale=factors,
@@ -312,3 +356,24 @@ def degrade(
         forward_length=out.forward_length,
         backward_length=out.backward_length,
     )
+
+
+def _document_the_spectrum_form() -> None:
+    """Gives degrade() the signature and annotations help() and
+    typing.get_type_hints() show: the first form's three arguments, then the
+    options by name."""
+    whole = inspect.signature(degrade)
+    kind = inspect.Parameter.POSITIONAL_OR_KEYWORD
+    first = [
+        inspect.Parameter("spectrum", kind, annotation=SpectrumLike),
+        inspect.Parameter("resolution", kind, annotation=float),
+        inspect.Parameter("apodization", kind, default="norton-beer-weak", annotation=Apodization),
+    ]
+    options = [p for p in whole.parameters.values() if p.kind is inspect.Parameter.KEYWORD_ONLY]
+    degrade.__signature__ = whole.replace(parameters=first + options)  # type: ignore[attr-defined]
+    annotations = {p.name: p.annotation for p in first + options}
+    annotations["return"] = degrade.__annotations__["return"]
+    degrade.__annotations__ = annotations
+
+
+_document_the_spectrum_form()

@@ -4,16 +4,12 @@ measurement."""
 
 import ctypes
 from dataclasses import dataclass
-from typing import List, Optional, Tuple, Union
-
-import numpy as np
+from typing import List, Optional, Tuple
 
 from . import _native
-from ._common import (Apodization, apodization_code, apodizations, context, finite, pointer,
-                      points)
-from ._degrade import ArrayLike
-from ._errors import ArgumentError
-from ._spectra import Spectrum
+from ._common import Apodization, apodizations, context, pointer
+from ._fit_options import fit_options
+from ._spectra import SpectrumLike, absorbance_points
 
 
 @dataclass
@@ -143,71 +139,6 @@ class MatchResult:
     independent_points: float = 0.0
 
 
-SpectrumLike = Union[Spectrum, Tuple[ArrayLike, ArrayLike]]
-
-
-def _xy(spectrum: object, what: str) -> Tuple[np.ndarray, np.ndarray, float]:
-    if isinstance(spectrum, Spectrum):
-        xa, ya = points(spectrum.x, spectrum._absorbance, 2)
-        return xa, ya, 0.0 if spectrum.spacing is None else float(spectrum.spacing)
-    try:
-        x, y = spectrum  # type: ignore[misc]
-    except (TypeError, ValueError):
-        raise ArgumentError(f"{what} must be a Spectrum or an (x, y) pair") from None
-    xa, ya = points(x, y, 2)
-    if not np.isfinite(ya).all():
-        raise ArgumentError(f"{what}'s y must be finite")
-    return xa, ya, 0.0
-
-
-def model_code(model: object) -> int:
-    """The C interface's code of a model name."""
-    if model == "absorbance":
-        return 0
-    if model == "linear":
-        return 1
-    raise ArgumentError(f"model must be 'absorbance' or 'linear', not {model!r}")
-
-
-def set_search_options(o: "_native.MatchOptions", window, apodization, resolution, max_shift,
-                       shift, scale, baseline, stretch, stretch_range, baseline_degree,
-                       model) -> None:
-    """Fills the C interface's options from the keyword arguments that
-    match() and quantify() share."""
-    if window is not None:
-        try:
-            low, high = window
-        except (TypeError, ValueError):
-            raise ArgumentError("window must be a (low, high) pair") from None
-        o.window_low, o.window_high = finite("window low", low), finite("window high", high)
-    every = isinstance(apodization, str) and apodization.lower() == "all"
-    o.apodization = -1 if every else apodization_code(apodization)
-    if resolution is not None:
-        try:
-            rmin, rmax = resolution
-        except (TypeError, ValueError):
-            raise ArgumentError("resolution must be a (min, max) pair") from None
-        o.resolution_min, o.resolution_max = finite("resolution", rmin), finite("resolution", rmax)
-    if max_shift is not None:
-        o.max_shift = finite("max_shift", max_shift)
-        if not o.max_shift > 0.0:
-            raise ArgumentError(f"max_shift must be greater than 0, not {max_shift!r}")
-    o.fit_shift = int(bool(shift))
-    o.fit_scale = int(bool(scale))
-    o.fit_baseline = int(bool(baseline))
-    o.fit_stretch = int(bool(stretch))
-    if stretch_range is not None:
-        try:
-            smin, smax = stretch_range
-        except (TypeError, ValueError):
-            raise ArgumentError("stretch_range must be a (min, max) pair") from None
-        o.stretch_min, o.stretch_max = finite("stretch", smin), finite("stretch", smax)
-    if isinstance(baseline_degree, bool) or baseline_degree not in (0, 1, 2, 3):
-        raise ArgumentError(f"baseline_degree must be 0, 1, 2 or 3, not {baseline_degree!r}")
-    o.baseline_degree = int(baseline_degree)
-    o.model = model_code(model)
-
-
 def match(
     reference: SpectrumLike,
     measured: SpectrumLike,
@@ -282,13 +213,11 @@ def match(
     >>> r.best.apodization, round(r.best.resolution, 2), r.verdict   # doctest: +SKIP
     ('norton-beer-medium', 2.0, 'clear')
     """
-    rx, ry, rd = _xy(reference, "reference")
-    mx, my, _ = _xy(measured, "measured")
-    o = _native.MatchOptions()
+    rx, ry, rd = absorbance_points(reference, "reference")
+    mx, my, _ = absorbance_points(measured, "measured")
+    o = fit_options(window, apodization, resolution, max_shift, shift, scale, baseline, stretch,
+                    stretch_range, baseline_degree, model)
     ctx = context()
-    ctx.lib.ftsd_match_options_init(ctypes.byref(o))
-    set_search_options(o, window, apodization, resolution, max_shift, shift, scale, baseline,
-                       stretch, stretch_range, baseline_degree, model)
     out = _native.MatchResult()
     ctx.check(ctx.lib.ftsd_match(ctx.handle, pointer(rx), pointer(ry), rx.size, rd, pointer(mx),
                                  pointer(my), mx.size, ctypes.byref(o), ctypes.byref(out)))

@@ -22,7 +22,8 @@ def _candidates() -> list[Path]:
     env = os.environ.get("FTSD_LIBRARY")
     if env:
         found.append(Path(env))
-    # A copy inside the installed package.
+    # A copy inside the installed package (on Linux under its versioned name,
+    # which help() does not take for a submodule).
     found += [here / name for name in _NAMES]
     # A checkout whose build folder is build/ beside python/.
     found += [here.parent.parent / "build" / name for name in _NAMES]

@@ -10,7 +10,8 @@ import numpy as np
 from . import _native
 from ._common import Apodization, apodizations, context, copied, pointer
 from ._errors import ArgumentError
-from ._match import SpectrumLike, _xy, set_search_options
+from ._fit_options import fit_options
+from ._spectra import SpectrumLike, absorbance_points
 
 
 @dataclass
@@ -146,16 +147,14 @@ def quantify(
         raise ArgumentError("references must be a sequence of spectra")
     if len(references) == 0:
         raise ArgumentError("at least one reference is needed")
-    mx, my, _ = _xy(measured, "measured")
-    arrays = [_xy(r, f"reference {j + 1}") for j, r in enumerate(references)]
+    mx, my, _ = absorbance_points(measured, "measured")
+    arrays = [absorbance_points(r, f"reference {j + 1}") for j, r in enumerate(references)]
     refs = (_native.Reference * len(arrays))()
     for j, (rx, ry, rd) in enumerate(arrays):
         refs[j].x, refs[j].y, refs[j].n, refs[j].spacing = pointer(rx), pointer(ry), rx.size, rd
-    o = _native.MatchOptions()
+    o = fit_options(window, apodization, resolution, max_shift, shift, True, baseline, stretch,
+                    stretch_range, baseline_degree, model)
     ctx = context()
-    ctx.lib.ftsd_match_options_init(ctypes.byref(o))
-    set_search_options(o, window, apodization, resolution, max_shift, shift, True, baseline,
-                       stretch, stretch_range, baseline_degree, model)
     out = _native.QuantifyResult()
     ctx.check(ctx.lib.ftsd_quantify(ctx.handle, refs, len(arrays), pointer(mx), pointer(my),
                                     mx.size, ctypes.byref(o), ctypes.byref(out)))

@@ -9,7 +9,7 @@ from typing import Optional, Tuple, Union
 import numpy as np
 
 from . import _native
-from ._common import PathLike, context, copied, path_bytes, pointer
+from ._common import ArrayLike, PathLike, context, copied, path_bytes, pointer, points
 from ._errors import ArgumentError, ReadWarning
 
 #: The ordinate units a spectrum may be in.
@@ -127,6 +127,34 @@ def read(path: PathLike) -> Spectrum:
         _absorbance=copied(out.absorbance, n),
         warnings=found,
     )
+
+
+#: A spectrum as the calls that take one accept it: a :class:`Spectrum`, or
+#: an (x, y) pair of wavenumbers (cm-1) and ordinates.
+SpectrumLike = Union[Spectrum, Tuple[ArrayLike, ArrayLike]]
+
+
+def xy_pair(spectrum: object, what: str) -> Tuple[object, object]:
+    """The x and y of an (x, y) pair; ArgumentError naming `what` for
+    anything else."""
+    try:
+        x, y = spectrum  # type: ignore[misc]
+    except (TypeError, ValueError):
+        raise ArgumentError(f"{what} must be a Spectrum or an (x, y) pair") from None
+    return x, y
+
+
+def absorbance_points(spectrum: object, what: str) -> Tuple[np.ndarray, np.ndarray, float]:
+    """A Spectrum or an (x, y) pair as float64 wavenumbers and absorbance
+    (at least two points, all finite) with the signed spacing the library
+    takes (an SPC file's header spacing, else 0: derived)."""
+    if isinstance(spectrum, Spectrum):
+        xa, ya = points(spectrum.x, spectrum._absorbance, 2)
+        return xa, ya, 0.0 if spectrum.spacing is None else float(spectrum.spacing)
+    xa, ya = points(*xy_pair(spectrum, what), 2)
+    if not np.isfinite(ya).all():
+        raise ArgumentError(f"{what}'s y must be finite")
+    return xa, ya, 0.0
 
 
 def warning_texts(ctx) -> Tuple[str, ...]:

@@ -8,9 +8,9 @@ from typing import Optional, Tuple, Union
 import numpy as np
 
 from . import _native
-from ._common import (Apodization, PathLike, apodization_code, context, finite, path_bytes,
-                      pointer, points, spc_points)
-from ._degrade import ArrayLike, DegradeResult
+from ._common import (Apodization, ArrayLike, PathLike, apodization_code, context, finite, pair,
+                      path_bytes, pointer, points, spc_points)
+from ._degrade import DegradeResult
 from ._errors import ArgumentError
 
 Time = Union[None, datetime.datetime, Tuple[int, int, int, int, int]]
@@ -281,12 +281,7 @@ def write_jcamp(
         info.shift = finite("shift", shift)
         if window is None:
             window = (float(np.min(xa)), float(np.max(xa)))
-        try:
-            low, high = window
-        except (TypeError, ValueError):
-            raise ArgumentError("window must be a (low, high) pair") from None
-        info.window_low = finite("window low", low)
-        info.window_high = finite("window high", high)
+        info.window_low, info.window_high = pair("window", window)
     for name, text in (("input_name", input_name), ("comment", comment)):
         if not isinstance(text, str):
             raise ArgumentError(f"{name} must be a str, not {type(text).__name__}")

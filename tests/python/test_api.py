@@ -3,8 +3,10 @@ documented; one exception class for each kind of failure; arrays of any
 real dtype taken without being changed; the settings and sizes a reduction
 used."""
 import doctest
+import importlib
 import inspect
 import pickle
+import pkgutil
 import typing
 from pathlib import Path
 
@@ -25,6 +27,15 @@ def test_all_lists_exactly_what_dir_offers():
     namespace: dict = {}
     exec("from ftsdegrade import *", namespace)
     assert set(fd.__all__) <= set(namespace)
+
+
+def test_help_lists_only_submodules_that_import():
+    # help(ftsdegrade) lists what pkgutil finds in the package's folder: an
+    # installed package must hold no file that passes for a module and is none.
+    listed = [m.name for m in pkgutil.iter_modules(fd.__path__)]
+    assert listed
+    for name in listed:
+        importlib.import_module(f"ftsdegrade.{name}")
 
 
 def test_public_objects_carry_the_package_name_and_the_types_ship():
@@ -148,3 +159,26 @@ def test_the_result_records_the_settings_used_and_the_sizes_chosen():
     assert derived.settings.spacing == (s.x[-1] - s.x[0]) / (len(s) - 1)
     assert derived.settings.window == (min(s.x[0], s.x[-1]), max(s.x[0], s.x[-1]))
     assert derived.settings.scale is None and derived.settings.apodization == "norton-beer-weak"
+
+
+def test_degrade_takes_a_spectrum_or_its_arrays_each_argument_in_one_place():
+    s = fd.read(CO_BAND)
+    window = (2050.0, 2250.0)
+    first = fd.degrade(s, 1.0, "hamming", window=window)
+    assert list(inspect.signature(fd.degrade).parameters)[:3] == [
+        "spectrum", "resolution", "apodization"]
+    for same in (fd.degrade((s.x, s.y), 1.0, "hamming", window=window, spacing=s.spacing),
+                 fd.degrade(s.x, s.y, 1.0, "hamming", window=window, spacing=s.spacing),
+                 fd.degrade(spectrum=s, resolution=1.0, apodization="hamming", window=window),
+                 fd.degrade(x=s.x, y=s.y, resolution=1.0, apodization="hamming", window=window,
+                            spacing=s.spacing)):
+        assert np.array_equal(same.x, first.x) and np.array_equal(same.y, first.y)
+        assert same.settings == first.settings
+    for call, error in [
+            (lambda: fd.degrade(s.x, s.y, 1.0, "hamming", window), TypeError),  # options by name
+            (lambda: fd.degrade(s, 1.0, resolution=2.0), TypeError),
+            (lambda: fd.degrade(s, 1.0, colour="red"), TypeError),
+            (lambda: fd.degrade(s, s.y, 1.0), fd.ArgumentError),  # a Spectrum brings its y
+            (lambda: fd.degrade(s.x, resolution=1.0), fd.ArgumentError)]:
+        with pytest.raises(error):
+            call()
