@@ -419,7 +419,8 @@ FTSD_API ftsd_status ftsd_line_shape_compute(ftsd_context* ctx, double resolutio
 
 /* The reduction evaluated at wavenumbers of the caller's choice: the
  * spectrum x[0..n-1], y[0..n-1] (absorbance, evenly spaced, either order;
- * `spacing` as for ftsd_reduce) reduced with settings->resolution,
+ * `spacing` as for ftsd_reduce, but 0 derives it without checking each
+ * point) reduced with settings->resolution,
  * apodization and shift (and scale; the window and batch_labels are not
  * used) onto a grid at least 8 times finer than the closest two of
  * at[0..m-1] and 32 times finer than the resolution, then interpolated by
@@ -531,7 +532,8 @@ typedef struct ftsd_match_result {
 } ftsd_match_result;
 
 /* Matches the reference (ref_x, ref_y: ref_n points of absorbance, evenly
- * spaced, either order; ref_spacing as for ftsd_reduce) to the measured
+ * spaced, either order; ref_spacing as for ftsd_reduce, but 0 derives it
+ * without checking each point) to the measured
  * spectrum (x, y: n points of absorbance, any order). options NULL: the
  * defaults. Input with nothing to match (no overlap, a measured spectrum
  * coarser than the resolution range allows, a flat spectrum) returns
@@ -552,7 +554,8 @@ FTSD_API ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const do
  */
 
 /* A reference: n points of absorbance, evenly spaced, either order;
- * spacing as for ftsd_reduce. */
+ * spacing as for ftsd_reduce, but 0 derives it without checking each
+ * point. */
 typedef struct ftsd_reference {
   const double* x;
   const double* y;

@@ -7,12 +7,10 @@
 #include "guarded_call.h"
 
 namespace capi {
+namespace {
 
-fit::FitOptions checked_fit_options(const ftsd_match_options* options, const double* x,
-                                    const double* y, std::int32_t n) {
-  ftsd_match_options defaults;
-  ftsd_match_options_init(&defaults);
-  const ftsd_match_options& o = options != nullptr ? *options : defaults;
+// Refuses options the fit cannot search with.
+void require_searchable(const ftsd_match_options& o) {
   require(o.size == sizeof(ftsd_match_options), "options not filled by ftsd_match_options_init");
   require(std::isfinite(o.window_low) && std::isfinite(o.window_high),
           "window limits must be finite");
@@ -35,6 +33,16 @@ fit::FitOptions checked_fit_options(const ftsd_match_options* options, const dou
           "baseline_degree must be 0..3");
   require(o.model == FTSD_MODEL_ABSORBANCE || o.model == FTSD_MODEL_LINEAR,
           "model must be FTSD_MODEL_ABSORBANCE or FTSD_MODEL_LINEAR");
+}
+
+}  // namespace
+
+fit::FitOptions checked_fit_options(const ftsd_match_options* options, const double* x,
+                                    const double* y, std::int32_t n) {
+  ftsd_match_options defaults;
+  ftsd_match_options_init(&defaults);
+  const ftsd_match_options& o = options != nullptr ? *options : defaults;
+  require_searchable(o);
   require(x != nullptr && y != nullptr, "x and y must not be null");
   require(n >= 2, "n must be at least 2");
   require(all_finite(x, n) && all_finite(y, n), "x and y must be finite");

@@ -15,6 +15,16 @@ namespace {
 
 using capi::require;
 
+// The date and time a written header records: the options' own, or the
+// local time now for year 0.
+platform::LocalTime recorded_time(const ftsd_write_options& o) {
+  if (o.year == 0) return platform::local_time();
+  require(o.year >= 1 && o.year <= 65535 && o.month >= 1 && o.month <= 12 && o.day >= 1 &&
+              o.day <= 31 && o.hour >= 0 && o.hour <= 23 && o.minute >= 0 && o.minute <= 59,
+          "date or time out of range");
+  return platform::LocalTime{o.year, o.month, o.day, o.hour, o.minute};
+}
+
 // Checks the points and options of a write and lays out the spectrum.
 core::Spectrum output_spectrum(ftsd_context* ctx, const double* x, const double* y, std::int32_t n,
                                double resolution, const ftsd_write_options* options,
@@ -33,14 +43,7 @@ core::Spectrum output_spectrum(ftsd_context* ctx, const double* x, const double*
   require(std::isfinite(o.spare1), "spare1 must be finite");
   require(o.xtype >= -128 && o.xtype <= 255 && o.ytype >= -128 && o.ytype <= 255,
           "type codes must fit one byte");
-  if (o.year == 0) {
-    when = platform::local_time();
-  } else {
-    require(o.year >= 1 && o.year <= 65535 && o.month >= 1 && o.month <= 12 && o.day >= 1 &&
-                o.day <= 31 && o.hour >= 0 && o.hour <= 23 && o.minute >= 0 && o.minute <= 59,
-            "date or time out of range");
-    when = platform::LocalTime{o.year, o.month, o.day, o.hour, o.minute};
-  }
+  when = recorded_time(o);
   const std::size_t count = static_cast<std::size_t>(n);
   ctx->write_x.assign(x, x + count);
   ctx->write_y.assign(y, y + count);
