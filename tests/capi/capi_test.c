@@ -735,7 +735,8 @@ static void match(void) {
  * file's labels give the recorded run's file byte for byte; the default
  * keeps the values and moves every wavenumber down by one amount, less than
  * two input steps, inside the window. A structure from a header without the
- * field gets the default; other values are refused. */
+ * field gets the default, as does one without the transmittance fields;
+ * other values and other sizes are refused. */
 static void batch_labels(void) {
   ftsd_context* ctx = new_context();
   ftsd_spectrum s;
@@ -801,11 +802,25 @@ static void batch_labels(void) {
   memcpy(bx, r.x, sizeof(double) * (size_t)r.n);
   bn = r.n;
 
+  memcpy(by, r.y, sizeof(double) * (size_t)r.n);
+
   /* The settings of a header without the field: the default labels. */
   set.size = offsetof(ftsd_settings, batch_labels);
   set.batch_labels = 1; /* beyond the caller's structure: never read */
   CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_OK);
   CHECK(r.n == bn && memcmp(r.x, bx, sizeof(double) * (size_t)bn) == 0);
+  /* A header without the transmittance fields: absorbance, as before. */
+  set.size = offsetof(ftsd_settings, min_transmittance);
+  set.batch_labels = 0;
+  set.transmittance = 1; /* the older structure's padding: never read */
+  CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_OK);
+  CHECK(r.n == bn && memcmp(r.x, bx, sizeof(double) * (size_t)bn) == 0 &&
+        memcmp(r.y, by, sizeof(double) * (size_t)bn) == 0);
+  /* No other size is taken. */
+  set.transmittance = 0;
+  set.size = sizeof set + sizeof(double);
+  CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_ARGUMENT);
+  CHECK_CONTAINS(ftsd_error_text(ctx), "settings not filled by ftsd_settings_init");
   set.size = sizeof set;
   set.batch_labels = 2;
   CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_ARGUMENT);
