@@ -135,10 +135,10 @@ OrdinateEncoding ordinate_encoding(const byte* h, bool old, byte flags) {
 // both keep the first and last abscissae in single precision for the window.
 struct Abscissae {
   bool old = false;
-  double first = 0.0;     // new format
-  double spacing = 0.0;   // new format
-  float first_s = 0.0f;   // old format
-  float spacing_s = 0.0f; // old format
+  double first = 0.0;      // new format: first abscissa and spacing
+  double spacing = 0.0;
+  float spacing_s = 0.0f;  // old format: the spacing in single precision
+  float first_s = 0.0f;    // both: first and last abscissae in single precision
   float last_s = 0.0f;
 
   // The signed step between neighbouring points, in the precision used.
