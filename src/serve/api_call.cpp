@@ -326,7 +326,7 @@ ApiReply answer(const ApiCall& call, const std::string& folder) {
     } else if (call.verb == "match" && wanted->format == "jdx") {
       app::RunOptions job;
       job.directory = out;
-      job.jcamp = true;
+      job.exports.choose("--jcamp");
       console::TranscriptIo quiet;
       if (app::run_job(job, quiet) != 0) return refusal(422, names.apply(reason_of(quiet.out + quiet.err)));
     }
