@@ -29,12 +29,14 @@ struct ExportSource {
 };
 
 // One export: the switch that asks for it, the ending of its file beside the
-// .bpd, and the writer of its text. The switch means the same on the tool's
-// command line and on the reduce verb's.
+// .bpd, its media type, and the writer of its text. The switch means the
+// same on the tool's command line and on the reduce verb's; the page offers
+// the file as the format named by its ending without the dot.
 struct Exporter {
-  std::string_view option;     // "--csv"
-  std::string_view help;       // the switch's help, its lines separated by '\n'
-  std::string_view extension;  // ".csv"
+  std::string_view option;      // "--csv"
+  std::string_view help;        // the switch's help, its lines separated by '\n'
+  std::string_view extension;   // ".csv"
+  std::string_view media_type;  // "text/csv; charset=utf-8"
   std::string (*render)(const ExportSource& source);
 };
 
@@ -45,9 +47,10 @@ std::string render_plot(const ExportSource& source);
 
 // Every export, in the order they are listed, written and put in place.
 inline constexpr Exporter exporters[] = {
-    {"--csv", "also write NAME.csv (wavenumber, absorbance) beside\neach NAME.bpd", ".csv", render_csv},
-    {"--jcamp", "also write NAME.jdx (JCAMP-DX)", ".jdx", render_jcamp},
-    {"--plot", "also write NAME.svg, a plot of the result", ".svg", render_plot},
+    {"--csv", "also write NAME.csv (wavenumber, absorbance) beside\neach NAME.bpd", ".csv",
+     "text/csv; charset=utf-8", render_csv},
+    {"--jcamp", "also write NAME.jdx (JCAMP-DX)", ".jdx", "chemical/x-jcamp-dx", render_jcamp},
+    {"--plot", "also write NAME.svg, a plot of the result", ".svg", "image/svg+xml", render_plot},
 };
 inline constexpr std::size_t export_count = std::size(exporters);
 
