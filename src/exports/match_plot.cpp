@@ -40,14 +40,14 @@ svg::Range padded_range(std::span<const double> a, std::span<const double> b = {
 
 svg::Range joined(svg::Range a, svg::Range b) { return {std::min(a.lo, b.lo), std::max(a.hi, b.hi)}; }
 
-// The wavenumbers drawn on the shared axis, lowest at the right edge.
-svg::Scale wavenumber_scale(std::span<const double> x, svg::Range& shown) {
-  shown = {};
+// The finite wavenumbers' range; 0 to 1 when they span none.
+svg::Range wavenumbers_shown(std::span<const double> x) {
+  svg::Range shown;
   for (double v : x) {
     if (std::isfinite(v)) shown.add(v);
   }
   if (!(shown.lo < shown.hi)) shown = {0.0, 1.0};
-  return {shown.lo, shown.hi, upper_box.right, upper_box.left};
+  return shown;
 }
 
 std::string legend(std::span<const PlotPart> parts) {
@@ -76,8 +76,9 @@ std::string fit_plot(std::span<const double> xs, std::span<const double> ms,
   std::vector<double> residual(n);
   for (std::size_t i = 0; i < n; ++i) residual[i] = measured[i] - fitted[i];
 
-  svg::Range x_shown;
-  const svg::Scale x_scale = wavenumber_scale(x, x_shown);
+  const svg::Range x_shown = wavenumbers_shown(x);
+  // One wavenumber axis for both panels, the lowest at the right edge.
+  const svg::Scale x_scale{x_shown.lo, x_shown.hi, upper_box.right, upper_box.left};
   svg::Range y_shown = padded_range(measured, fitted);
   for (const PlotPart& part : parts) y_shown = joined(y_shown, padded_range(part.y));
   const svg::Panel upper{upper_box, x_scale, {y_shown.lo, y_shown.hi, upper_box.bottom, upper_box.top}};
@@ -95,10 +96,9 @@ std::string fit_plot(std::span<const double> xs, std::span<const double> ms,
   s += svg::bottom_ticks(x_scale, x_shown, 8, bottom_edges);
   s += svg::bottom_title(lower_box, "wavenumber / cm-1");
   s += svg::zero_line(lower);
+  // A part shorter than the spectrum is drawn as far as it goes.
   for (std::size_t j = 0; j < parts.size(); ++j) {
-    std::vector<double> y(parts[j].y.begin(), parts[j].y.end());
-    y.resize(n, std::nan(""));
-    s += svg::polyline(upper, x, y, part_colours[j % std::size(part_colours)], 0.8);
+    s += svg::polyline(upper, x, parts[j].y, part_colours[j % std::size(part_colours)], 0.8);
   }
   s += svg::polyline(upper, x, measured, measured_colour, 1.2);
   s += svg::polyline(upper, x, fitted, fitted_colour, 1.0);
