@@ -105,6 +105,22 @@ std::string_view value_kind(Takes takes) {
   return "a number of jobs";
 }
 
+// An option as given: its name and its attached value, if any.
+struct GivenOption {
+  std::string_view name;
+  std::optional<std::string_view> attached;
+};
+
+GivenOption split_option(std::string_view arg) {
+  if (arg.starts_with("--")) {
+    const auto eq = arg.find('=');
+    if (eq == std::string_view::npos) return {arg, std::nullopt};
+    return {arg.substr(0, eq), arg.substr(eq + 1)};
+  }
+  if (arg.size() > 2) return {arg.substr(0, 2), arg.substr(2)};
+  return {arg.substr(0, 2), std::nullopt};
+}
+
 // The switches' lines of the help, in its columns.
 std::string switches_help(std::span<const OptionSpec> switches) {
   constexpr std::size_t help_column = 25;
@@ -150,17 +166,9 @@ ParseResult parse_command_line(std::span<const std::string_view> args, std::span
       continue;
     }
 
-    // The option's name and its attached value, if any.
-    std::string_view name;
-    std::optional<std::string_view> attached;
-    if (arg.starts_with("--")) {
-      const auto eq = arg.find('=');
-      name = arg.substr(0, eq);
-      if (eq != std::string_view::npos) attached = arg.substr(eq + 1);
-    } else {
-      name = arg.substr(0, 2);
-      if (arg.size() > 2) attached = arg.substr(2);
-    }
+    const GivenOption given = split_option(arg);
+    const std::string_view name = given.name;
+    const std::optional<std::string_view> attached = given.attached;
     // A caller's switch: a long option without a value.
     const auto caller_switch = std::find_if(switches.begin(), switches.end(),
                                             [&](const OptionSpec& s) { return s.name == name; });
