@@ -71,11 +71,7 @@ std::string help_text(std::span<const cli::OptionSpec> options) {
       "usage: ftsdegrade reduce FILE... -r RES [-a APOD] [--shift S] [--window LO:HI]\n"
       "                         [--scale F] [--min-transmittance T] [--adjust]\n"
       "                         [--batch-labels] [-o DIR]";
-  for (const Exporter& e : exporters) {
-    t += " [";
-    t += e.option;
-    t += "]";
-  }
+  t += cli::switches_usage(export_options());
   t +=
       "\n"
       "                         [-j N] [-q] [--json]\n"

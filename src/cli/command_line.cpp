@@ -222,13 +222,7 @@ ParseResult parse_command_line(int argc, const char* const* argv, std::span<cons
 }
 
 std::string usage_line(std::span<const OptionSpec> switches) {
-  std::string line = "usage: ftsdegrade [-C DIR] [-j N]";
-  for (const OptionSpec& s : switches) {
-    line += " [";
-    line += s.name;
-    line += "]";
-  }
-  return line + " [--] [NAME...]";
+  return "usage: ftsdegrade [-C DIR] [-j N]" + switches_usage(switches) + " [--] [NAME...]";
 }
 
 std::string help_text(std::span<const VerbLine> verbs, std::span<const OptionSpec> switches) {

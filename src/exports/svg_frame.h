@@ -59,8 +59,9 @@ std::string background(int width, int height);
 // A line of text at (x, y), escaped; font_size 0 keeps the document's.
 std::string caption(double x, double y, std::string_view text, int font_size = 0);
 
-// The ruled panel: a thin black outline, ticks outside it labelled at steps
-// of axis_step(), and axis titles beside the ticks.
+// The ruled panel of the line-shape, match and fit plots: a thin black
+// outline, ticks outside it labelled at steps of axis_step(), and axis titles
+// beside the ticks. (svg_plot draws a grid of its own inside the same frame.)
 
 std::string outline(const Box& box);
 
@@ -68,9 +69,9 @@ std::string outline(const Box& box);
 // `about` of them.
 std::string left_ticks(const Panel& panel, Range shown, int about);
 
-// Ticks below each of the bottom edges `edges` (panels sharing the scale
-// `x`) for the values of `shown`, about `about` of them, labelled under the
-// last edge.
+// Ticks below each of the bottom edges `edges` (at least one; panels
+// sharing the scale `x`) for the values of `shown`, about `about` of them,
+// labelled under the last edge.
 std::string bottom_ticks(const Scale& x, Range shown, int about, std::span<const double> edges);
 
 // A title turned upright, left of the box's ticks.
