@@ -68,14 +68,10 @@ std::string render_plot(const ExportSource& s) {
   return exports::svg_plot(in_x, in_y, s.result.x, s.result.y, result_info(s));
 }
 
-bool ExportChoice::choose(std::string_view option) {
+void ExportChoice::choose(std::string_view option) {
   for (std::size_t i = 0; i < export_count; ++i) {
-    if (exporters[i].option == option) {
-      chosen[i] = true;
-      return true;
-    }
+    if (exporters[i].option == option) chosen[i] = true;
   }
-  return false;
 }
 
 bool ExportChoice::any() const { return std::find(chosen.begin(), chosen.end(), true) != chosen.end(); }

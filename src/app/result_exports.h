@@ -64,8 +64,8 @@ constexpr std::array<cli::OptionSpec, export_count> export_options() {
 // The exports a run writes, one flag per row of `exporters`.
 struct ExportChoice {
   std::array<bool, export_count> chosen{};
-  // Chooses the export whose switch is `option`; false when no export's is.
-  bool choose(std::string_view option);
+  // Chooses the export whose switch is `option` ("--csv"), if any.
+  void choose(std::string_view option);
   bool any() const;
 };
 
