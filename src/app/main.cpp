@@ -1,9 +1,11 @@
+#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "app/result_exports.h"
 #include "app/run_driver.h"
 #include "app/verbs.h"
 #include "cli/command_line.h"
@@ -15,8 +17,11 @@
 
 namespace {
 
+// The export switches (--csv ...) the parameter-file run takes.
+constexpr std::array export_switches = app::export_options();
+
 int refuse(const std::string& what) {
-  platform::write_stderr("ftsdegrade: " + what + "\n" + std::string(cli::usage_line()) + "\n");
+  platform::write_stderr("ftsdegrade: " + what + "\n" + cli::usage_line(export_switches) + "\n");
   return 2;
 }
 
@@ -46,7 +51,7 @@ int main(int argc, char** argv) {
       return verb->run(args, io);
     }
   }
-  const cli::ParseResult parsed = cli::parse_command_line(argc, argv);
+  const cli::ParseResult parsed = cli::parse_command_line(argc, argv, export_switches);
   if (!parsed.ok()) return refuse(parsed.error);
   const cli::Options& o = parsed.options;
   if (o.help) {
@@ -55,7 +60,7 @@ int main(int argc, char** argv) {
 #ifdef FTSD_WITH_SERVE
     verbs.push_back({"serve", serve_summary});
 #endif
-    platform::write_stdout(cli::help_text(verbs));
+    platform::write_stdout(cli::help_text(verbs, export_switches));
     return 0;
   }
   if (o.version) {
@@ -74,9 +79,7 @@ int main(int argc, char** argv) {
   options.names = o.names;
   options.workers = o.jobs;
   if (o.max_points > 0) options.max_points = o.max_points;
-  options.csv = o.csv;
-  options.jcamp = o.jcamp;
-  options.plot = o.plot;
+  for (const std::string& option : o.switches) options.exports.choose(option);
   console::ProcessIo io;
   return app::run_job(options, io);
 }

@@ -44,6 +44,8 @@ exports::ResultInfo result_info(const ExportSource& s) {
   return info;
 }
 
+}  // namespace
+
 std::string render_csv(const ExportSource& s) { return exports::csv_text(s.result.x, s.result.y); }
 
 std::string render_jcamp(const ExportSource& s) {
@@ -66,13 +68,13 @@ std::string render_plot(const ExportSource& s) {
   return exports::svg_plot(in_x, in_y, s.result.x, s.result.y, result_info(s));
 }
 
-}  // namespace
+void ExportChoice::choose(std::string_view option) {
+  for (std::size_t i = 0; i < export_count; ++i) {
+    if (exporters[i].option == option) chosen[i] = true;
+  }
+}
 
-const std::array<Exporter, 3> exporters = {{
-    {".csv", &ExportChoice::csv, render_csv},
-    {".jdx", &ExportChoice::jcamp, render_jcamp},
-    {".svg", &ExportChoice::plot, render_plot},
-}};
+bool ExportChoice::any() const { return std::find(chosen.begin(), chosen.end(), true) != chosen.end(); }
 
 std::string beside(std::string_view bpd, std::string_view extension) {
   std::string name(bpd);
@@ -83,8 +85,8 @@ std::string beside(std::string_view bpd, std::string_view extension) {
 
 std::vector<std::string> result_files(const ExportChoice& choice, std::string_view bpd) {
   std::vector<std::string> files{std::string(bpd)};
-  for (const Exporter& e : exporters) {
-    if (choice.*e.chosen) files.push_back(beside(bpd, e.extension));
+  for (std::size_t i = 0; i < export_count; ++i) {
+    if (choice.chosen[i]) files.push_back(beside(bpd, exporters[i].extension));
   }
   return files;
 }
@@ -97,8 +99,9 @@ void PreparedExports::clear() {
 void prepare_exports(const ExportChoice& choice, const std::string& directory, std::string_view bpd,
                      const ExportSource& source, PreparedExports& out) {
   out.clear();
-  for (const Exporter& e : exporters) {
-    if (!(choice.*e.chosen)) continue;
+  for (std::size_t i = 0; i < export_count; ++i) {
+    if (!choice.chosen[i]) continue;
+    const Exporter& e = exporters[i];
     PreparedExports::File& f = out.files[static_cast<std::size_t>(out.count)];
     f.name = beside(bpd, e.extension);
     const std::string bytes = e.render(source);

@@ -1,12 +1,17 @@
 // The optional files written beside each .bpd: one table of exporters, used
-// both to write them and to tell which files a result replaces.
+// to read the switches that ask for them, to write them and to tell which
+// files a result replaces. A new export is a row and its writer.
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/arguments.h"
 #include "core/errors.h"
 #include "core/spectrum.h"
 #include "platform/platform.h"
@@ -14,13 +19,6 @@
 #include "reduce/settings.h"
 
 namespace app {
-
-struct ExportChoice {
-  bool csv = false;
-  bool jcamp = false;
-  bool plot = false;
-  bool any() const { return csv || jcamp || plot; }
-};
 
 // What an exporter renders: one result with what is said about it.
 struct ExportSource {
@@ -30,14 +28,46 @@ struct ExportSource {
   std::string_view name;  // the input name as listed
 };
 
+// One export: the switch that asks for it, the ending of its file beside the
+// .bpd, its media type, and the writer of its text. The switch means the
+// same on the tool's command line and on the reduce verb's; the page offers
+// the file as the format named by its ending without the dot.
 struct Exporter {
-  std::string_view extension;  // ".csv"
-  bool ExportChoice::*chosen;
+  std::string_view option;      // "--csv"
+  std::string_view help;        // the switch's help, its lines separated by '\n'
+  std::string_view extension;   // ".csv"
+  std::string_view media_type;  // "text/csv; charset=utf-8"
   std::string (*render)(const ExportSource& source);
 };
 
-// Every export, in the order they are written and put in place.
-extern const std::array<Exporter, 3> exporters;
+// The writers, one per row below.
+std::string render_csv(const ExportSource& source);
+std::string render_jcamp(const ExportSource& source);
+std::string render_plot(const ExportSource& source);
+
+// Every export, in the order they are listed, written and put in place.
+inline constexpr Exporter exporters[] = {
+    {"--csv", "also write NAME.csv (wavenumber, absorbance) beside\neach NAME.bpd", ".csv",
+     "text/csv; charset=utf-8", render_csv},
+    {"--jcamp", "also write NAME.jdx (JCAMP-DX)", ".jdx", "chemical/x-jcamp-dx", render_jcamp},
+    {"--plot", "also write NAME.svg, a plot of the result", ".svg", "image/svg+xml", render_plot},
+};
+inline constexpr std::size_t export_count = std::size(exporters);
+
+// The exports' switches as command-line options (no short name, no value).
+constexpr std::array<cli::OptionSpec, export_count> export_options() {
+  std::array<cli::OptionSpec, export_count> options{};
+  for (std::size_t i = 0; i < export_count; ++i) options[i] = {exporters[i].option, 0, "", exporters[i].help};
+  return options;
+}
+
+// The exports a run writes, one flag per row of `exporters`.
+struct ExportChoice {
+  std::array<bool, export_count> chosen{};
+  // Chooses the export whose switch is `option` ("--csv"), if any.
+  void choose(std::string_view option);
+  bool any() const;
+};
 
 // `bpd` with its ".bpd" ending replaced by `extension` (".csv"), or with
 // `extension` added when it has no such ending.
@@ -54,7 +84,7 @@ struct PreparedExports {
     std::string name;  // as reported, beside the output
     platform::OutFile file;
   };
-  std::array<File, exporters.size()> files;
+  std::array<File, export_count> files;
   int count = 0;
   void clear();
 };

@@ -83,8 +83,7 @@ class Run {
   // the console) waits until every earlier file is committed; so does a
   // file that an earlier file, not yet committed, writes.
   void run_files(int nfiles, int workers) {
-    const FileTask task{*params_, options_.directory, ExportChoice{options_.csv, options_.jcamp, options_.plot},
-                        options_.max_points, false};
+    const FileTask task{*params_, options_.directory, options_.exports, options_.max_points, false};
     Pipeline pipeline(workers, 2 * workers + 2, task);
     int next = 0;
     for (;;) {

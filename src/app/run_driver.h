@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/result_exports.h"
 #include "console/console_io.h"
 #include "core/capacity.h"
 
@@ -18,9 +19,7 @@ struct RunOptions {
   std::vector<std::string> names;  // names for opens with a blank name
   int workers = 1;                 // worker threads (-j); 0: the usable cores
   std::int32_t max_points = core::max_points;  // points a spectrum and its transforms may hold
-  bool csv = false;                // also write NAME.csv beside each NAME.bpd
-  bool jcamp = false;              // also write NAME.jdx
-  bool plot = false;               // also write NAME.svg
+  ExportChoice exports{};          // the files written beside each NAME.bpd
 };
 
 // Runs the whole job through `io` and returns the exit status (0 after the

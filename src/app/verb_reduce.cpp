@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <vector>
 
@@ -34,7 +36,8 @@ namespace {
 constexpr auto default_apodization = transform::ApodizationKind::nb_weak;
 // Output transmittance below this is written as absorbance 6.
 
-constexpr cli::OptionSpec options[] = {
+// The options, the exports' switches between those before and after them.
+constexpr cli::OptionSpec options_before_exports[] = {
     {"--resolution", 'r', "RES", "resolution, cm-1 (required)"},
     {"--apodization", 'a', "APOD",
      "boxcar, triangle, hamming, blackman-harris,\nnorton-beer-weak|medium|strong (nb-weak ...)\nor a code 0-6"},
@@ -48,20 +51,29 @@ constexpr cli::OptionSpec options[] = {
      "label the output as the parameter-file run does\n(its bytes exactly) instead of each value at\n"
      "its own wavenumber"},
     {"--output", 'o', "DIR", "write into DIR, made if missing (default: .)"},
-    {"--csv", 0, "", "also write NAME.csv"},
-    {"--jcamp", 0, "", "also write NAME.jdx (JCAMP-DX)"},
-    {"--plot", 0, "", "also write NAME.svg, a plot of the result"},
+};
+constexpr cli::OptionSpec options_after_exports[] = {
     {"--jobs", 'j', "N", "reduce up to N files at the same time\n(default: the usable cores)"},
     {"--quiet", 'q', "", "print nothing but failures"},
     {"--json", 0, "", "one JSON object per file and line, for scripts"},
     {"--help", 'h', "", "show this help and exit"},
 };
 
-std::string help_text() {
+std::vector<cli::OptionSpec> all_options() {
+  std::vector<cli::OptionSpec> all(std::begin(options_before_exports), std::end(options_before_exports));
+  for (const cli::OptionSpec& o : export_options()) all.push_back(o);
+  all.insert(all.end(), std::begin(options_after_exports), std::end(options_after_exports));
+  return all;
+}
+
+std::string help_text(std::span<const cli::OptionSpec> options) {
   std::string t =
       "usage: ftsdegrade reduce FILE... -r RES [-a APOD] [--shift S] [--window LO:HI]\n"
       "                         [--scale F] [--min-transmittance T] [--adjust]\n"
-      "                         [--batch-labels] [-o DIR] [--csv] [--jcamp] [--plot]\n"
+      "                         [--batch-labels] [-o DIR]";
+  t += cli::switches_usage(export_options());
+  t +=
+      "\n"
       "                         [-j N] [-q] [--json]\n"
       "\n"
       "Reduces each FILE (an SPC, JCAMP-DX or text spectrum in absorbance or\n"
@@ -144,7 +156,9 @@ bool read_job(const cli::Arguments& a, Job& job, std::string& error) {
     }
     job.directory = *dir;
   }
-  job.exports = ExportChoice{a.has("--csv"), a.has("--jcamp"), a.has("--plot")};
+  for (const Exporter& e : exporters) {
+    if (a.has(e.option)) job.exports.choose(e.option);
+  }
   if (const auto jobs = a.value("--jobs")) {
     const auto v = cli::count_value("--jobs", *jobs, error);
     if (!v) return false;
@@ -330,7 +344,8 @@ class Reduction {
 
 int reduce_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
   cli::Arguments a;
-  if (const auto done = parse_verb_command_line(io, "reduce", options, args, help_text(), a)) return *done;
+  const std::vector<cli::OptionSpec> options = all_options();
+  if (const auto done = parse_verb_command_line(io, "reduce", options, args, help_text(options), a)) return *done;
   Job job;
   std::string error;
   if (!read_job(a, job, error) || !outputs_apart(job, error)) return refuse_command_line(io, "reduce", error);

@@ -186,4 +186,14 @@ std::string options_help(std::span<const OptionSpec> options) {
   return t;
 }
 
+std::string switches_usage(std::span<const OptionSpec> switches) {
+  std::string t;
+  for (const OptionSpec& s : switches) {
+    t += " [";
+    t += s.name;
+    t += "]";
+  }
+  return t;
+}
+
 }  // namespace cli

@@ -63,6 +63,10 @@ std::optional<std::pair<double, double>> range_value(std::string_view option, st
 // The options' lines for a help text, each ended with '\n'.
 std::string options_help(std::span<const OptionSpec> options);
 
+// " [--csv] [--plot]": each of the switches `switches` as a usage line
+// lists it.
+std::string switches_usage(std::span<const OptionSpec> switches);
+
 // 'text' in single quotes.
 std::string quoted(std::string_view text);
 

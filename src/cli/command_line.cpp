@@ -11,13 +11,6 @@ namespace cli {
 
 namespace {
 
-std::string quoted(std::string_view s) {
-  std::string q = "'";
-  q += s;
-  q += "'";
-  return q;
-}
-
 // A job count: decimal digits only, 1 to the largest int.
 std::optional<int> job_count(std::string_view text, std::string& error) {
   const bool digits_only =
@@ -72,9 +65,6 @@ constexpr Spelling spellings[] = {
     {"-h", Takes::nothing, &Options::help},
     {"--help", Takes::nothing, &Options::help},
     {"--version", Takes::nothing, &Options::version},
-    {"--csv", Takes::nothing, &Options::csv},
-    {"--jcamp", Takes::nothing, &Options::jcamp},
-    {"--plot", Takes::nothing, &Options::plot},
     {"-C", Takes::directory, nullptr},
     {"--directory", Takes::directory, nullptr},
     {"-j", Takes::jobs, nullptr},
@@ -115,12 +105,54 @@ std::string_view value_kind(Takes takes) {
   return "a number of jobs";
 }
 
+// An option as given: its name and its attached value, if any.
+struct GivenOption {
+  std::string_view name;
+  std::optional<std::string_view> attached;
+};
+
+GivenOption split_option(std::string_view arg) {
+  if (arg.starts_with("--")) {
+    const auto eq = arg.find('=');
+    if (eq == std::string_view::npos) return {arg, std::nullopt};
+    return {arg.substr(0, eq), arg.substr(eq + 1)};
+  }
+  if (arg.size() > 2) return {arg.substr(0, 2), arg.substr(2)};
+  return {arg.substr(0, 2), std::nullopt};
+}
+
+// The switches' lines of the help, in its columns.
+std::string switches_help(std::span<const OptionSpec> switches) {
+  constexpr std::size_t help_column = 25;
+  std::string t;
+  for (const OptionSpec& s : switches) {
+    std::string row = "      " + std::string(s.name);
+    if (row.size() >= help_column) {
+      t += row + "\n";
+      row.clear();
+    }
+    std::string_view help = s.help;
+    for (;;) {
+      const std::size_t end = help.find('\n');
+      row.resize(help_column, ' ');
+      t += row;
+      t += help.substr(0, end);
+      t += '\n';
+      if (end == std::string_view::npos) break;
+      help.remove_prefix(end + 1);
+      row.clear();
+    }
+  }
+  return t;
+}
+
 }  // namespace
 
-ParseResult parse_command_line(std::span<const std::string_view> args) {
+ParseResult parse_command_line(std::span<const std::string_view> args, std::span<const OptionSpec> switches) {
   ParseResult r;
   Options& o = r.options;
   bool options_ended = false;
+  std::vector<bool> switch_given(switches.size(), false);
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -134,16 +166,19 @@ ParseResult parse_command_line(std::span<const std::string_view> args) {
       continue;
     }
 
-    // The option's name and its attached value, if any.
-    std::string_view name;
-    std::optional<std::string_view> attached;
-    if (arg.starts_with("--")) {
-      const auto eq = arg.find('=');
-      name = arg.substr(0, eq);
-      if (eq != std::string_view::npos) attached = arg.substr(eq + 1);
-    } else {
-      name = arg.substr(0, 2);
-      if (arg.size() > 2) attached = arg.substr(2);
+    const GivenOption given = split_option(arg);
+    const std::string_view name = given.name;
+    const std::optional<std::string_view> attached = given.attached;
+    // A caller's switch: a long option without a value.
+    const auto caller_switch = std::find_if(switches.begin(), switches.end(),
+                                            [&](const OptionSpec& s) { return s.name == name; });
+    if (caller_switch != switches.end()) {
+      if (attached) {
+        r.error = "option " + quoted(name) + " takes no value";
+        return r;
+      }
+      switch_given[static_cast<std::size_t>(caller_switch - switches.begin())] = true;
+      continue;
     }
     const Spelling* spelling = nullptr;
     for (const auto& s : spellings)
@@ -175,22 +210,24 @@ ParseResult parse_command_line(std::span<const std::string_view> args) {
     }
     if (!set_value(o, takes, name, value, r.error)) return r;
   }
+  for (std::size_t k = 0; k < switches.size(); ++k)
+    if (switch_given[k]) o.switches.emplace_back(switches[k].name);
   return r;
 }
 
-ParseResult parse_command_line(int argc, const char* const* argv) {
+ParseResult parse_command_line(int argc, const char* const* argv, std::span<const OptionSpec> switches) {
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return parse_command_line(std::span<const std::string_view>(args));
+  return parse_command_line(std::span<const std::string_view>(args), switches);
 }
 
-std::string_view usage_line() {
-  return "usage: ftsdegrade [-C DIR] [-j N] [--csv] [--jcamp] [--plot] [--] [NAME...]";
+std::string usage_line(std::span<const OptionSpec> switches) {
+  return "usage: ftsdegrade [-C DIR] [-j N]" + switches_usage(switches) + " [--] [NAME...]";
 }
 
-std::string help_text(std::span<const VerbLine> verbs) {
+std::string help_text(std::span<const VerbLine> verbs, std::span<const OptionSpec> switches) {
   std::string t;
-  t += usage_line();
+  t += usage_line(switches);
   t += "\n   or: ftsdegrade VERB [OPTION...] [FILE...]\n\n";
   t +=
       "Lowers the resolution of high-resolution infrared spectra (SPC files, JCAMP-DX\n"
@@ -223,11 +260,9 @@ std::string help_text(std::span<const VerbLine> verbs) {
       "  -j, --jobs N           process up to N spectra at the same time (N >= 1;\n"
       "                         default: the number of cores the process may use)\n"
       "      --max-points N     let a spectrum and its transforms hold up to N points\n"
-      "                         (default 133000)\n"
-      "      --csv              also write NAME.csv (wavenumber, absorbance) beside\n"
-      "                         each NAME.bpd\n"
-      "      --jcamp            also write NAME.jdx (JCAMP-DX)\n"
-      "      --plot             also write NAME.svg, a plot of the result\n"
+      "                         (default 133000)\n";
+  t += switches_help(switches);
+  t +=
       "  --                     end of the options; what follows are names\n"
       "\n"
       "NAME arguments are used in order for blank file-name lines of the parameter\n"

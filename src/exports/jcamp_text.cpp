@@ -86,36 +86,40 @@ std::string abscissa_text(double v) {
   return t.size() <= 24 ? t : shortest(v);
 }
 
-}  // namespace
+// The ordinates as written: integers times `factor`, empty for a non-finite
+// y, with the least and greatest value they stand for.
+struct Ordinates {
+  double factor = 1.0;
+  std::vector<std::optional<long long>> scaled;
+  std::optional<double> least, greatest;
+};
 
-std::string jcamp_text(std::span<const double> x, std::span<const double> y,
-                       const ResultInfo& info) {
-  const std::size_t n = std::min(x.size(), y.size());
-
+Ordinates scaled_ordinates(std::span<const double> y) {
   double ymax = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (std::isfinite(y[i])) ymax = std::max(ymax, std::fabs(y[i]));
+  for (double v : y) {
+    if (std::isfinite(v)) ymax = std::max(ymax, std::fabs(v));
   }
-  const double yfactor = ordinate_factor(ymax);
-
-  // Integer ordinates; empty for a non-finite y.
-  std::vector<std::optional<long long>> ord(n);
-  std::optional<double> miny, maxy;
-  for (std::size_t i = 0; i < n; ++i) {
+  Ordinates o;
+  o.factor = ordinate_factor(ymax);
+  o.scaled.resize(y.size());
+  for (std::size_t i = 0; i < y.size(); ++i) {
     if (!std::isfinite(y[i])) continue;
-    const double q = std::round(y[i] / yfactor);
-    ord[i] = static_cast<long long>(q);  // |q| <= max_ordinate + 1 by choice of yfactor
-    const double back = q * yfactor;
-    miny = miny ? std::min(*miny, back) : back;
-    maxy = maxy ? std::max(*maxy, back) : back;
+    const double q = std::round(y[i] / o.factor);
+    o.scaled[i] = static_cast<long long>(q);  // |q| <= max_ordinate + 1 by choice of the factor
+    const double back = q * o.factor;
+    o.least = o.least ? std::min(*o.least, back) : back;
+    o.greatest = o.greatest ? std::max(*o.greatest, back) : back;
   }
+  return o;
+}
 
+// The labelled records before the data: what the spectrum is, the settings
+// that made it, and how its points are written.
+void put_header(std::string& out, std::span<const double> x, const Ordinates& o, const ResultInfo& info) {
+  const std::size_t n = x.size();
   const std::string name = printable_ascii(info.input_name);
   const std::string res = shortest(info.resolution);
   const std::string apod = printable_ascii(info.apodization);
-
-  std::string out;
-  out.reserve(1500 + n * 12);
   std::string title = name.empty() ? "reduced spectrum" : name;
   title += " at " + res + " cm-1";
   if (!apod.empty()) title += ", " + apod;
@@ -141,20 +145,24 @@ std::string jcamp_text(std::span<const double> x, std::span<const double> y,
   put_record(out, "LASTX", abscissa_text(last));
   put_record(out, "DELTAX", shortest(delta));
   put_record(out, "XFACTOR", "1");
-  put_record(out, "YFACTOR", shortest(yfactor));
+  put_record(out, "YFACTOR", shortest(o.factor));
   if (n > 0) {
-    put_record(out, "FIRSTY", ord[0] ? shortest(static_cast<double>(*ord[0]) * yfactor) : "?");
+    put_record(out, "FIRSTY", o.scaled[0] ? shortest(static_cast<double>(*o.scaled[0]) * o.factor) : "?");
   }
-  if (maxy) put_record(out, "MAXY", shortest(*maxy));
-  if (miny) put_record(out, "MINY", shortest(*miny));
+  if (o.greatest) put_record(out, "MAXY", shortest(*o.greatest));
+  if (o.least) put_record(out, "MINY", shortest(*o.least));
   put_record(out, "NPOINTS", std::to_string(n));
-  put_record(out, "XYDATA", "(X++(Y..Y))");
+}
 
+// The (X++(Y..Y)) lines: each the abscissa of its first value, then as many
+// values as fit the line.
+void put_data(std::string& out, std::span<const double> x, const Ordinates& o) {
+  const std::size_t n = x.size();
   for (std::size_t i = 0; i < n;) {
     std::string line = abscissa_text(x[i]);
     bool first_value = true;
     while (i < n) {
-      const std::string v = ord[i] ? std::to_string(*ord[i]) : "?";
+      const std::string v = o.scaled[i] ? std::to_string(*o.scaled[i]) : "?";
       if (!first_value && line.size() + 1 + v.size() > max_line) break;
       line += ' ';
       line += v;
@@ -164,6 +172,20 @@ std::string jcamp_text(std::span<const double> x, std::span<const double> y,
     out += line;
     out += '\n';
   }
+}
+
+}  // namespace
+
+std::string jcamp_text(std::span<const double> x, std::span<const double> y,
+                       const ResultInfo& info) {
+  const std::size_t n = std::min(x.size(), y.size());
+  x = x.first(n);
+  const Ordinates ordinates = scaled_ordinates(y.first(n));
+  std::string out;
+  out.reserve(1500 + n * 12);
+  put_header(out, x, ordinates, info);
+  put_record(out, "XYDATA", "(X++(Y..Y))");
+  put_data(out, x, ordinates);
   put_record(out, "END", "");
   return out;
 }

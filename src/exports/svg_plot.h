@@ -5,17 +5,12 @@
 #include <string>
 
 #include "exports/result_info.h"
+#include "exports/svg_frame.h"
 
 namespace exports {
 
-// Plot geometry in viewBox units; the whole picture is 900 x 500.
-struct PlotArea {
-  double left = 78.0;
-  double right = 880.0;
-  double top = 76.0;
-  double bottom = 440.0;
-};
-inline constexpr PlotArea plot_area{};
+// Where the curves are drawn, in viewBox units; the whole picture is 900 x 500.
+inline constexpr svg::Box plot_area{78.0, 880.0, 76.0, 440.0};
 
 // An SVG 1.1 document (UTF-8, no scripts, no external resources) showing
 // the input spectrum as a thin grey line and the reduced spectrum as a

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/json_text.h"
+#include "app/result_exports.h"
 #include "app/run_driver.h"
 #include "app/verbs.h"
 #include "console/console_io.h"
@@ -62,12 +63,16 @@ constexpr FieldRule quantify_fields[] = {{"window", false},     {"apodization", 
                                          {"no-stretch", true},  {"baseline-degree", false}, {"model", false},
                                          {"path-length", false}};
 
-constexpr FormatRule reduce_formats[] = {
-    {"bpd", "", ".bpd", "application/octet-stream"},
-    {"csv", "--csv", ".csv", "text/csv; charset=utf-8"},
-    {"jdx", "--jcamp", ".jdx", "chemical/x-jcamp-dx"},
-    {"svg", "--plot", ".svg", "image/svg+xml"},
-};
+// The result, then each of its exports.
+constexpr auto reduce_formats = [] {
+  std::array<FormatRule, 1 + app::export_count> formats{};
+  formats[0] = {"bpd", "", ".bpd", "application/octet-stream"};
+  for (std::size_t i = 0; i < app::export_count; ++i) {
+    const app::Exporter& e = app::exporters[i];
+    formats[i + 1] = {e.extension.substr(1), e.option, e.extension, e.media_type};
+  }
+  return formats;
+}();
 constexpr FormatRule match_formats[] = {
     {"bpd", "", ".bpd", "application/octet-stream"},
     {"csv", "--csv", "-match.csv", "text/csv; charset=utf-8"},
@@ -326,7 +331,7 @@ ApiReply answer(const ApiCall& call, const std::string& folder) {
     } else if (call.verb == "match" && wanted->format == "jdx") {
       app::RunOptions job;
       job.directory = out;
-      job.jcamp = true;
+      job.exports.choose("--jcamp");
       console::TranscriptIo quiet;
       if (app::run_job(job, quiet) != 0) return refusal(422, names.apply(reason_of(quiet.out + quiet.err)));
     }

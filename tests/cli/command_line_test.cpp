@@ -11,8 +11,15 @@
 
 namespace {
 
+// The caller's switches, as the tool's exports declare them.
+constexpr cli::OptionSpec switches[] = {
+    {"--csv", 0, "", "also write NAME.csv beside\neach NAME.bpd"},
+    {"--jcamp", 0, "", "also write NAME.jdx"},
+    {"--plot", 0, "", "also write NAME.svg"},
+};
+
 cli::ParseResult parse(std::vector<std::string_view> args) {
-  return cli::parse_command_line(std::span<const std::string_view>(args));
+  return cli::parse_command_line(std::span<const std::string_view>(args), switches);
 }
 
 // A test name from a case's words: letters and digits kept, the rest '_',
@@ -50,9 +57,11 @@ TEST_P(AcceptedLines, SetWhatTheyName) {
   const auto& o = r.options;
   EXPECT_EQ(o.help, c.help);
   EXPECT_EQ(o.version, c.version);
-  EXPECT_EQ(o.csv, c.csv);
-  EXPECT_EQ(o.jcamp, c.jcamp);
-  EXPECT_EQ(o.plot, c.plot);
+  std::vector<std::string> given;  // in the switches' order, each once
+  if (c.csv) given.emplace_back("--csv");
+  if (c.jcamp) given.emplace_back("--jcamp");
+  if (c.plot) given.emplace_back("--plot");
+  EXPECT_EQ(o.switches, given);
   EXPECT_EQ(o.directory, c.directory);
   EXPECT_EQ(o.jobs, c.jobs);
   EXPECT_EQ(o.max_points, c.max_points);
@@ -77,6 +86,7 @@ std::vector<Accepted> accepted_lines() {
   { auto c = a("jcamp", {"--jcamp"}); c.jcamp = true; cs.push_back(c); }
   { auto c = a("plot", {"--plot"}); c.plot = true; cs.push_back(c); }
   { auto c = a("all exports", {"--plot", "--csv", "--jcamp"}); c.csv = c.jcamp = c.plot = true; cs.push_back(c); }
+  { auto c = a("a switch twice counts once", {"--jcamp", "--jcamp"}); c.jcamp = true; cs.push_back(c); }
   { auto c = a("-C DIR", {"-C", "runs/a"}); c.directory = "runs/a"; cs.push_back(c); }
   { auto c = a("-CDIR", {"-Cruns/a"}); c.directory = "runs/a"; cs.push_back(c); }
   { auto c = a("--directory DIR", {"--directory", "runs/a"}); c.directory = "runs/a"; cs.push_back(c); }
@@ -185,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLine, ArgvFormSkipsTheProgramName) {
   const char* argv[] = {"ftsdegrade", "-C", "d", "n.spc", nullptr};
-  const auto r = cli::parse_command_line(4, argv);
+  const auto r = cli::parse_command_line(4, argv, switches);
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(r.options.directory, "d");
   EXPECT_EQ(r.options.names, v({"n.spc"}));
@@ -197,8 +207,8 @@ TEST(CommandLineTexts, VersionIsTheProjectVersion) {
 }
 
 TEST(CommandLineTexts, HelpStartsWithTheUsageLineAndNamesEveryOption) {
-  const std::string help = cli::help_text();
-  const std::string usage(cli::usage_line());
+  const std::string help = cli::help_text({}, switches);
+  const std::string usage = cli::usage_line(switches);
   EXPECT_EQ(usage.find('\n'), std::string::npos);
   EXPECT_EQ(help.rfind(usage + "\n", 0), 0u);
   ASSERT_FALSE(help.empty());
@@ -206,6 +216,12 @@ TEST(CommandLineTexts, HelpStartsWithTheUsageLineAndNamesEveryOption) {
   for (const char* option : {"-h,", "--help", "--version", "-C,", "--directory", "-j,", "--jobs",
                              "--csv", "--jcamp", "--plot", "--max-points"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
+  EXPECT_NE(usage.find(" [--csv] [--jcamp] [--plot] "), std::string::npos) << usage;
+  // A switch's help lines start in the help's column.
+  EXPECT_NE(help.find("\n      --csv              also write NAME.csv beside\n"
+                      "                         each NAME.bpd\n      --jcamp            also write NAME.jdx\n"),
+            std::string::npos)
+      << help;
   // Every option the help names is one the parser accepts.
   for (std::vector<std::string_view> args :
        {std::vector<std::string_view>{"-h"}, {"--help"}, {"--version"}, {"-C", "d"},
