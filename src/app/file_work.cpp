@@ -149,33 +149,40 @@ void refuse_own_result(const FileTask& task, const FileRequest& file) {
   }
 }
 
+// Reads the file into the workspace's input, ascending. The
+// parameter-file run reads SPC files as it always has; the other formats,
+// and SPC files for the verbs, go through the one reader.
+void read_input(const FileTask& task, const FileRequest& file, WorkerStorage& storage, FileOutcome& out) {
+  core::Spectrum& input = storage.workspace.input();
+  if (!task.every_format_checked && readers::format_of_name(file.opened) == readers::Format::spc) {
+    if (storage.workspace.grows()) {
+      storage.workspace.make_room_for_input(spc_storage(task, file.opened, storage));
+    }
+    input.holds_transmittance = false;
+    spc::read_spc(task.directory, file.opened, spc::ReadLimits{}, storage.workspace.limit(), storage.block,
+                  input);
+    spc::require_absorbance(input, file.opened);
+  } else {
+    read_any_format(task, file.opened, storage, out.warnings);
+  }
+  reduce::ascend(input);
+}
+
 }  // namespace
 
 void compute_file(const FileTask& task, const FileRequest& file, WorkerStorage& storage,
                   FileOutcome& out) {
-  const RunParameters& p = task.params;
   out.reset();
   bool writing = false;
   try {
     refuse_own_result(task, file);
+    read_input(task, file, storage, out);
     core::Spectrum& input = storage.workspace.input();
-    if (!task.every_format_checked && readers::format_of_name(file.opened) == readers::Format::spc) {
-      if (storage.workspace.grows()) {
-        storage.workspace.make_room_for_input(spc_storage(task, file.opened, storage));
-      }
-      input.holds_transmittance = false;
-      spc::read_spc(task.directory, file.opened, spc::ReadLimits{}, storage.workspace.limit(), storage.block,
-                    input);
-      spc::require_absorbance(input, file.opened);
-    } else {
-      read_any_format(task, file.opened, storage, out.warnings);
-    }
-    reduce::ascend(input);
     out.read_done = true;
     out.input_points = input.npts;
     out.input_first = input.x[0];
     out.input_last = input.x[static_cast<std::size_t>(input.npts - 1)];
-    reduce::Settings settings = p.settings;
+    reduce::Settings settings = task.settings;
     if (task.window_from_input) {
       settings.window_low = out.input_first;
       settings.window_high = out.input_last;

@@ -16,9 +16,9 @@
 #include "app/output_name.h"
 #include "app/recorded_events.h"
 #include "app/result_exports.h"
-#include "app/run_parameters.h"
 #include "core/text_field.h"
 #include "reduce/reduce.h"
+#include "reduce/settings.h"
 #include "reduce/workspace.h"
 #include "platform/platform.h"
 #include "spc/spc_reader.h"
@@ -65,7 +65,7 @@ struct FileOutcome {
 
 // What every file of a run shares.
 struct FileTask {
-  const RunParameters& params;
+  const reduce::Settings& settings;
   const std::string& directory;
   ExportChoice exports;
   std::int32_t max_points;  // points a spectrum and its transforms may hold

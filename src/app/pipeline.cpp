@@ -1,14 +1,38 @@
 #include "app/pipeline.h"
 
+#include <algorithm>
 #include <new>
 #include <system_error>
 
+#include "platform/platform.h"
+
 namespace app {
 
-Pipeline::Pipeline(int workers, int depth, const FileTask& task)
+int worker_count(int requested, int files) {
+  const int workers = std::min(requested > 0 ? requested : platform::usable_cores(), files);
+  return workers <= 1 ? 0 : workers;
+}
+
+void commit_in_list_order(const FileTask& task, int files, int requested_workers, ListRun& run) {
+  Pipeline pipeline(worker_count(requested_workers, files), task);
+  int next = 0;
+  for (;;) {
+    while (next < files && !pipeline.full()) {
+      if (!run.start(pipeline, next)) break;
+      if (++next == files) pipeline.close();
+    }
+    if (pipeline.empty()) break;
+    Slot& slot = pipeline.oldest();
+    run.commit(slot);
+    pipeline.retire();
+    run.committed(pipeline, slot);
+  }
+}
+
+Pipeline::Pipeline(int workers, const FileTask& task)
     : task_(task),
       twiddles_(task.max_points),
-      slots_(static_cast<std::size_t>(workers > 0 ? depth : 1)),
+      slots_(static_cast<std::size_t>(workers > 0 ? files_ahead(workers) : 1)),
       computed_(slots_.size(), 0) {
   threads_.reserve(static_cast<std::size_t>(workers));
   // The system may refuse further threads (a limit on tasks): the run goes

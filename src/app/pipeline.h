@@ -3,7 +3,8 @@
 // none, inline on the committing thread when the slot is the oldest; and
 // they leave in list order, when the committing thread has committed them.
 // A worker goes on to later files while an earlier one is still being
-// computed or waits for its commit.
+// computed or waits for its commit. The parameter-file run and the verbs
+// drive it through one loop, commit_in_list_order.
 #pragma once
 
 #include <condition_variable>
@@ -32,11 +33,25 @@ struct Slot {
   bool inline_work = false;  // computed on the committing thread
 };
 
+// The worker threads for `files` files when `requested` are asked for (0:
+// the usable cores): no more than the files, and none instead of one, as a
+// single worker would only wait for the committing thread or keep it
+// waiting.
+int worker_count(int requested, int files);
+
+// The files that may be started and not yet committed with `workers`
+// threads: each worker's file in hand and one computed file waiting behind
+// it, and two more, so that a worker finishing while the committing thread
+// is busy always finds a file to take. The bound also keeps the temporary
+// files of the look-ahead to a few per worker.
+constexpr int files_ahead(int workers) { return 2 * workers + 2; }
+
 class Pipeline {
  public:
-  // `workers` threads (0: every file is computed inline); at most `depth`
-  // files started and not yet committed (1 without workers).
-  Pipeline(int workers, int depth, const FileTask& task);
+  // `workers` threads (0: every file is computed inline); at most
+  // files_ahead(workers) files started and not yet committed (1 without
+  // workers).
+  Pipeline(int workers, const FileTask& task);
   // Lets every worker finish its current file, then joins them; files
   // started and not yet committed are dropped (nothing is put in place).
   ~Pipeline();
@@ -74,6 +89,9 @@ class Pipeline {
   Slot& oldest();
   // The oldest slot is committed: its place is free for another file.
   void retire();
+  // Whether later files are computed ahead of their turn; once a look-ahead
+  // write fails, no longer.
+  bool looks_ahead() const { return workers_ > 0; }
 
  private:
   int depth() const { return workers_ == 0 ? 1 : static_cast<int>(slots_.size()); }
@@ -109,5 +127,29 @@ class Pipeline {
   std::condition_variable work_done_;
   std::vector<std::thread> threads_;
 };
+
+// One run's part in commit_in_list_order: which files may start, and what
+// committing one means.
+class ListRun {
+ public:
+  // Starts file `index` of the list (pipeline.start), or returns false to
+  // try it again after the next commit: only while some started file still
+  // awaits its commit.
+  virtual bool start(Pipeline& pipeline, int index) = 0;
+  // Reports the oldest file and puts its results in place. A throw ends the
+  // run there: the files started after it are dropped.
+  virtual void commit(Slot& slot) = 0;
+  // After `slot` was committed and retired, with the later files still
+  // waiting in `pipeline`.
+  virtual void committed(Pipeline& /*pipeline*/, const Slot& /*slot*/) {}
+
+ protected:
+  ~ListRun() = default;
+};
+
+// The one commit loop: files 0 .. `files` - 1 started in list order as far
+// ahead as the pipeline allows, with worker_count(requested_workers, files)
+// workers, and committed in list order on this thread.
+void commit_in_list_order(const FileTask& task, int files, int requested_workers, ListRun& run);
 
 }  // namespace app

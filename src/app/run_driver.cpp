@@ -31,7 +31,7 @@ namespace {
 constexpr int reader_unit = 10;
 constexpr int parameter_unit = 40;
 
-class Run {
+class Run final : public ListRun {
  public:
   Run(const RunOptions& options, console::ConsoleIo& io)
       : options_(options), console_(io), names_(options.names) {}
@@ -60,10 +60,8 @@ class Run {
     read_parameters(file, *params_);
     file.close();
 
-    const int nfiles = std::max(params_->nfiles, 0);
-    int workers = options_.workers > 0 ? options_.workers : platform::usable_cores();
-    workers = std::min(workers, nfiles);
-    run_files(nfiles, workers <= 1 ? 0 : workers);
+    const FileTask task{params_->settings, options_.directory, options_.exports, options_.max_points, false};
+    commit_in_list_order(task, std::max(params_->nfiles, 0), options_.workers, *this);
     return console_.stop();
   }
 
@@ -78,57 +76,48 @@ class Run {
     return out;
   }
 
-  // Files are started in list order, a few ahead of the commit when there
-  // are workers, and committed in list order. A blank name (which may need
-  // the console) waits until every earlier file is committed; so does a
-  // file that an earlier file, not yet committed, writes.
-  void run_files(int nfiles, int workers) {
-    const FileTask task{*params_, options_.directory, options_.exports, options_.max_points, false};
-    Pipeline pipeline(workers, 2 * workers + 2, task);
-    int next = 0;
-    for (;;) {
-      while (next < nfiles && !pipeline.full()) {
-        const std::string_view name = field(next);
-        const bool blank = core::trim_blanks(name).empty();
-        if (blank && !pipeline.empty()) break;
-        std::string opened = names_.resolve(name, reader_unit, console_);
-        if (!pipeline.empty()) {
-          FileKey input = file_key(options_.directory, opened);
-          const bool written_earlier = pipeline.any_waiting([&](const Slot& s) {
-            return std::any_of(s.written.begin(), s.written.end(), [&](const FileKey& w) {
-              return same_file(options_.directory, opened, input, w);
-            });
-          });
-          if (written_earlier) break;
-        }
-        const OutputName output = output_of(next);
-        std::vector<std::string> writes = result_files(task.exports, core::trim_blanks(core::view(output)));
-        std::vector<FileKey> written;
-        if (workers > 0) {
-          written.reserve(writes.size());
-          for (const std::string& w : writes) written.push_back(file_key(options_.directory, w));
-        }
-        pipeline.start(next, FileRequest{std::move(opened), name, output}, std::move(writes), std::move(written));
-        if (++next == nfiles) pipeline.close();
-      }
-      if (pipeline.empty()) break;
-      Slot& slot = pipeline.oldest();
-      const std::size_t tidied = tidying_.folders();
-      commit(slot);
-      pipeline.retire();
-      // The waiting files' keys follow what this commit replaced; tidying a
-      // folder may replace any file in it.
-      const bool tidying = tidying_.folders() != tidied;
-      pipeline.each_waiting([&](Slot& waiting) {
-        for (std::size_t i = 0; i < waiting.written.size(); ++i) {
-          FileKey& key = waiting.written[i];
-          const bool replaced = tidying || std::any_of(slot.written.begin(), slot.written.end(), [&](const FileKey& w) {
-            return w.id ? key.id == w.id : !key.id && key.path == w.path;
-          });
-          if (replaced) key = file_key(options_.directory, waiting.writes[i]);
-        }
+  // A blank name (which may need the console) waits until every earlier
+  // file is committed; so does a file that an earlier file, not yet
+  // committed, writes.
+  bool start(Pipeline& pipeline, int index) override {
+    const std::string_view name = field(index);
+    const bool blank = core::trim_blanks(name).empty();
+    if (blank && !pipeline.empty()) return false;
+    std::string opened = names_.resolve(name, reader_unit, console_);
+    if (!pipeline.empty()) {
+      FileKey input = file_key(options_.directory, opened);
+      const bool written_earlier = pipeline.any_waiting([&](const Slot& s) {
+        return std::any_of(s.written.begin(), s.written.end(), [&](const FileKey& w) {
+          return same_file(options_.directory, opened, input, w);
+        });
       });
+      if (written_earlier) return false;
     }
+    const OutputName output = output_of(index);
+    std::vector<std::string> writes = result_files(options_.exports, core::trim_blanks(core::view(output)));
+    std::vector<FileKey> written;
+    if (pipeline.looks_ahead()) {
+      written.reserve(writes.size());
+      for (const std::string& w : writes) written.push_back(file_key(options_.directory, w));
+    }
+    pipeline.start(index, FileRequest{std::move(opened), name, output}, std::move(writes), std::move(written));
+    return true;
+  }
+
+  // The waiting files' keys follow what this commit replaced; tidying a
+  // folder may replace any file in it.
+  void committed(Pipeline& pipeline, const Slot& slot) override {
+    const bool tidying = tidying_.folders() != folders_tidied_;
+    folders_tidied_ = tidying_.folders();
+    pipeline.each_waiting([&](Slot& waiting) {
+      for (std::size_t i = 0; i < waiting.written.size(); ++i) {
+        FileKey& key = waiting.written[i];
+        const bool replaced = tidying || std::any_of(slot.written.begin(), slot.written.end(), [&](const FileKey& w) {
+          return w.id ? key.id == w.id : !key.id && key.path == w.path;
+        });
+        if (replaced) key = file_key(options_.directory, waiting.writes[i]);
+      }
+    });
   }
 
   // Before the first commit into a folder: what ended runs left there is
@@ -141,7 +130,7 @@ class Run {
 
   // Prints what the file's reduction had to say and puts its outputs in
   // place, all or none; a failure ends the run here.
-  void commit(Slot& slot) {
+  void commit(Slot& slot) override {
     FileOutcome& outcome = slot.outcome;
     const std::string_view name = slot.request.name;
     if (outcome.read_done) {
@@ -181,6 +170,7 @@ class Run {
   console::FileNames names_;
   std::unique_ptr<RunParameters> params_;
   FolderTidying tidying_;
+  std::size_t folders_tidied_ = 0;  // by the commits before the last
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/match_command.h"
+#include "app/verb_support.h"
 #include "app/verbs.h"
 #include "cli/match_command_line.h"
 #include "console/console_io.h"

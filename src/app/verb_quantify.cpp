@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/fit_report.h"
 #include "app/loaded_spectrum.h"
 #include "app/quantify_json.h"
 #include "app/verb_support.h"
@@ -84,26 +85,18 @@ struct Request {
   std::string directory = "quantify";
 };
 
-bool read_request(const cli::Arguments& a, Request& q, std::string& error) {
-  if (a.operands.size() < 2) {
-    error = "quantify needs a measured spectrum and at least one reference";
-    return false;
-  }
-  q.measured = a.operands[0];
-  q.references.assign(a.operands.begin() + 1, a.operands.end());
+// The fit's search from the command line: window, apodization, ranges,
+// baseline and model; false (with `error`) when unusable.
+bool read_search(const cli::Arguments& a, fit::FitOptions& fit, std::string& error) {
   if (const auto w = a.value("--window")) {
     const auto v = cli::range_value("--window", *w, error);
     if (!v) return false;
-    q.fit.window_low = v->first;
-    q.fit.window_high = v->second;
+    fit.window_low = v->first;
+    fit.window_high = v->second;
   }
-  if (const auto apod = a.value("--apodization")) {
-    std::string lower(*apod);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower != "all") {
-      q.fit.apodization = apodization_option(*apod, error);
-      if (q.fit.apodization < 0) return false;
-    }
+  if (const auto apod = a.value("--apodization"); apod && !is_all(*apod)) {
+    fit.apodization = apodization_option(*apod, error);
+    if (fit.apodization < 0) return false;
   }
   if (const auto r = a.value("--resolution")) {
     const auto v = cli::range_value("--resolution", *r, error);
@@ -112,15 +105,15 @@ bool read_request(const cli::Arguments& a, Request& q, std::string& error) {
       error = "option '--resolution': " + cli::quoted(*r) + " must lie above zero";
       return false;
     }
-    q.fit.resolution_min = v->first;
-    q.fit.resolution_max = v->second;
+    fit.resolution_min = v->first;
+    fit.resolution_max = v->second;
   }
   if (const auto s = a.value("--max-shift")) {
     const auto v = cli::positive_value("--max-shift", *s, error);
     if (!v) return false;
-    q.fit.max_shift = *v;
+    fit.max_shift = *v;
   }
-  q.fit.fit_shift = !a.has("--no-shift");
+  fit.fit_shift = !a.has("--no-shift");
   if (const auto s = a.value("--stretch")) {
     const auto v = cli::range_value("--stretch", *s, error);
     if (!v) return false;
@@ -128,25 +121,36 @@ bool read_request(const cli::Arguments& a, Request& q, std::string& error) {
       error = "option '--stretch': " + cli::quoted(*s) + " must lie within -0.1:0.1";
       return false;
     }
-    q.fit.stretch_min = v->first;
-    q.fit.stretch_max = v->second;
+    fit.stretch_min = v->first;
+    fit.stretch_max = v->second;
   }
-  q.fit.fit_stretch = !a.has("--no-stretch");
+  fit.fit_stretch = !a.has("--no-stretch");
   if (const auto d = a.value("--baseline-degree")) {
     if (d->size() != 1 || (*d)[0] < '0' || (*d)[0] > '3') {
       error = "option '--baseline-degree': " + cli::quoted(*d) + " is not 0, 1, 2 or 3";
       return false;
     }
-    q.fit.baseline_degree = (*d)[0] - '0';
+    fit.baseline_degree = (*d)[0] - '0';
   }
   if (const auto m = a.value("--model")) {
     if (*m == "linear") {
-      q.fit.model = fit::Model::linear;
+      fit.model = fit::Model::linear;
     } else if (*m != "absorbance") {
       error = "option '--model': " + cli::quoted(*m) + " is not absorbance or linear";
       return false;
     }
   }
+  return true;
+}
+
+bool read_request(const cli::Arguments& a, Request& q, std::string& error) {
+  if (a.operands.size() < 2) {
+    error = "quantify needs a measured spectrum and at least one reference";
+    return false;
+  }
+  q.measured = a.operands[0];
+  q.references.assign(a.operands.begin() + 1, a.operands.end());
+  if (!read_search(a, q.fit, error)) return false;
   if (const auto l = a.value("--path-length")) {
     const auto v = cli::positive_value("--path-length", *l, error);
     if (!v) return false;
@@ -165,26 +169,17 @@ bool read_request(const cli::Arguments& a, Request& q, std::string& error) {
   return true;
 }
 
-std::string fmt(const char* format, double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, v);
-  return text;
-}
-
 // "value ± error", the error to two significant digits and the value to
 // the same decimal place; "value ± ?" when the error is unknown.
 std::string with_error(double v, double e) {
-  if (!std::isfinite(e) || !(e > 0.0)) return fmt("%.6g", v) + " ± ?";
+  if (!std::isfinite(e) || !(e > 0.0)) return formatted("%.6g", v) + " ± ?";
   const int decimals = std::clamp(1 - static_cast<int>(std::floor(std::log10(e))), 0, 12);
   return exports::fixed(v, decimals) + " ± " + exports::fixed(e, decimals);
 }
 
-std::string name_of(std::int32_t code) { return std::string(transform::apodization_name(code)); }
-
+// `s` with blanks after it up to `width` columns on screen.
 std::string padded(const std::string& s, std::size_t width) {
-  std::size_t columns = 0;
-  for (const char c : s)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++columns;
+  const std::size_t columns = columns_of(s);
   return columns < width ? s + std::string(width - columns, ' ') : s;
 }
 
@@ -193,7 +188,7 @@ std::vector<std::string> notes_on(const fit::QuantifyResult& r, const Request& q
   std::vector<std::string> notes;
   const fit::InstrumentFit& f = r.fit;
   if (!(f.r_squared >= 0.9)) {
-    notes.push_back("The fit explains only " + fmt("%.1f", 100.0 * f.r_squared) +
+    notes.push_back("The fit explains only " + formatted("%.1f", 100.0 * f.r_squared) +
                     " % of the measured variation: the references do not describe this "
                     "spectrum well, and the amounts are weak.");
   }
@@ -215,38 +210,34 @@ std::vector<std::string> notes_on(const fit::QuantifyResult& r, const Request& q
   return notes;
 }
 
-std::string table(const fit::QuantifyResult& r, const Request& q,
-                  const std::vector<LoadedSpectrum>& refs, const LoadedSpectrum& meas,
-                  const std::vector<std::string>& notes) {
+// What was read and searched, the model and the instrument found.
+std::string heading(const fit::QuantifyResult& r, const Request& q, const std::vector<LoadedSpectrum>& refs,
+                    const LoadedSpectrum& meas) {
   const fit::InstrumentFit& f = r.fit;
-  std::string out = "Measured:  " + q.measured + " (" + std::to_string(meas.x.size()) +
-                    " points; " + std::to_string(r.points) + " fitted from " +
-                    fmt("%.4f", r.window_low) + " to " + fmt("%.4f", r.window_high) +
-                    " cm-1, every " + fmt("%.6g", r.measured_spacing) + " cm-1)\n";
+  std::string out = measured_line(q.measured, meas.x.size(), searched_ranges(r));
   for (std::size_t j = 0; j < refs.size(); ++j) {
     out += "Reference " + std::to_string(j + 1) + ": " + q.references[j] + " (" +
-           std::to_string(refs[j].x.size()) + " points, " + fmt("%.4f", refs[j].x.front()) +
-           " to " + fmt("%.4f", refs[j].x.back()) + " cm-1, every " +
-           fmt("%.6g", refs[j].spacing) + " cm-1)\n";
+           std::to_string(refs[j].x.size()) + " points, " + formatted("%.4f", refs[j].x.front()) +
+           " to " + formatted("%.4f", refs[j].x.back()) + " cm-1, every " +
+           formatted("%.6g", refs[j].spacing) + " cm-1)\n";
   }
-  std::string shifts = "held at 0";
-  if (r.max_shift > 0.0) shifts = fmt("-%.4g to ", r.max_shift) + fmt("+%.4g cm-1", r.max_shift);
-  std::string stretches = "held at 0";
-  if (r.stretch_max > r.stretch_min)
-    stretches = fmt("%g to ", r.stretch_min) + fmt("%g", r.stretch_max);
-  out += "Searched:  resolution " + fmt("%.4g", r.resolution_min) + " to " +
-         fmt("%.4g", r.resolution_max) + " cm-1, shift " + shifts + ", stretch " + stretches +
-         "\n";
+  out += searched_line(searched_ranges(r)) + "\n";
   out += std::string("Model:     measured = ") +
          (r.model == fit::Model::linear ? "sum of amount_i * reduced reference_i"
                                         : "-log10(reduction of 10^(-sum amount_i * reference_i))") +
          " + baseline, at measured wavenumber (1 + stretch) * reference's + shift\n\n";
-  out += "Instrument: " + name_of(f.apodization) + ", resolution " +
+  out += "Instrument: " + apodization_label(f.apodization) + ", resolution " +
          with_error(f.resolution, f.resolution_error) + " cm-1" +
          (f.resolution_at_bound ? " [bound]" : "") + ", shift " +
          with_error(f.shift, f.shift_error) + " cm-1" + (f.shift_at_bound ? " [bound]" : "") +
-         ", stretch " + fmt("%.3e", f.stretch) + " ± " + fmt("%.1e", f.stretch_error) +
+         ", stretch " + formatted("%.3e", f.stretch) + " ± " + formatted("%.1e", f.stretch_error) +
          (f.stretch_at_bound ? " [bound]" : "") + "\n\n";
+  return out;
+}
+
+// Each reference's amount (and concentration with a path length), in
+// columns.
+std::string amounts(const fit::InstrumentFit& f, const Request& q) {
   std::vector<std::vector<std::string>> rows;
   rows.push_back({"reference", "amount"});
   if (q.path_length > 0.0) rows.back().push_back("umol/mol");
@@ -262,11 +253,20 @@ std::string table(const fit::QuantifyResult& r, const Request& q,
     name_width = std::max(name_width, padded(row[0], 0).size());
     amount_width = std::max(amount_width, row[1].size());
   }
+  std::string out;
   for (const auto& row : rows) {
     std::string line = padded(row[0], name_width + 2);
     line += row.size() > 2 ? padded(row[1], amount_width + 2) + row[2] : row[1];
     out += line + "\n";
   }
+  return out;
+}
+
+std::string table(const fit::QuantifyResult& r, const Request& q,
+                  const std::vector<LoadedSpectrum>& refs, const LoadedSpectrum& meas,
+                  const std::vector<std::string>& notes) {
+  const fit::InstrumentFit& f = r.fit;
+  std::string out = heading(r, q, refs, meas) + amounts(f, q);
   out += "\nBaseline: ";
   for (std::size_t k = 0; k < f.baseline.size(); ++k) {
     if (k) out += ", ";
@@ -276,9 +276,37 @@ std::string table(const fit::QuantifyResult& r, const Request& q,
   }
   if (f.baseline.empty()) out += "none";
   out += f.baseline.size() > 1 ? " (u from -1 to 1 across the window)\n" : "\n";
-  out += "Fit: RMS residual " + fmt("%.3e", f.rms) + ", R^2 " + fmt("%.6f", f.r_squared) + "\n";
+  out += "Fit: RMS residual " + formatted("%.3e", f.rms) + ", R^2 " + formatted("%.6f", f.r_squared) + "\n";
   for (const std::string& n : notes) out += "Note: " + n + "\n";
   return out;
+}
+
+// The plot of the fit: measured, fit, each reference's share, residual.
+std::string fit_plot(const fit::QuantifyResult& r, const Request& q) {
+  std::vector<exports::PlotPart> parts;
+  for (std::size_t j = 0; j < q.references.size(); ++j)
+    parts.push_back({fs::path(q.references[j]).filename().string(), r.shares[j]});
+  exports::MatchPlotText text;
+  text.title = fs::path(q.measured).filename().string() + ": " + std::to_string(q.references.size()) +
+               " reference" + (q.references.size() > 1 ? "s" : "");
+  text.settings = apodization_label(r.fit.apodization) + ", resolution " + formatted("%.4f", r.fit.resolution) +
+                  " cm-1, shift " + formatted("%+.4f", r.fit.shift) + " cm-1, stretch " +
+                  formatted("%+.2e", r.fit.stretch) + ", R^2 " + formatted("%.5f", r.fit.r_squared);
+  return exports::fit_plot(r.x, r.measured, r.fitted, parts, text);
+}
+
+// The same values as the plot, one fitted point a line.
+std::string fit_csv(const fit::QuantifyResult& r, std::size_t references) {
+  std::string csv = "wavenumber_cm-1,measured,fit,residual";
+  for (std::size_t j = 0; j < references; ++j) csv.append(",share_").append(std::to_string(j + 1));
+  csv += "\n";
+  for (std::size_t i = 0; i < r.x.size(); ++i) {
+    csv += exports::shortest(r.x[i]) + "," + exports::shortest(r.measured[i]) + "," +
+           exports::shortest(r.fitted[i]) + "," + exports::shortest(r.residual[i]);
+    for (const auto& s : r.shares) csv.append(",").append(exports::shortest(s[i]));
+    csv += "\n";
+  }
+  return csv;
 }
 
 int fail(console::ConsoleIo& io, const std::string& what) {
@@ -306,38 +334,14 @@ int quantify_verb(std::span<const std::string_view> args, console::ConsoleIo& io
     const std::vector<std::string> notes = notes_on(r, q);
 
     // Every output made before any is written.
-    const std::string stem = fs::path(q.measured).stem().string();
-    const fs::path dir = platform::native_path(q.directory);
-    std::string svg, csv;
-    if (q.plot) {
-      std::vector<exports::PlotPart> parts;
-      for (std::size_t j = 0; j < refs.size(); ++j)
-        parts.push_back({fs::path(q.references[j]).filename().string(), r.shares[j]});
-      exports::MatchPlotText text;
-      text.title = fs::path(q.measured).filename().string() + ": " +
-                   std::to_string(refs.size()) + " reference" + (refs.size() > 1 ? "s" : "");
-      text.settings = name_of(r.fit.apodization) + ", resolution " +
-                      fmt("%.4f", r.fit.resolution) + " cm-1, shift " +
-                      fmt("%+.4f", r.fit.shift) + " cm-1, stretch " +
-                      fmt("%+.2e", r.fit.stretch) + ", R^2 " + fmt("%.5f", r.fit.r_squared);
-      svg = exports::fit_plot(r.x, r.measured, r.fitted, parts, text);
-    }
-    if (q.csv) {
-      csv = "wavenumber_cm-1,measured,fit,residual";
-      for (std::size_t j = 0; j < refs.size(); ++j)
-        csv.append(",share_").append(std::to_string(j + 1));
-      csv += "\n";
-      for (std::size_t i = 0; i < r.x.size(); ++i) {
-        csv += exports::shortest(r.x[i]) + "," + exports::shortest(r.measured[i]) + "," +
-               exports::shortest(r.fitted[i]) + "," + exports::shortest(r.residual[i]);
-        for (const auto& s : r.shares) csv.append(",").append(exports::shortest(s[i]));
-        csv += "\n";
-      }
-    }
+    const std::string svg = q.plot ? fit_plot(r, q) : std::string();
+    const std::string csv = q.csv ? fit_csv(r, refs.size()) : std::string();
     QuantifyReport report{q.measured, q.references, q.path_length, notes};
     std::string out = q.json ? quantify_json(r, report) : table(r, q, refs, meas, notes);
 
     if (q.plot || q.csv) {
+      const std::string stem = fs::path(q.measured).stem().string();
+      const fs::path dir = platform::native_path(q.directory);
       std::error_code ec;
       fs::create_directories(dir, ec);
       if (!fs::is_directory(dir, ec)) {

@@ -19,7 +19,7 @@
 #include "app/pipeline.h"
 #include "app/progress_line.h"
 #include "app/result_exports.h"
-#include "app/run_parameters.h"
+#include "app/output_name.h"
 #include "app/verb_support.h"
 #include "app/verbs.h"
 #include "cli/arguments.h"
@@ -106,8 +106,9 @@ struct Job {
   std::vector<std::string> inputs;
 };
 
-// The settings from the command line; false (with `error`) when unusable.
-bool read_job(const cli::Arguments& a, Job& job, std::string& error) {
+// The reduction's settings from the command line; false (with `error`)
+// when unusable.
+bool read_settings(const cli::Arguments& a, Job& job, std::string& error) {
   reduce::Settings& s = job.settings;
   s.apodization = static_cast<std::int32_t>(default_apodization);
   const auto r = resolution_option(a, error);
@@ -149,6 +150,12 @@ bool read_job(const cli::Arguments& a, Job& job, std::string& error) {
   }
   s.adjust_resolution = a.has("--adjust") ? 1 : 0;
   s.labels = a.has("--batch-labels") ? reduce::Labels::batch : reduce::Labels::values_own;
+  return true;
+}
+
+// The job from the command line; false (with `error`) when unusable.
+bool read_job(const cli::Arguments& a, Job& job, std::string& error) {
+  if (!read_settings(a, job, error)) return false;
   if (const auto dir = a.value("--output")) {
     if (dir->empty()) {
       error = "option '--output' needs a folder name, not an empty one";
@@ -234,49 +241,44 @@ std::string file_json(const std::string& input, const FileOutcome& o, const std:
   return j + "]}";
 }
 
-class Reduction {
+class Reduction final : public ListRun {
  public:
-  Reduction(const Job& job, console::ConsoleIo& io) : job_(job), io_(io) {
-    params_ = std::make_unique<RunParameters>();
-    params_->settings = job.settings;
-  }
+  Reduction(const Job& job, console::ConsoleIo& io) : job_(job), io_(io) {}
 
   // Reduces every file not marked bad; returns how many failed.
   int run(const std::vector<bool>& bad) {
-    const FileTask task{*params_, job_.directory, job_.exports, core::max_points, !job_.window_given,
+    const FileTask task{job_.settings, job_.directory, job_.exports, core::max_points, !job_.window_given,
                         true, true};
-    std::vector<std::size_t> todo;
-    for (std::size_t i = 0; i < job_.inputs.size(); ++i)
-      if (!bad[i]) todo.push_back(i);
-    ProgressLine progress(io_, static_cast<int>(todo.size()), !job_.quiet && !job_.json);
-    progress_ = &progress;
-    int workers = job_.jobs > 0 ? job_.jobs : platform::usable_cores();
-    workers = std::min<int>(workers, static_cast<int>(todo.size()));
-    std::vector<std::string> opened;
-    std::vector<core::Text<110>> outputs;
-    for (std::size_t i : todo) {
-      opened.push_back(absolute_of(job_.inputs[i]));
-      core::Text<110> out;
+    for (std::size_t i = 0; i < job_.inputs.size(); ++i) {
+      if (bad[i]) continue;
+      todo_.push_back(i);
+      opened_.push_back(absolute_of(job_.inputs[i]));
+      OutputName out;
       core::fill_field(out, output_of(job_.inputs[i]));
-      outputs.push_back(out);
+      outputs_.push_back(out);
     }
-    Pipeline pipeline(workers > 1 ? workers : 0, 2 * workers + 2, task);
-    std::size_t next = 0;
-    for (std::size_t done = 0; done < todo.size(); ++done) {
-      while (next < todo.size() && !pipeline.full()) {
-        const std::string& input = job_.inputs[todo[next]];
-        pipeline.start(static_cast<int>(next), FileRequest{opened[next], input, outputs[next]},
-                       result_files(task.exports, output_of(input)));
-        if (++next == todo.size()) pipeline.close();
-      }
-      commit(todo[done], opened[done], pipeline.oldest().outcome);
-      pipeline.retire();
-      progress.update(static_cast<int>(done + 1));
-    }
+    ProgressLine progress(io_, static_cast<int>(todo_.size()), !job_.quiet && !job_.json);
+    progress_ = &progress;
+    commit_in_list_order(task, static_cast<int>(todo_.size()), job_.jobs, *this);
     return failed_;
   }
 
  private:
+  bool start(Pipeline& pipeline, int index) override {
+    const auto at = static_cast<std::size_t>(index);
+    const std::string& input = job_.inputs[todo_[at]];
+    pipeline.start(index, FileRequest{opened_[at], input, outputs_[at]},
+                   result_files(job_.exports, output_of(input)));
+    return true;
+  }
+
+  void commit(Slot& slot) override {
+    const auto at = static_cast<std::size_t>(slot.index);
+    commit_file(todo_[at], opened_[at], slot.outcome);
+  }
+
+  void committed(Pipeline& /*pipeline*/, const Slot& slot) override { progress_->update(slot.index + 1); }
+
   void fail(const std::string& input, const std::string& opened, std::string reason) {
     // Reports name the file as it was opened: show it as it was given.
     // One pass, each search starting after the last replacement: the input's
@@ -294,7 +296,7 @@ class Reduction {
     ++failed_;
   }
 
-  void commit(std::size_t i, const std::string& opened, FileOutcome& o) {
+  void commit_file(std::size_t i, const std::string& opened, FileOutcome& o) {
     const std::string& input = job_.inputs[i];
     // Warnings are shown whatever the outcome, with -q too.
     if (!o.warnings.empty()) progress_->clear();
@@ -334,7 +336,11 @@ class Reduction {
 
   const Job& job_;
   console::ConsoleIo& io_;
-  std::unique_ptr<RunParameters> params_;
+  // The files reduced, as indexes into the job's inputs, with the names
+  // each is opened and written under.
+  std::vector<std::size_t> todo_;
+  std::vector<std::string> opened_;
+  std::vector<OutputName> outputs_;
   ProgressLine* progress_ = nullptr;
   FolderTidying tidying_;
   int failed_ = 0;

@@ -1,5 +1,6 @@
 #include "app/verb_support.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -55,6 +56,13 @@ std::int32_t apodization_option(std::string_view text, std::string& error) {
   const std::int32_t code = transform::apodization_from_text(text);
   if (code < 0) error = "option '--apodization': unknown apodization " + cli::quoted(text);
   return code;
+}
+
+bool is_all(std::string_view apodization) {
+  return apodization.size() == 3 &&
+         std::equal(apodization.begin(), apodization.end(), "all", [](char a, char b) {
+           return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+         });
 }
 
 std::string failure_reason(const std::exception_ptr& failure, std::string_view file) {

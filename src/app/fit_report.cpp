@@ -1,0 +1,40 @@
+#include "app/fit_report.h"
+
+#include <cstdio>
+
+#include "transform/apodization.h"
+
+namespace app {
+
+std::string formatted(const char* format, double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, v);
+  return text;
+}
+
+std::string apodization_label(std::int32_t code) { return std::string(transform::apodization_name(code)); }
+
+std::size_t columns_of(const std::string& text) {
+  std::size_t n = 0;
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::string measured_line(const std::string& name, std::size_t file_points, const SearchedRanges& s) {
+  return "Measured:  " + name + " (" + std::to_string(file_points) + " points; " + std::to_string(s.points) +
+         " fitted from " + formatted("%.4f", s.window_low) + " to " + formatted("%.4f", s.window_high) +
+         " cm-1, every " + formatted("%.6g", s.measured_spacing) + " cm-1)\n";
+}
+
+std::string searched_line(const SearchedRanges& s) {
+  std::string shifts = "held at 0";
+  if (s.max_shift > 0.0) shifts = formatted("-%.4g to ", s.max_shift) + formatted("+%.4g cm-1", s.max_shift);
+  std::string stretches = "held at 0";
+  if (s.stretch_max > s.stretch_min)
+    stretches = formatted("%g to ", s.stretch_min) + formatted("%g", s.stretch_max);
+  return "Searched:  resolution " + formatted("%.4g", s.resolution_min) + " to " +
+         formatted("%.4g", s.resolution_max) + " cm-1, shift " + shifts + ", stretch " + stretches;
+}
+
+}  // namespace app
