@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "app/run_parameters.h"
-#include "app/value_reader.h"
+#include "app/batch/run_parameters.h"
+#include "app/batch/value_reader.h"
 #include "console/failure.h"
 #include "fuzz_support.h"
 

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/run_driver.h"
+#include "app/batch/run_driver.h"
 #include "console/console_io.h"
 #include "fuzz_support.h"
 

@@ -5,9 +5,9 @@
 #include <system_error>
 #include <vector>
 
-#include "app/result_exports.h"
-#include "app/run_driver.h"
-#include "app/verbs.h"
+#include "app/batch/run_driver.h"
+#include "app/files/result_exports.h"
+#include "app/verbs/verbs.h"
 #include "cli/command_line.h"
 #include "console/console_io.h"
 #include "platform/platform.h"

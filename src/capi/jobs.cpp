@@ -1,7 +1,7 @@
 // Whole parameter-file jobs, with the console text they write kept.
 #include <string>
 
-#include "app/run_driver.h"
+#include "app/batch/run_driver.h"
 #include "console/console_io.h"
 #include "context.h"
 #include "guarded_call.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/spectrum_file.h"
+#include "app/files/spectrum_file.h"
 #include "context.h"
 #include "guarded_call.h"
 #include "readers/file_spectrum.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/spectrum_file.h"
+#include "app/files/spectrum_file.h"
 #include "checked_settings.h"
 #include "checked_spectrum.h"
 #include "context.h"

@@ -1,6 +1,6 @@
 // Which reader a spectrum file's name calls for: ".jdx", ".dx" and ".jcamp"
 // are JCAMP-DX, ".csv", ".tsv" and ".txt" text (in any case), every other
-// name SPC. (app/spectrum_file.h reads a file with it.)
+// name SPC. (app/files/spectrum_file.h reads a file with it.)
 #pragma once
 
 #include <string_view>

@@ -9,10 +9,10 @@
 #include <span>
 #include <string_view>
 
-#include "app/json_text.h"
-#include "app/result_exports.h"
-#include "app/run_driver.h"
-#include "app/verbs.h"
+#include "app/batch/run_driver.h"
+#include "app/files/result_exports.h"
+#include "app/verbs/json_text.h"
+#include "app/verbs/verbs.h"
 #include "console/console_io.h"
 #include "platform/platform.h"
 

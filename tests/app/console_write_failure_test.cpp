@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/run_driver.h"
+#include "app/batch/run_driver.h"
 #include "support/file_tree.h"
 #include "support/scripted_io.h"
 #include "support/spc_files.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/output_name.h"
+#include "app/batch/output_name.h"
 #include "core/text_field.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "app/run_driver.h"
-#include "app/run_parameters.h"
+#include "app/batch/run_driver.h"
+#include "app/batch/run_parameters.h"
 #include "console/console_io.h"
-#include "app/value_reader.h"
+#include "app/batch/value_reader.h"
 #include "console/failure.h"
 #include "support/failure.h"
 #include "support/spc_files.h"

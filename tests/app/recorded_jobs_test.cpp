@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run_driver.h"
+#include "app/batch/run_driver.h"
 #include "support/scripted_io.h"
 #include "support/spc_files.h"
 #include "support/file_tree.h"

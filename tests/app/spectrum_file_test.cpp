@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/spectrum_file.h"
+#include "app/files/spectrum_file.h"
 #include "core/errors.h"
 #include "reduce/workspace.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/output_name.h"
-#include "app/value_reader.h"
+#include "app/batch/output_name.h"
+#include "app/batch/value_reader.h"
 #include "console/failure.h"
 #include "core/text_field.h"
 #include "support/failure.h"

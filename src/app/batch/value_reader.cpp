@@ -1,5 +1,5 @@
 // List-directed number reads and "(A)" text reads from a text file.
-#include "app/value_reader.h"
+#include "app/batch/value_reader.h"
 
 #include <cerrno>
 #include <cmath>

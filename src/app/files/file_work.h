@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/output_name.h"
-#include "app/recorded_events.h"
-#include "app/result_exports.h"
+#include "app/files/output_field.h"
+#include "app/files/recorded_events.h"
+#include "app/files/result_exports.h"
 #include "core/text_field.h"
 #include "reduce/reduce.h"
 #include "reduce/settings.h"
@@ -83,7 +83,7 @@ struct FileTask {
 };
 
 // One file to compute: the name it is opened under, its field in the
-// parameter file (as reported), and its output name (see make_output_name).
+// parameter file (as reported), and its output name.
 struct FileRequest {
   std::string opened;
   std::string_view name;

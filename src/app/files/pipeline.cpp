@@ -1,4 +1,4 @@
-#include "app/pipeline.h"
+#include "app/files/pipeline.h"
 
 #include <algorithm>
 #include <new>

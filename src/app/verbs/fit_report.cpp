@@ -1,4 +1,4 @@
-#include "app/fit_report.h"
+#include "app/verbs/fit_report.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "app/run_driver.h"
+#include "app/batch/run_driver.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "app/file_work.h"
-#include "app/folder_tidying.h"
-#include "app/output_name.h"
-#include "app/pipeline.h"
-#include "app/result_exports.h"
-#include "app/run_parameters.h"
+#include "app/batch/output_name.h"
+#include "app/batch/run_parameters.h"
+#include "app/batch/value_reader.h"
+#include "app/files/file_work.h"
+#include "app/files/folder_tidying.h"
+#include "app/files/pipeline.h"
+#include "app/files/result_exports.h"
 #include "console/console.h"
 #include "console/console_events.h"
+#include "console/failure.h"
 #include "console/file_names.h"
-#include "app/value_reader.h"
 #include "core/errors.h"
 #include "core/file_errors.h"
-#include "console/failure.h"
 #include "core/fp_guard.h"
 #include "core/text_field.h"
 #include "platform/platform.h"

@@ -1,5 +1,6 @@
 // ftsdegrade info FILE... [--json]: what each file holds, and whether the
 // tool reads it. Nothing is written.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -7,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/file_work.h"
-#include "app/json_text.h"
-#include "app/spectrum_file.h"
-#include "app/verb_support.h"
-#include "app/verbs.h"
+#include "app/files/spectrum_file.h"
+#include "app/verbs/json_text.h"
+#include "app/verbs/verb_support.h"
+#include "app/verbs/verbs.h"
 #include "cli/arguments.h"
 #include "core/capacity.h"
 #include "platform/platform.h"

@@ -5,9 +5,9 @@
 #include <exception>
 #include <string>
 
-#include "app/folder_tidying.h"
-#include "app/verb_support.h"
-#include "app/verbs.h"
+#include "app/files/folder_tidying.h"
+#include "app/verbs/verb_support.h"
+#include "app/verbs/verbs.h"
 #include "cli/arguments.h"
 #include "core/file_errors.h"
 #include "core/fp_guard.h"

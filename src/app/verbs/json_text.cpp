@@ -1,4 +1,4 @@
-#include "app/json_text.h"
+#include "app/verbs/json_text.h"
 
 #include <cmath>
 #include <cstdio>

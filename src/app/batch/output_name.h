@@ -5,12 +5,11 @@
 #include <span>
 #include <string_view>
 
+#include "app/files/output_field.h"
 #include "core/text_field.h"
 
 namespace app {
 
-// The output file name field: output folder and name, blank padded.
-using OutputName = core::Text<110>;
 // The field of an input name in the parameter file, and of the output folder.
 using InputName = core::Text<50>;
 using OutputFolder = core::Text<40>;

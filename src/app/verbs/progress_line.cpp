@@ -1,4 +1,4 @@
-#include "app/progress_line.h"
+#include "app/verbs/progress_line.h"
 
 #include <cmath>
 

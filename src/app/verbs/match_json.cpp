@@ -1,9 +1,9 @@
-#include "app/match_json.h"
+#include "app/verbs/match_json.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "app/json_text.h"
+#include "app/verbs/json_text.h"
 #include "transform/apodization.h"
 
 namespace app {

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "app/output_name.h"
-#include "app/value_reader.h"
+#include "app/batch/output_name.h"
+#include "app/batch/value_reader.h"
 #include "core/text_field.h"
 #include "reduce/settings.h"
 

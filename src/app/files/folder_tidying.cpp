@@ -1,4 +1,4 @@
-#include "app/folder_tidying.h"
+#include "app/files/folder_tidying.h"
 
 #include <algorithm>
 

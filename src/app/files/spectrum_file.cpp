@@ -1,4 +1,4 @@
-#include "app/spectrum_file.h"
+#include "app/files/spectrum_file.h"
 
 #include <algorithm>
 #include <array>

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/file_work.h"
+#include "app/files/file_work.h"
 
 namespace app {
 
@@ -34,16 +34,16 @@ struct Slot {
 };
 
 // The worker threads for `files` files when `requested` are asked for (0:
-// the usable cores): no more than the files, and none instead of one, as a
-// single worker would only wait for the committing thread or keep it
-// waiting.
+// the usable cores): no more than the files, and none instead of one, as
+// the committing thread, which would wait for a lone worker, computes the
+// files itself as fast.
 int worker_count(int requested, int files);
 
 // The files that may be started and not yet committed with `workers`
-// threads: each worker's file in hand and one computed file waiting behind
-// it, and two more, so that a worker finishing while the committing thread
-// is busy always finds a file to take. The bound also keeps the temporary
-// files of the look-ahead to a few per worker.
+// threads: room for each worker's file in hand and one computed file
+// waiting behind it, and two more, so that workers finishing while the
+// committing thread is busy with a slow file find files to take. The bound
+// keeps the look-ahead's temporary files and outcomes to a few per worker.
 constexpr int files_ahead(int workers) { return 2 * workers + 2; }
 
 class Pipeline {

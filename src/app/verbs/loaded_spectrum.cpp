@@ -1,10 +1,10 @@
-#include "app/loaded_spectrum.h"
+#include "app/verbs/loaded_spectrum.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "app/spectrum_file.h"
-#include "app/verb_support.h"
+#include "app/files/spectrum_file.h"
+#include "app/verbs/verb_support.h"
 #include "core/file_errors.h"
 #include "core/spectrum.h"
 #include "platform/platform.h"

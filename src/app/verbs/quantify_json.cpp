@@ -1,9 +1,9 @@
-#include "app/quantify_json.h"
+#include "app/verbs/quantify_json.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "app/json_text.h"
+#include "app/verbs/json_text.h"
 #include "transform/apodization.h"
 
 namespace app {

@@ -1,4 +1,4 @@
-#include "app/file_work.h"
+#include "app/files/file_work.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,13 +8,13 @@
 #include <new>
 #include <system_error>
 
+#include "app/files/spectrum_file.h"
 #include "core/errors.h"
 #include "core/file_errors.h"
 #include "core/text_field.h"
 #include "readers/file_spectrum.h"
 #include "readers/input_file.h"
 #include "readers/number_text.h"
-#include "app/spectrum_file.h"
 #include "reduce/ascend.h"
 #include "reduce/usable_resolution.h"
 

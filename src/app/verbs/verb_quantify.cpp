@@ -10,13 +10,13 @@
 #include <system_error>
 #include <vector>
 
-#include "app/fit_report.h"
-#include "app/loaded_spectrum.h"
-#include "app/quantify_json.h"
-#include "app/verb_support.h"
-#include "app/verbs.h"
-#include "console/console_io.h"
+#include "app/verbs/fit_report.h"
+#include "app/verbs/loaded_spectrum.h"
+#include "app/verbs/quantify_json.h"
+#include "app/verbs/verb_support.h"
+#include "app/verbs/verbs.h"
 #include "cli/arguments.h"
+#include "console/console_io.h"
 #include "core/errors.h"
 #include "exports/match_plot.h"
 #include "exports/text_util.h"

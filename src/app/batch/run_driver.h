@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/result_exports.h"
+#include "app/files/result_exports.h"
 #include "console/console_io.h"
 #include "core/capacity.h"
 

@@ -1,14 +1,14 @@
 // ftsdegrade match ...: the match command as a verb.
 #include <string>
 
-#include "app/match_command.h"
-#include "app/verb_support.h"
-#include "app/verbs.h"
+#include "app/verbs/match_command.h"
+#include "app/verbs/verb_support.h"
+#include "app/verbs/verbs.h"
+#include "cli/arguments.h"
 #include "cli/match_command_line.h"
 #include "console/console_io.h"
-#include "cli/arguments.h"
-#include "transform/apodization.h"
 #include "core/resolution_range.h"
+#include "transform/apodization.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "app/verb_support.h"
+#include "app/verbs/verb_support.h"
 
 #include <algorithm>
 #include <filesystem>

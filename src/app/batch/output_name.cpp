@@ -1,4 +1,4 @@
-#include "app/output_name.h"
+#include "app/batch/output_name.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/result_exports.h"
+#include "app/files/result_exports.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/run_parameters.h"
+#include "app/batch/run_parameters.h"
 
 #include <string>
 

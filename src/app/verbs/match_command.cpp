@@ -1,4 +1,4 @@
-#include "app/match_command.h"
+#include "app/verbs/match_command.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,15 +9,15 @@
 #include <system_error>
 #include <vector>
 
-#include "app/file_work.h"
-#include "app/fit_report.h"
-#include "app/loaded_spectrum.h"
-#include "app/match_json.h"
-#include "app/folder_tidying.h"
-#include "app/output_name.h"
-#include "app/run_parameters.h"
-#include "app/value_reader.h"
-#include "app/verb_support.h"
+#include "app/batch/output_name.h"
+#include "app/batch/run_parameters.h"
+#include "app/batch/value_reader.h"
+#include "app/files/file_work.h"
+#include "app/files/folder_tidying.h"
+#include "app/verbs/fit_report.h"
+#include "app/verbs/loaded_spectrum.h"
+#include "app/verbs/match_json.h"
+#include "app/verbs/verb_support.h"
 #include "core/capacity.h"
 #include "core/errors.h"
 #include "core/file_errors.h"
