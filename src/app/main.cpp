@@ -1,3 +1,6 @@
+// The program: the verb named by the first argument (app/verbs), or else
+// the parameter-file run (app/batch). What both share, from reading a
+// spectrum file to putting its results in place, is in app/files.
 #include <array>
 #include <filesystem>
 #include <string>
