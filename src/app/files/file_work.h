@@ -65,12 +65,12 @@ struct FileOutcome {
 
 // What every file of a run shares.
 struct FileTask {
-  const reduce::Settings& settings;
-  const std::string& directory;
+  const reduce::Settings& settings;  // the parameter file's or the command line's
+  const std::string& directory;      // names are relative to it; empty: the current folder
   ExportChoice exports;
   std::int32_t max_points;  // points a spectrum and its transforms may hold
   // Each file's output window is its input's own range instead of the
-  // parameters' window.
+  // settings' window.
   bool window_from_input = false;
   // The verbs: SPC files too through the one reader (read_spectrum), with
   // its unit checks; warnings about the resolution and the window. The
