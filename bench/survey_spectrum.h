@@ -1,7 +1,7 @@
 // One synthetic survey spectrum held in memory: 400 to 4000 cm-1 at
 // 0.0301 cm-1 (119602 points), broad bands, a line forest and a sloping
 // baseline; absorbance below 2. The plan it gets at res 0.1 is the largest
-// the tool accepts (ns/2 = ne/2 = 131072).
+// the tool accepts (131072 points in each transform).
 #pragma once
 
 #include <cstddef>

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto params = std::make_unique<app::RunParameters>();
     app::read_parameters(file, *params);
     file.close();
-    fuzz::require(params->nfiles <= app::max_files, "more files than the list holds");
+    fuzz::require(params->file_count <= app::max_files, "more files than the list holds");
     fuzz::require(params->settings.apodization >= 0 && params->settings.apodization <= 6,
                   "apodization code outside 0 to 6");
   } catch (const core::Error& error) {

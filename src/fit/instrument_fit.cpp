@@ -270,17 +270,19 @@ class Search {
     const double e_lo = stretch_free_ ? o_.stretch_min : 0.0;
     const double e_hi = stretch_free_ ? o_.stretch_max : 0.0;
     const double farthest = p_.x.back();
-    const auto ne = static_cast<std::int32_t>(
+    const auto stretch_nodes = static_cast<std::int32_t>(
         stretch_free_ ? std::clamp(std::ceil((e_hi - e_lo) * farthest / step) + 1.0, 2.0,
                                    most_scan_points)
                       : 1.0);
-    const auto ns = static_cast<std::int32_t>(
+    const auto shift_nodes = static_cast<std::int32_t>(
         shift_free_ ? std::clamp(std::ceil(2.0 * o_.max_shift / step) + 1.0, 2.0, most_scan_points)
                     : 1.0);
-    for (std::int32_t a = 0; a < ne; ++a) {
-      const double e = ne == 1 ? e_lo : e_lo + (e_hi - e_lo) * a / (ne - 1);
-      for (std::int32_t b = 0; b < ns; ++b) {
-        const double s = ns == 1 ? 0.0 : -o_.max_shift + 2.0 * o_.max_shift * b / (ns - 1);
+    for (std::int32_t a = 0; a < stretch_nodes; ++a) {
+      const double e =
+          stretch_nodes == 1 ? e_lo : e_lo + (e_hi - e_lo) * a / (stretch_nodes - 1);
+      for (std::int32_t b = 0; b < shift_nodes; ++b) {
+        const double s =
+            shift_nodes == 1 ? 0.0 : -o_.max_shift + 2.0 * o_.max_shift * b / (shift_nodes - 1);
         const double ss = sum_squares(s, e);
         if (ss < best_ss) {
           best_ss = ss;
@@ -288,8 +290,8 @@ class Search {
         }
       }
     }
-    start_de_ = ne > 1 ? (e_hi - e_lo) / (ne - 1) : 0.0;
-    start_ds_ = ns > 1 ? 2.0 * o_.max_shift / (ns - 1) : 0.0;
+    start_de_ = stretch_nodes > 1 ? (e_hi - e_lo) / (stretch_nodes - 1) : 0.0;
+    start_ds_ = shift_nodes > 1 ? 2.0 * o_.max_shift / (shift_nodes - 1) : 0.0;
     if (!std::isfinite(best_ss)) return best;
     return refine(best, start_ds_, start_de_, r);
   }

@@ -13,8 +13,8 @@ double first_value_wavenumber(const core::TransformPlan& plan, double spacing, d
 }
 
 double label_error(const core::TransformPlan& plan, double spacing, double offset) {
-  const double k1 = static_cast<double>(first_grid_index(plan, spacing));
-  return plan.band_low - k1 * plan.forward_spacing - 2.0 * offset;
+  const double first_index = static_cast<double>(first_grid_index(plan, spacing));
+  return plan.band_low - first_index * plan.forward_spacing - 2.0 * offset;
 }
 
 }  // namespace reduce

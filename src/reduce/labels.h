@@ -1,8 +1,8 @@
 // The wavenumbers the reduced values are labelled with. The backward
-// transform's values start at the forward grid's first point (the input
-// point the grid is pinned to, k1 forward steps up, moved by the grid
-// offset); the parameter-file run numbers them from the band's lower edge
-// less the offset instead, which puts every label above its value by a
+// transform's values start at the forward grid's first point (first_grid_index
+// forward steps above 0 cm-1, moved by the grid offset onto an input point);
+// the parameter-file run numbers them from the band's lower edge less the
+// offset instead, which puts every label above its value by a
 // fixed amount of up to about one and a half input steps.
 #pragma once
 
@@ -18,8 +18,8 @@ enum class Labels : std::int32_t {
   values_own = 1,  // each value at the wavenumber it belongs to
 };
 
-// Index k1 of the forward grid's first point, as the grid is laid for an
-// input `spacing` apart.
+// The index of the forward grid's first point, in forward steps above
+// 0 cm-1, as the grid is laid for an input `spacing` apart.
 std::int32_t first_grid_index(const core::TransformPlan& plan, double spacing);
 
 // The wavenumber the first backward-transform value belongs to (before any

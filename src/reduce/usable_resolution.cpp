@@ -21,17 +21,21 @@ std::string number(double v) {
 
 // The coarsest resolution the transform sizing takes for the window: the
 // output spacing (half the resolution) must divide the band of the folding
-// wavenumber into more than one and a half steps. 0 when unknown.
+// wavenumber into more than one and a half steps, so the resolution must stay
+// below 4/3 of the folding wavenumber. The sampling interval and path step
+// are found as plan_transforms and size_transforms find them. 0 when unknown.
 double coarsest_resolution(const Settings& p, double input_spacing) {
-  const double q = 1.0 / input_spacing;
+  const double path_span = 1.0 / input_spacing;
   const double width = p.window_high - p.window_low;
-  const double log_ratio = std::log(q / laser_wavelength()) / std::log(2.0) + 0.5;
+  const double log_ratio = std::log(path_span / laser_wavelength()) / std::log(2.0) + 0.5;
   if (!(std::fabs(log_ratio) < 1000.0) || !(width > 0.0)) return 0.0;
-  const double wr = q / std::ldexp(1.0, static_cast<int>(std::trunc(log_ratio)));
-  const double width_log2 = std::log(width * wr) / std::log(2.0);
+  const double sampling_interval =
+      path_span / std::ldexp(1.0, static_cast<int>(std::trunc(log_ratio)));
+  const double width_log2 = std::log(width * sampling_interval) / std::log(2.0);
   if (!(std::fabs(width_log2) < 1000.0)) return 0.0;
-  const double dopd = wr * std::pow(2.0, -(std::trunc(width_log2) + 1.0));
-  return 4.0 * (1.0 / (2.0 * dopd)) / 3.0;
+  const double path_step = sampling_interval * std::pow(2.0, -(std::trunc(width_log2) + 1.0));
+  const double folding_wavenumber = 1.0 / (2.0 * path_step);
+  return 4.0 * folding_wavenumber / 3.0;
 }
 
 }  // namespace

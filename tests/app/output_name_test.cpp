@@ -11,7 +11,7 @@ std::string padded(const std::string& s, std::size_t n) { return s + std::string
 
 TEST(OutputName, BaseNameAndSqueezedOutputName) {
   struct Case {
-    const char* outdir;
+    const char* output_folder;
     const char* name;
     const char* expected;
   };
@@ -29,11 +29,11 @@ TEST(OutputName, BaseNameAndSqueezedOutputName) {
       {"", "a.spc", "\\a.bpd"},                   // blank output directory
   };
   for (const Case& c : cases) {
-    app::OutputFolder outdir;
-    core::fill_field(outdir, c.outdir);
+    app::OutputFolder output_folder;
+    core::fill_field(output_folder, c.output_folder);
     std::string name = padded(c.name, 50);
     app::OutputName out;
-    app::make_output_name(core::view(outdir), name, out);
+    app::make_output_name(core::view(output_folder), name, out);
     EXPECT_EQ(std::string(core::view(out)), padded(c.expected, 110)) << c.name;
   }
 }

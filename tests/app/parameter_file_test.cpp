@@ -114,10 +114,10 @@ TEST(ReadParameters, RecordsInOrder) {
   p.settings.shift = 3.5;
   p.settings.scale_factor1 = 7.0;
   app::read_parameters(file, p);
-  EXPECT_EQ(p.nfiles, 2);
-  EXPECT_EQ(std::string(core::view(p.infile[0])).substr(0, 7), " a.spc ");
-  EXPECT_EQ(std::string(core::view(p.infile[1])).substr(0, 10), "sub\\b.spc ");
-  EXPECT_EQ(std::string(core::view(p.outdir)).substr(0, 9), " out dir ");
+  EXPECT_EQ(p.file_count, 2);
+  EXPECT_EQ(std::string(core::view(p.input_names[0])).substr(0, 7), " a.spc ");
+  EXPECT_EQ(std::string(core::view(p.input_names[1])).substr(0, 10), "sub\\b.spc ");
+  EXPECT_EQ(std::string(core::view(p.output_folder)).substr(0, 9), " out dir ");
   EXPECT_EQ(p.settings.adjust_resolution, 1);
   EXPECT_EQ(p.settings.resolution, 0.25);
   EXPECT_EQ(p.settings.shift, 3.5);

@@ -33,7 +33,7 @@ void squeeze(std::span<char> field) {
   std::fill(kept, field.end(), ' ');
 }
 
-void make_output_name(std::string_view outdir, std::string_view name, OutputName& out) {
+void make_output_name(std::string_view output_folder, std::string_view name, OutputName& out) {
   InputName base;
   basename(name, base);
   std::size_t n = 0;
@@ -42,7 +42,7 @@ void make_output_name(std::string_view outdir, std::string_view name, OutputName
       if (n < out.size()) out[n++] = c;
     }
   };
-  append(outdir);
+  append(output_folder);
   append("\\");
   append(core::view(base));
   append(".bpd");

@@ -31,6 +31,6 @@ void basename(std::string_view name, InputName& base);
 void squeeze(std::span<char> field);
 
 // The squeezed output name for an input name, 110 characters.
-void make_output_name(std::string_view outdir, std::string_view name, OutputName& out);
+void make_output_name(std::string_view output_folder, std::string_view name, OutputName& out);
 
 }  // namespace app

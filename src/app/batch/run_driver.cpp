@@ -61,18 +61,18 @@ class Run final : public ListRun {
     file.close();
 
     const FileTask task{params_->settings, options_.directory, options_.exports, options_.max_points, false};
-    commit_in_list_order(task, std::max(params_->nfiles, 0), options_.workers, *this);
+    commit_in_list_order(task, std::max(params_->file_count, 0), options_.workers, *this);
     return console_.stop();
   }
 
   std::string_view field(int i) const {
-    return core::view(params_->infile[static_cast<std::size_t>(i)]);
+    return core::view(params_->input_names[static_cast<std::size_t>(i)]);
   }
 
   // The output name of file `i`.
   OutputName output_of(int i) const {
     OutputName out;
-    make_output_name(core::view(params_->outdir), field(i), out);
+    make_output_name(core::view(params_->output_folder), field(i), out);
     return out;
   }
 

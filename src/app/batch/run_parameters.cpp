@@ -7,13 +7,13 @@
 namespace app {
 
 void read_parameters(app::ValueReader& file, RunParameters& p) {
-  file.read_integer(p.nfiles);
-  if (p.nfiles > max_files) {
-    throw core::ArgumentError("Too many input files: " + std::to_string(p.nfiles) +
+  file.read_integer(p.file_count);
+  if (p.file_count > max_files) {
+    throw core::ArgumentError("Too many input files: " + std::to_string(p.file_count) +
                               " listed, at most " + std::to_string(max_files) + " allowed");
   }
-  for (std::int32_t i = 0; i < p.nfiles; ++i) file.read_text(p.infile[static_cast<std::size_t>(i)]);
-  file.read_text(p.outdir);
+  for (std::int32_t i = 0; i < p.file_count; ++i) file.read_text(p.input_names[static_cast<std::size_t>(i)]);
+  file.read_text(p.output_folder);
   reduce::Settings& s = p.settings;
   file.read_integer(s.adjust_resolution);
   file.read_real(s.resolution);

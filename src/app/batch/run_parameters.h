@@ -14,9 +14,9 @@ namespace app {
 constexpr std::int32_t max_files = 100;
 
 struct RunParameters {
-  std::int32_t nfiles = 0;
-  std::array<InputName, max_files> infile{};
-  OutputFolder outdir{};
+  std::int32_t file_count = 0;
+  std::array<InputName, max_files> input_names{};
+  OutputFolder output_folder{};
   reduce::Settings settings;
 };
 

@@ -205,9 +205,9 @@ void compute_job(const std::string& directory, const std::string& job_text, std:
   ValueReader reader;
   reader.open_text("varnetto.dat", job_text);
   read_parameters(reader, *params);
-  const std::string_view field = core::view(params->infile[0]);
+  const std::string_view field = core::view(params->input_names[0]);
   FileRequest request{std::string(core::trim_blanks(field)), field, OutputName{}};
-  make_output_name(core::view(params->outdir), field, request.output);
+  make_output_name(core::view(params->output_folder), field, request.output);
   output = std::string(core::trim_blanks(core::view(request.output)));
   const FileTask task{params->settings, directory, ExportChoice{}, core::max_points, false};
   auto storage = std::make_unique<WorkerStorage>(core::max_points);
