@@ -80,8 +80,8 @@ void match_all_windows(benchmark::State& state) {
   }
   state.counters["reductions"] = result.reductions;
   state.counters["points"] = result.points;
-  state.counters["resolution"] = result.windows[result.best].resolution;
-  state.counters["window"] = result.windows[result.best].apodization;
+  state.counters["resolution"] = result.fits[result.best].resolution;
+  state.counters["window"] = result.fits[result.best].apodization;
   state.counters["band_points"] = work.plan().forward_points;
 }
 BENCHMARK(match_all_windows)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -147,7 +147,7 @@ void match_wide_band_with_stretch(benchmark::State& state) {
     result = fit::match(job.rx, job.mixed, job.step, job.mx, job.my, o, work);
     benchmark::DoNotOptimize(result.best);
   }
-  const fit::WindowFit& b = result.windows[result.best];
+  const fit::ApodizationFit& b = result.fits[result.best];
   state.counters["reductions"] = result.reductions;
   state.counters["window"] = b.apodization;
   state.counters["resolution"] = b.resolution;

@@ -44,7 +44,7 @@ ReductionSettings checked_settings(const ftsd_settings& s) {
   p.adjust_resolution = s.adjust_resolution;
   p.resolution = s.resolution;
   p.shift = s.shift;
-  require(transform::window_for(s.apodization) != nullptr, "apodization code outside 0..6");
+  require(transform::apodization_function(s.apodization) != nullptr, "apodization code outside 0..6");
   p.apodization = s.apodization;
   p.window_low = s.window_low;
   p.window_high = s.window_high;

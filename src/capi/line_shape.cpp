@@ -15,7 +15,7 @@ ftsd_status ftsd_line_shape_compute(ftsd_context* ctx, double resolution, int co
     capi::require(out != nullptr, "out must not be null");
     *out = ftsd_line_shape{};
     capi::require_resolution(resolution);
-    const transform::Window window = transform::window_for(code);
+    const transform::ApodizationFunction window = transform::apodization_function(code);
     capi::require(window != nullptr, "apodization code outside 0..6");
     capi::require(std::isfinite(spacing) && spacing > 0.0 && spacing <= 2.5 * resolution,
             "spacing must lie in (0, 2.5 * resolution]");

@@ -27,9 +27,9 @@ fit::FineReduction& fine_of(ftsd_context* ctx) {
 void keep_windows(ftsd_context* ctx, const fit::MatchResult& r) {
   ctx->match_windows.clear();
   ctx->match_failures.clear();
-  for (const fit::WindowFit& w : r.windows) ctx->match_failures.push_back(w.failure);
-  for (std::size_t i = 0; i < r.windows.size(); ++i) {
-    const fit::WindowFit& w = r.windows[i];
+  for (const fit::ApodizationFit& w : r.fits) ctx->match_failures.push_back(w.failure);
+  for (std::size_t i = 0; i < r.fits.size(); ++i) {
+    const fit::ApodizationFit& w = r.fits[i];
     ftsd_match_window c{};
     capi::copy_instrument_figures(w, w.baseline_coefficients, w.baseline_errors, c);
     c.scale = w.scale;
@@ -117,7 +117,7 @@ ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const double* ref
     out->max_shift = r.max_shift;
     out->reductions = r.reductions;
     out->job_shift =
-        fit::job_shift(r.windows[r.best], r.window_low, r.window_high, ref.spacing, work);
+        fit::job_shift(r.fits[r.best], r.window_low, r.window_high, ref.spacing, work);
     out->stretch_min = r.stretch_min;
     out->stretch_max = r.stretch_max;
     out->baseline_degree = r.baseline_degree;

@@ -76,7 +76,7 @@ std::string match_help_text() {
 
 MatchParse parse_match_command_line(std::span<const std::string_view> args) {
   MatchParse r;
-  MatchOptions& o = r.options;
+  MatchArguments& o = r.options;
   std::size_t names = 0;
   bool only_names = false;
   auto value = [&](std::size_t& i, std::string_view option, std::string_view& out) {

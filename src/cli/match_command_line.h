@@ -16,7 +16,7 @@
 
 namespace cli {
 
-struct MatchOptions {
+struct MatchArguments {
   bool help = false;
   std::string reference;
   std::string measured;
@@ -41,7 +41,7 @@ struct MatchOptions {
 };
 
 struct MatchParse {
-  MatchOptions options;
+  MatchArguments options;
   std::string error;
   bool ok() const { return error.empty(); }
 };

@@ -9,6 +9,7 @@
 #include "fit/least_squares.h"
 #include "fit/normal_matrix.h"
 #include "fit/uniform_cubic.h"
+#include "transform/apodization.h"
 
 namespace fit {
 
@@ -303,9 +304,11 @@ void refine_in_absorbance(CommonGrid& grid, const FittedPoints& points,
     ds[i] = -slopes[i] / e1;
     de[i] = -slopes[i] * sigma / e1;
   }
-  // The boxcar is flat within a step of its end: its secant across one.
-  const double h = fit.apodization == 0 && fit.resolution_step > 0.0 ? fit.resolution_step
-                                                                     : derivative_step * r;
+  // An apodization flat to its end (the boxcar) changes the reduction only
+  // in steps of R: its secant across one.
+  const double h = transform::flat_to_the_end(fit.apodization) && fit.resolution_step > 0.0
+                       ? fit.resolution_step
+                       : derivative_step * r;
   const bool ok = ev.model(amounts, r + h, fit.apodization, fit.shift, fit.stretch, moved);
   for (std::size_t i = 0; i < n; ++i) dr[i] = ok ? (moved[i] - m0[i]) / h : nan;
   std::vector<std::vector<double>> jac(amounts.size());

@@ -62,8 +62,8 @@ void FineReduction::prepare(std::span<const double> x, std::span<const double> y
 
 UniformGrid FineReduction::reduce(double resolution, std::int32_t apodization, double spacing_limit,
                                   double lo, double hi) {
-  const transform::Window window = transform::window_for(apodization);
-  if (window == nullptr || forward_.empty()) return {};
+  const transform::ApodizationFunction function = transform::apodization_function(apodization);
+  if (function == nullptr || forward_.empty()) return {};
   // The backward length: halved from the plan's while the spacing stays
   // within the limit. The band stays, so every length samples the same
   // reduced spectrum.
@@ -76,7 +76,7 @@ UniformGrid FineReduction::reduce(double resolution, std::int32_t apodization, d
   }
   std::copy(forward_.begin(), forward_.end(), work_.begin());
   core::fpclear();
-  transform::convolve_transformed(1.0 / resolution, 0.0, window, plan, work_, *twiddles_, xout_,
+  transform::convolve_transformed(1.0 / resolution, 0.0, function, plan, work_, *twiddles_, xout_,
                                   yout_);
   core::fpcheck();
   ++reductions_;

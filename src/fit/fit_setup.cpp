@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/resolution_range.h"
 #include "fit/fine_reduction.h"
+#include "transform/apodization.h"
 
 namespace fit {
 
@@ -87,7 +88,7 @@ FitSetup set_up_fit(std::span<const ReferenceExtent> references,
     ref_hi = std::min(ref_hi, r.high);
     ref_spacing = std::max(ref_spacing, r.spacing);
   }
-  if (options.apodization < -1 || options.apodization > 6)
+  if (options.apodization != -1 && transform::apodization_of(options.apodization) == nullptr)
     refuse("Unknown apodization code " + std::to_string(options.apodization));
   if (!(options.max_shift >= 0.0) || !std::isfinite(options.max_shift))
     refuse("The largest shift must be zero or positive");

@@ -34,7 +34,7 @@ struct FitOptions {
   // Wavenumber window fitted, cm-1; 0 and 0: the whole overlap.
   double window_low = 0.0;
   double window_high = 0.0;
-  // Apodization code 0..6, or -1 for all seven.
+  // An apodization code, or -1 for every one.
   std::int32_t apodization = -1;
   // Resolutions searched, cm-1; 0: from the measured spacing (twice it at
   // the low end, 32 times it at the high end, and no more than an eighth of

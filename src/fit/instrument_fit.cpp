@@ -9,6 +9,7 @@
 #include "fit/least_squares.h"
 #include "fit/normal_matrix.h"
 #include "fit/uniform_cubic.h"
+#include "transform/apodization.h"
 
 namespace fit {
 
@@ -65,7 +66,7 @@ class Search {
   Search(std::span<FineReduction* const> references, const FittedPoints& points,
          const InstrumentRanges& ranges, double need_lo, double need_hi, std::int32_t apodization)
       : refs_(references), p_(points), o_(ranges), need_lo_(need_lo), need_hi_(need_hi),
-        apodization_(apodization) {
+        apodization_(apodization), in_steps_(transform::flat_to_the_end(apodization)) {
     const std::size_t n = p_.x.size();
     centre_ = 0.5 * (p_.x.front() + p_.x.back());
     half_ = 0.5 * (p_.x.back() - p_.x.front());
@@ -378,7 +379,7 @@ class Search {
     return a;
   }
 
-  // The boxcar's reduction and every other window's end step: see match.h.
+  // The boxcar's reduction and every other apodization's end step: see match.h.
   double polish(double r, double r_min, double r_max) {
     const double dx = 1.0 / (refs_[0]->plan().band_high - refs_[0]->plan().band_low);
     const auto step_of = [&](double res) { return std::floor(1.0 / (res * dx)); };
@@ -402,7 +403,7 @@ class Search {
     const double u_lo = std::log(std::clamp(step_bottom_, r_min, r_max)) + resolution_tolerance;
     const double u_hi = std::log(std::clamp(step_top_, r_min, r_max));
     const double centre = std::clamp(1.0 / ((k_best + 0.5) * dx), r_min, r_max);
-    if (!(u_lo < u_hi) || apodization_ == 0) return centre;  // the boxcar is flat within a step
+    if (!(u_lo < u_hi) || in_steps_) return centre;  // flat within a step
     const Minimum m = brent_minimum([&](double u) { return profile(std::exp(u)).sum_squares; },
                                     u_lo, u_hi, std::log(centre), f_best, resolution_tolerance);
     return std::exp(m.x);
@@ -439,7 +440,7 @@ class Search {
     fit.resolution_at_bound = best.at_lower_bound || best.at_upper_bound ||
                               r <= r_min * (1.0 + bound_closeness) ||
                               r >= r_max * (1.0 - bound_closeness) ||
-                              (apodization_ == 0 && (step_top_ >= r_max || step_bottom_ <= r_min));
+                              (in_steps_ && (step_top_ >= r_max || step_bottom_ <= r_min));
     Alignment a = profile(r);
     if (!std::isfinite(a.sum_squares)) {
       fit.failure = reason_at(r);
@@ -531,7 +532,7 @@ class Search {
     const double r_top = 1.0 / (step * dx);
     const double r_bottom = 1.0 / ((step + 1.0) * dx);
     double h = derivative_step * r;
-    if (apodization_ == 0) {
+    if (in_steps_) {
       fit.resolution_step = r_top - r_bottom;
       h = fit.resolution_step;
     } else {
@@ -580,6 +581,8 @@ class Search {
   double need_lo_;
   double need_hi_;
   std::int32_t apodization_;
+  // The reduction changes only in steps of R (the boxcar's: flat up to L).
+  bool in_steps_;
   double centre_ = 0.0;
   double half_ = 0.0;
   // How far from the point they turn about the farthest points lie: a

@@ -1,4 +1,4 @@
-// One instrument fitted to a measured spectrum with one apodization window:
+// One instrument fitted to a measured spectrum with one apodization:
 //
 //   measured(x) = sum_j amount_j * D_j(sigma; R, W) + baseline(x),
 //   x = (1 + stretch) * sigma + shift,
@@ -59,7 +59,7 @@ struct InstrumentFit {
   bool resolution_at_bound = false;
   bool shift_at_bound = false;
   bool stretch_at_bound = false;
-  double resolution_step = 0.0;  // boxcar: the width of its step in R, cm-1 (see WindowFit)
+  double resolution_step = 0.0;  // boxcar: the width of its step in R, cm-1 (see ApodizationFit)
   std::string failure;           // why no fit was found; empty when one was
   bool failed() const { return !failure.empty(); }
 };

@@ -9,7 +9,7 @@
 
 namespace fit {
 
-double job_shift(const WindowFit& fit, double lo, double hi, double reference_spacing,
+double job_shift(const ApodizationFit& fit, double lo, double hi, double reference_spacing,
                  const FineReduction& prepared) {
   reduce::Settings p;
   p.resolution = fit.resolution;

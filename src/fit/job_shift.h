@@ -11,7 +11,7 @@ namespace fit {
 // how far that job's output wavenumbers lie above where its values belong,
 // so that the job's output lies where the fit placed the reduction. A job
 // has no stretch: with one, the output lies right at the window's centre.
-double job_shift(const WindowFit& fit, double lo, double hi, double reference_spacing,
+double job_shift(const ApodizationFit& fit, double lo, double hi, double reference_spacing,
                  const FineReduction& prepared);
 
 }  // namespace fit

@@ -15,8 +15,8 @@
 
 namespace fit {
 
-WindowFit window_fit(const InstrumentFit& f) {
-  WindowFit w;
+ApodizationFit apodization_fit(const InstrumentFit& f) {
+  ApodizationFit w;
   w.apodization = f.apodization;
   w.failure = f.failure;
   if (f.failed()) return w;
@@ -43,7 +43,7 @@ WindowFit window_fit(const InstrumentFit& f) {
 }
 
 void matched_model(std::span<const double> reference_x, std::span<const double> reference_y,
-                   double reference_spacing, const MatchResult& result, const WindowFit& fit,
+                   double reference_spacing, const MatchResult& result, const ApodizationFit& fit,
                    std::span<const double> at, std::span<double> out, FineReduction& work) {
   std::vector<double> sigma(at.size());
   for (std::size_t i = 0; i < at.size(); ++i)
@@ -68,14 +68,15 @@ void matched_model(std::span<const double> reference_x, std::span<const double> 
   }
 }
 
-MatchResult match(std::span<const double> reference_x, std::span<const double> reference_y,
-                  double reference_spacing, std::span<const double> measured_x,
-                  std::span<const double> measured_y, const MatchOptions& options,
-                  FineReduction& work) {
-  const std::size_t nref = std::min(reference_x.size(), reference_y.size());
-  if (nref < 2 || !(reference_spacing > 0.0))
+namespace {
+
+// A reference the fit can take: two points or more, evenly spaced, every
+// absorbance within what a fit takes.
+void check_reference(std::span<const double> reference_x, std::span<const double> reference_y,
+                     double reference_spacing) {
+  if (reference_x.size() < 2 || !(reference_spacing > 0.0))
     throw core::ArgumentError("The reference needs at least two evenly spaced points");
-  for (std::size_t i = 0; i < nref; ++i) {
+  for (std::size_t i = 0; i < reference_x.size(); ++i) {
     if (!(std::fabs(reference_y[i]) <= core::max_fitted_absorbance)) {
       char text[200];
       std::snprintf(text, sizeof text,
@@ -85,20 +86,30 @@ MatchResult match(std::span<const double> reference_x, std::span<const double> r
       throw core::ArgumentError(text);
     }
   }
-  const ReferenceExtent extent{reference_x[0], reference_x[nref - 1], reference_spacing};
-  const FitSetup setup =
+}
+
+// The points fitted and the ranges searched, for the measured spectrum
+// against the reference: refused when the reference is flat wherever the
+// search could reach.
+FitSetup set_up_match(std::span<const double> reference_x, std::span<const double> reference_y,
+                      double reference_spacing, std::span<const double> measured_x,
+                      std::span<const double> measured_y, const MatchOptions& options) {
+  const ReferenceExtent extent{reference_x.front(), reference_x.back(), reference_spacing};
+  FitSetup setup =
       set_up_fit(std::span<const ReferenceExtent>(&extent, 1), measured_x, measured_y, options);
   const double r_max = setup.ranges.resolution_max;
-  if (!varies(reference_x.first(nref), reference_y.first(nref), setup.need_lo - r_max,
-              setup.need_hi + r_max)) {
+  if (!varies(reference_x, reference_y, setup.need_lo - r_max, setup.need_hi + r_max)) {
     char text[160];
     std::snprintf(text, sizeof text,
                   "The reference is flat between %.6g and %.6g cm-1: nothing to match",
                   setup.need_lo, setup.need_hi);
     throw core::ArgumentError(text);
   }
+  return setup;
+}
 
-  MatchResult result;
+// What was searched: the points, the wavenumbers fitted and the ranges.
+void describe_search(const FitSetup& setup, Model model, MatchResult& result) {
   result.measured_spacing = setup.points.spacing;
   result.points = static_cast<std::int32_t>(setup.points.x.size());
   result.window_low = setup.window_low;
@@ -109,22 +120,32 @@ MatchResult match(std::span<const double> reference_x, std::span<const double> r
   result.stretch_min = setup.ranges.stretch_min;
   result.stretch_max = setup.ranges.stretch_max;
   result.baseline_degree = setup.ranges.baseline_degree;
-  result.model = options.model;
+  result.model = model;
+}
 
-  work.prepare(reference_x.first(nref), reference_y.first(nref), reference_spacing, setup.band_lo,
-               setup.band_hi, setup.finest_spacing);
+// The instrument fitted with each apodization asked for (every one when
+// options.apodization is -1), in code order: in the linear form, then, for
+// the absorbance model, refined in that form. Adds the backward transforms
+// made to result.reductions.
+std::vector<InstrumentFit> fit_each_apodization(std::span<const double> reference_x,
+                                                std::span<const double> reference_y,
+                                                double reference_spacing, const FitSetup& setup,
+                                                const MatchOptions& options, FineReduction& work,
+                                                MatchResult& result) {
+  work.prepare(reference_x, reference_y, reference_spacing, setup.band_lo, setup.band_hi,
+               setup.finest_spacing);
   FineReduction* const references[] = {&work};
-  const std::int32_t first = options.apodization < 0 ? 0 : options.apodization;
-  const std::int32_t last = options.apodization < 0 ? 6 : options.apodization;
+  const bool every = options.apodization < 0;
+  const std::int32_t first = every ? 0 : options.apodization;
+  const std::int32_t last = every ? transform::apodization_count - 1 : options.apodization;
   std::vector<InstrumentFit> fits;
-  for (std::int32_t w = first; w <= last; ++w) {
+  for (std::int32_t a = first; a <= last; ++a) {
     fits.push_back(
-        fit_instrument(references, setup.points, setup.ranges, setup.need_lo, setup.need_hi, w));
+        fit_instrument(references, setup.points, setup.ranges, setup.need_lo, setup.need_hi, a));
   }
   result.reductions = work.reductions();
   if (options.model == Model::absorbance) {
-    const ReferenceSpectrum reference{reference_x.first(nref), reference_y.first(nref),
-                                      reference_spacing};
+    const ReferenceSpectrum reference{reference_x, reference_y, reference_spacing};
     CommonGrid grid(std::span<const ReferenceSpectrum>(&reference, 1));
     FineReduction mixture;
     for (InstrumentFit& f : fits) {
@@ -133,18 +154,18 @@ MatchResult match(std::span<const double> reference_x, std::span<const double> r
       result.reductions += mixture.reductions();
     }
   }
-  for (const InstrumentFit& f : fits) result.windows.push_back(window_fit(f));
-  // Comparisons with the NaN of a failed trial leave the invalid flag
-  // raised; the reductions that follow test the flags afresh.
-  core::fpclear();
+  return fits;
+}
 
-  // Rank by residual; windows without a fit take no part.
+// Ranks result.fits by residual (those that failed take no part; none with
+// a fit is refused, naming each one's reason), and gives the verdict.
+void rank_and_judge(MatchResult& result) {
   std::vector<std::size_t> order;
-  for (std::size_t i = 0; i < result.windows.size(); ++i)
-    if (!result.windows[i].failed()) order.push_back(i);
+  for (std::size_t i = 0; i < result.fits.size(); ++i)
+    if (!result.fits[i].failed()) order.push_back(i);
   if (order.empty()) {
     std::string why = "No window could be fitted:";
-    for (const WindowFit& w : result.windows) {
+    for (const ApodizationFit& w : result.fits) {
       why.append(" ").append(transform::apodization_name(w.apodization)).append(": ");
       why.append(w.failure).append(";");
     }
@@ -152,25 +173,48 @@ MatchResult match(std::span<const double> reference_x, std::span<const double> r
     throw core::ArgumentError(why);
   }
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return result.windows[a].rms < result.windows[b].rms;
+    return result.fits[a].rms < result.fits[b].rms;
   });
   result.best = order[0];
   result.runner_up = order.size() > 1 ? order[1] : order[0];
-  const WindowFit& best = result.windows[result.best];
+  const ApodizationFit& best = result.fits[result.best];
   const double n = static_cast<double>(result.points);
   const double rho = std::clamp(best.residual_correlation, 0.0, 1.0);
   result.independent_points = n * (1.0 - rho) / (1.0 + rho);
   if (result.runner_up != result.best) {
-    const double ratio = result.windows[result.runner_up].rms / best.rms;
+    const double ratio = result.fits[result.runner_up].rms / best.rms;
     result.evidence = 2.0 * result.independent_points * std::log(ratio);
   }
   if (!(best.r_squared >= poor_r_squared)) {
     result.verdict = Verdict::poor;
-  } else if (result.runner_up != result.best && !(result.evidence > distinct_windows)) {
+  } else if (result.runner_up != result.best && !(result.evidence > distinct_apodizations)) {
     result.verdict = Verdict::ambiguous;
   } else {
     result.verdict = Verdict::clear;
   }
+}
+
+}  // namespace
+
+MatchResult match(std::span<const double> reference_x, std::span<const double> reference_y,
+                  double reference_spacing, std::span<const double> measured_x,
+                  std::span<const double> measured_y, const MatchOptions& options,
+                  FineReduction& work) {
+  const std::size_t nref = std::min(reference_x.size(), reference_y.size());
+  const std::span<const double> ref_x = reference_x.first(nref);
+  const std::span<const double> ref_y = reference_y.first(nref);
+  check_reference(ref_x, ref_y, reference_spacing);
+  const FitSetup setup =
+      set_up_match(ref_x, ref_y, reference_spacing, measured_x, measured_y, options);
+  MatchResult result;
+  describe_search(setup, options.model, result);
+  const std::vector<InstrumentFit> fits =
+      fit_each_apodization(ref_x, ref_y, reference_spacing, setup, options, work, result);
+  for (const InstrumentFit& f : fits) result.fits.push_back(apodization_fit(f));
+  // Comparisons with the NaN of a failed trial leave the invalid flag
+  // raised; the reductions that follow test the flags afresh.
+  core::fpclear();
+  rank_and_judge(result);
   return result;
 }
 

@@ -1,7 +1,7 @@
 // Which resolution, apodization and wavenumber scale make a reference look
 // like a measured spectrum: the instrument of instrument_fit.h with one
-// reference, whose amount is the scale, fitted for each apodization window
-// tried, and a verdict on which window it is.
+// reference, whose amount is the scale, fitted for each apodization tried,
+// and a verdict on which apodization it is.
 #pragma once
 
 #include <cstdint>
@@ -16,16 +16,16 @@ namespace fit {
 
 using MatchOptions = FitOptions;
 
-// The best fit with one apodization window. Standard errors come from the
+// The best fit with one apodization. Standard errors come from the
 // Jacobian at the optimum, scaled by the residual variance; an error that
 // cannot be determined is NaN, one of a held parameter 0.
-struct WindowFit {
+struct ApodizationFit {
   std::int32_t apodization = 0;
   double resolution = 0.0;  // cm-1
   double shift = 0.0;       // cm-1
   double stretch = 0.0;     // measured = (1 + stretch) * reference wavenumber + shift
   double scale = 1.0;       // times the reference's absorbance
-  double baseline = 0.0;    // absorbance at the window's centre
+  double baseline = 0.0;    // absorbance at the centre of the wavenumbers fitted
   double resolution_error = 0.0;
   double shift_error = 0.0;
   double stretch_error = 0.0;
@@ -43,32 +43,32 @@ struct WindowFit {
   bool stretch_at_bound = false;
   // The boxcar's reduction changes only when L = 1/R passes a sample of the
   // interferogram: R is known to no better than the width of that step at
-  // the fitted R, cm-1, reported here (0 for the other windows).
+  // the fitted R, cm-1, reported here (0 for the other apodizations).
   double resolution_step = 0.0;
-  // Why this window has no fit (a reduction that fails); empty when it has.
+  // Why this apodization has no fit (a reduction that fails); empty when it has.
   std::string failure;
   bool failed() const { return !failure.empty(); }
 };
 
 enum class Verdict {
-  clear,      // one window fits best, beyond what the noise allows
-  ambiguous,  // the best two windows cannot be told apart
+  clear,      // one apodization fits best, beyond what the noise allows
+  ambiguous,  // the best two apodizations cannot be told apart
   poor,       // even the best fit explains too little (R^2 below poor_r_squared)
 };
 
-// Below this R^2 no window is claimed.
+// Below this R^2 no apodization is claimed.
 inline constexpr double poor_r_squared = 0.9;
 // The runner-up is ruled out when n_eff ln(SS2/SS1), the likelihood-ratio
 // (Akaike) difference of two fits with as many parameters, exceeds this.
 // n_eff counts the independent residuals: n (1 - rho) / (1 + rho) for a
 // lag-one correlation rho of the best fit's residuals, so that a misfit
 // spanning many points does not count as many independent observations.
-inline constexpr double distinct_windows = 10.0;
+inline constexpr double distinct_apodizations = 10.0;
 
 struct MatchResult {
-  std::vector<WindowFit> windows;  // one per window tried, in code order
-  std::size_t best = 0;            // index into windows (a window with a fit)
-  std::size_t runner_up = 0;       // == best when only one window has a fit
+  std::vector<ApodizationFit> fits;  // one per apodization tried, in code order
+  std::size_t best = 0;              // index into fits (one that has a fit)
+  std::size_t runner_up = 0;         // == best when only one has a fit
   Verdict verdict = Verdict::clear;
   double evidence = 0.0;             // n_eff ln(SS runner-up / SS best)
   double independent_points = 0.0;  // n_eff
@@ -90,22 +90,23 @@ struct MatchResult {
 // absorbance) to the measured spectrum (wavenumbers in either order,
 // absorbance). Bad input (no overlap, a measured spectrum coarser than the
 // resolution range allows, nothing to fit) throws core::ArgumentError with a
-// sentence saying what is wrong; so does a match in which no window could be
-// fitted, naming each one's reason.
+// sentence saying what is wrong; so does a match in which no apodization
+// could be fitted, naming each one's reason.
 MatchResult match(std::span<const double> reference_x, std::span<const double> reference_y,
                   double reference_spacing, std::span<const double> measured_x,
                   std::span<const double> measured_y, const MatchOptions& options,
                   FineReduction& work);
 
-// The model of `fit` (one of result's windows) at the wavenumbers `at`
+// The model of `fit` (one of result's fits) at the wavenumbers `at`
 // (cm-1, any order) into `out`: the reduction at the reference wavenumber
 // each stands for of the scaled reference (of the reference, then scaled, in
-// the linear form), plus the baseline polynomial over the fitted window. Prepares `work` anew; throws as reduce_at() does.
+// the linear form), plus the baseline polynomial over the wavenumbers fitted.
+// Prepares `work` anew; throws as reduce_at() does.
 void matched_model(std::span<const double> reference_x, std::span<const double> reference_y,
-                   double reference_spacing, const MatchResult& result, const WindowFit& fit,
+                   double reference_spacing, const MatchResult& result, const ApodizationFit& fit,
                    std::span<const double> at, std::span<double> out, FineReduction& work);
 
-// The window fit of an instrument fitted with one reference.
-WindowFit window_fit(const InstrumentFit& fit);
+// The apodization fit of an instrument fitted with one reference.
+ApodizationFit apodization_fit(const InstrumentFit& fit);
 
 }  // namespace fit

@@ -78,17 +78,18 @@ QuantifyResult quantify(std::span<const ReferenceSpectrum> references,
   result.baseline_degree = setup.ranges.baseline_degree;
   result.model = options.model;
 
-  // The instrument in the linear form for every window tried; the best
+  // The instrument in the linear form for every apodization tried; the best
   // refined in the absorbance form.
   const std::int32_t first = options.apodization < 0 ? 0 : options.apodization;
-  const std::int32_t last = options.apodization < 0 ? 6 : options.apodization;
+  const std::int32_t last =
+      options.apodization < 0 ? transform::apodization_count - 1 : options.apodization;
   std::string failures;
   bool any = false;
   for (std::int32_t w = first; w <= last; ++w) {
     InstrumentFit f =
         fit_instrument(prepared, setup.points, setup.ranges, setup.need_lo, setup.need_hi, w);
-    result.windows_tried.push_back(w);
-    result.window_rms.push_back(f.failed() ? std::numeric_limits<double>::quiet_NaN() : f.rms);
+    result.apodizations_tried.push_back(w);
+    result.apodization_rms.push_back(f.failed() ? std::numeric_limits<double>::quiet_NaN() : f.rms);
     if (f.failed()) {
       failures.append(" ").append(transform::apodization_name(w)).append(": ");
       failures.append(f.failure).append(";");

@@ -17,10 +17,10 @@
 namespace fit {
 
 struct QuantifyResult {
-  InstrumentFit fit;  // the best window's: amounts in the order of the references
-  // Every window tried (code order), its residual; NaN where it failed.
-  std::vector<std::int32_t> windows_tried;
-  std::vector<double> window_rms;
+  InstrumentFit fit;  // the best apodization's: amounts in the order of the references
+  // Every apodization tried (code order), its residual; NaN where it failed.
+  std::vector<std::int32_t> apodizations_tried;
+  std::vector<double> apodization_rms;
   std::int32_t points = 0;
   double window_low = 0.0;  // the wavenumbers fitted, cm-1
   double window_high = 0.0;
@@ -48,9 +48,9 @@ struct QuantifyWork {
 
 // Fits the references (each ascending, evenly spaced, absorbance) to the
 // measured spectrum (any order, absorbance). With options.apodization -1
-// every window is fitted and the best kept. Bad input throws
-// core::ArgumentError with a sentence; so does a fit that fails in every
-// window, with the reason.
+// every apodization is fitted and the best kept. Bad input throws
+// core::ArgumentError with a sentence; so does a fit that fails with every
+// apodization, with the reason.
 QuantifyResult quantify(std::span<const ReferenceSpectrum> references,
                         std::span<const double> measured_x, std::span<const double> measured_y,
                         const FitOptions& options, QuantifyWork& work);

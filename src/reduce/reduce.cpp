@@ -71,10 +71,11 @@ Reduced reduce_spectrum(const Settings& p, core::Spectrum& input, Workspace& ws,
       static_cast<std::size_t>(std::max(r.plan.forward_points, r.plan.backward_points)),
       static_cast<std::size_t>(r.plan.backward_points));
   r.offset = lay_grid(input, r.plan, ws.work());
-  if (transform::Window window = transform::window_for(p.apodization)) {
+  if (const transform::ApodizationFunction apodization =
+          transform::apodization_function(p.apodization)) {
     const double apodization_length = 1.0 / p.resolution;
     core::fpcheck();
-    transform::convolve_in_place(apodization_length, p.shift, window, r.plan, ws.work(),
+    transform::convolve_in_place(apodization_length, p.shift, apodization, r.plan, ws.work(),
                                  ws.twiddles(), ws.xout(), ws.yout());
     core::fpcheck();
   }

@@ -1,5 +1,6 @@
 #include "transform/apodization.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
@@ -69,29 +70,21 @@ double nb_weak(double x, double L) { return norton_beer(x, L, nb_weak_coefficien
 double nb_medium(double x, double L) { return norton_beer(x, L, nb_medium_coefficients); }
 double nb_strong(double x, double L) { return norton_beer(x, L, nb_strong_coefficients); }
 
-namespace {
-constexpr Apodization table[] = {
-    {0, "boxcar", "boxcar", "boxcar", boxcar},
-    {1, "triangle", "triangle", "triang", triangle},
-    {2, "hamming", "Hamming", "hamming", hamming},
-    {3, "blackman-harris", "Blackman-Harris (3-term)", "blackmanharris", blackman_harris3},
-    {4, "norton-beer-weak", "Norton-Beer weak", "", nb_weak},
-    {5, "norton-beer-medium", "Norton-Beer medium", "", nb_medium},
-    {6, "norton-beer-strong", "Norton-Beer strong", "", nb_strong},
-};
-static_assert(table[6].code == static_cast<std::int32_t>(ApodizationKind::nb_strong));
-}  // namespace
-
-std::span<const Apodization> apodizations() { return table; }
+std::span<const Apodization> apodizations() { return apodization_table; }
 
 const Apodization* apodization_of(std::int32_t code) {
-  if (code < 0 || code >= static_cast<std::int32_t>(std::size(table))) return nullptr;
-  return &table[code];
+  if (code < 0 || code >= apodization_count) return nullptr;
+  return &apodization_table[code];
 }
 
-Window window_for(std::int32_t code) {
+ApodizationFunction apodization_function(std::int32_t code) {
   const Apodization* a = apodization_of(code);
-  return a != nullptr ? a->window : nullptr;
+  return a != nullptr ? a->function : nullptr;
+}
+
+bool flat_to_the_end(std::int32_t code) {
+  const Apodization* a = apodization_of(code);
+  return a != nullptr && a->flat_to_the_end;
 }
 
 std::string_view apodization_name(std::int32_t code) {
@@ -100,20 +93,30 @@ std::string_view apodization_name(std::int32_t code) {
 }
 
 std::int32_t apodization_code(std::string_view name) {
-  for (const Apodization& a : table) {
-    if (a.name == name || (!a.scipy_name.empty() && a.scipy_name == name)) return a.code;
+  for (const Apodization& a : apodization_table) {
+    if (a.name == name || (!a.scipy_name.empty() && a.scipy_name == name)) return a.code();
   }
   return -1;
 }
 
 std::int32_t apodization_from_text(std::string_view text) {
-  if (text.size() == 1 && text[0] >= '0' && text[0] <= '6') return text[0] - '0';
+  // A code: digits without a leading zero ("04" is not 4), few enough to
+  // convert without overflow.
+  if (!text.empty() && text.size() <= 9 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (text.size() > 1 && text[0] == '0') return -1;
+    std::int32_t code = 0;
+    for (const char c : text) code = code * 10 + (c - '0');
+    return apodization_of(code) != nullptr ? code : -1;
+  }
   std::string folded;
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
     folded += c == '_' ? '-' : static_cast<char>(u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : u);
   }
-  if (folded.starts_with("nb-")) folded = "norton-beer-" + folded.substr(3);
+  for (const Apodization& a : apodization_table) {
+    if (!a.short_name.empty() && a.short_name == folded) return a.code();
+  }
   return apodization_code(folded);
 }
 

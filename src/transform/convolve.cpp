@@ -34,7 +34,7 @@ class Interferogram {
 };
 
 // Scales every element by 1/scale (the forward transform's normalisation),
-// then multiplies both halves of the interferogram by the window at |path
+// then multiplies both halves of the interferogram by the apodization at |path
 // difference| and by exp(-2 pi i shift x) at the signed path difference.
 // Elements 1 (x = 0) and nmid (shared by both halves) are treated once, with
 // the positive path difference; together with the mirrors every element is
@@ -43,16 +43,16 @@ class Interferogram {
 // Only elements 1 .. last (and their mirrors) are treated: a cut drops the
 // others unread.
 //
-// Three shortcuts keep every result: every window is exactly 0 beyond path_limit
+// Three shortcuts keep every result: every apodization is exactly 0 beyond path_limit
 // (where path_limit < x), so it is not evaluated there; without a shift the phase
 // phase_rate * x is a zero, whose cosine is exactly 1 and whose sine is that zero
-// itself; where the window is 0 the products are zeros whatever the phase
+// itself; where the apodization is 0 the products are zeros whatever the phase
 // factor. Such a zero may differ from the long way's in its sign only, and a
 // signed zero cannot change a later sum that is not itself zero (nor a zero
 // into a non-zero): the transmittance that comes out is the same, or zero
 // either way.
 void apodize_and_shift(const Interferogram& element, double path_limit, double phase_rate,
-                       Window window, std::int32_t nfwd, std::int32_t last, double dx,
+                       ApodizationFunction apodization, std::int32_t nfwd, std::int32_t last, double dx,
                        double scale) {
   const std::int32_t nmid = nfwd / 2 + 1;
   const bool shifted = phase_rate != 0.0;
@@ -61,7 +61,7 @@ void apodize_and_shift(const Interferogram& element, double path_limit, double p
     std::complex<double>& a = element(k);
     std::complex<double>& b = element(mirrored ? nfwd - k + 2 : k);
     const double x = static_cast<double>(k - 1) * dx;
-    const double weight = (path_limit < x) ? 0.0 : window(x, path_limit);
+    const double weight = (path_limit < x) ? 0.0 : apodization(x, path_limit);
     if (weight == 0.0) {
       a = 0.0;
       b = 0.0;
@@ -116,28 +116,28 @@ void cut(const Interferogram& element, std::int32_t nfwd, std::int32_t nbwd) {
 
 }  // namespace
 
-void convolve_in_place(double path_limit, double shift, Window window, const TransformPlan& plan,
+void convolve_in_place(double path_limit, double shift, ApodizationFunction apodization, const TransformPlan& plan,
                        std::span<std::complex<double>> work, FftTwiddles& twiddles,
                        std::span<double> xout, std::span<double> yout) {
   const std::int32_t nfwd = plan.forward_points;
   const std::int32_t nbwd = plan.backward_points;
-  if (window == nullptr) return;
+  if (apodization == nullptr) return;
   if (!length_fits(nfwd, plan.forward_log2, work.size())) return;
   if (!length_fits(nbwd, plan.backward_log2, std::min({work.size(), xout.size(), yout.size()}))) {
     return;
   }
 
   fft(work.data(), plan.forward_log2, nfwd, +1, twiddles);
-  convolve_transformed(path_limit, shift, window, plan, work, twiddles, xout, yout);
+  convolve_transformed(path_limit, shift, apodization, plan, work, twiddles, xout, yout);
 }
 
-void convolve_transformed(double path_limit, double shift, Window window, const TransformPlan& plan,
+void convolve_transformed(double path_limit, double shift, ApodizationFunction apodization, const TransformPlan& plan,
                           std::span<std::complex<double>> work, FftTwiddles& twiddles,
                           std::span<double> xout, std::span<double> yout) {
   const double phase_rate = -two_pi * shift;
   const std::int32_t nfwd = plan.forward_points;
   const std::int32_t nbwd = plan.backward_points;
-  if (window == nullptr) return;
+  if (apodization == nullptr) return;
   if (!length_fits(nfwd, plan.forward_log2, work.size())) return;
   if (!length_fits(nbwd, plan.backward_log2, std::min({work.size(), xout.size(), yout.size()}))) {
     return;
@@ -148,7 +148,7 @@ void convolve_transformed(double path_limit, double shift, Window window, const 
   const double dx = 1.0 / (plan.band_high - plan.band_low);
   // A cut keeps path differences up to element nbwd / 2 + 1 and their mirrors.
   const std::int32_t last = std::min(nfwd, nbwd) / 2 + 1;
-  apodize_and_shift(element, path_limit, phase_rate, window, nfwd, last, dx,
+  apodize_and_shift(element, path_limit, phase_rate, apodization, nfwd, last, dx,
                     static_cast<double>(nfwd));
 
   if (nfwd < nbwd) {
@@ -165,7 +165,7 @@ void convolve_transformed(double path_limit, double shift, Window window, const 
   }
 }
 
-void convolve(double path_limit, double shift, Window window, std::span<const double> yu,
+void convolve(double path_limit, double shift, ApodizationFunction apodization, std::span<const double> yu,
               const TransformPlan& plan, std::span<std::complex<double>> work,
               FftTwiddles& twiddles, std::span<double> xout, std::span<double> yout) {
   const std::int32_t nfwd = plan.forward_points;
@@ -173,7 +173,7 @@ void convolve(double path_limit, double shift, Window window, std::span<const do
   for (std::int32_t i = 0; i < nfwd; ++i) {
     work[static_cast<std::size_t>(i)] = {yu[static_cast<std::size_t>(i)], 0.0};
   }
-  convolve_in_place(path_limit, shift, window, plan, work, twiddles, xout, yout);
+  convolve_in_place(path_limit, shift, apodization, plan, work, twiddles, xout, yout);
 }
 
 }  // namespace transform

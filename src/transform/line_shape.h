@@ -1,4 +1,4 @@
-// The instrument line shape of a resolution and apodization window.
+// The instrument line shape of a resolution and apodization.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +16,12 @@ struct LineShape {
   double fwhm = 0.0;           // cm-1
 };
 
-// The cosine transform of `window` over the path difference 0..L
+// The cosine transform of `apodization` over the path difference 0..L
 // (L = 1/res cm), sampled every `spacing` cm-1 over offsets -5/L .. 5/L,
 // normalised to 1 at the centre, with its full width at half maximum by
 // linear interpolation. res > 0, 0 < spacing and the point count within
 // max_line_shape_points are the caller's to check.
-void compute_line_shape(double res, Window window, double spacing, LineShape& out);
+void compute_line_shape(double res, ApodizationFunction apodization, double spacing, LineShape& out);
 
 struct Sidelobe {
   bool found = false;   // false: the shape has no extremum beyond its main lobe

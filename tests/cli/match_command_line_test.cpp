@@ -19,7 +19,7 @@ TEST(MatchCommandLine, TakesEveryOptionAttachedOrSeparate) {
                                    "hamming", "--resolution", "0.5:4", "--no-shift", "--no-scale",
                                    "--no-baseline", "-oout", "--plot", "--csv"});
   ASSERT_TRUE(p.ok()) << p.error;
-  const cli::MatchOptions& o = p.options;
+  const cli::MatchArguments& o = p.options;
   EXPECT_EQ(o.reference, "ref.spc");
   EXPECT_EQ(o.measured, "meas.csv");
   EXPECT_TRUE(o.window);

@@ -37,13 +37,13 @@ TEST(Match, AnotherMoleculesSpectrumGivesAPoorFitAndNoConfidentWindow) {
   const fit::MatchResult res =
       fit::match(reference.x, reference.y, reference.spacing, measured.x, measured.y, o, work);
   EXPECT_EQ(res.verdict, fit::Verdict::poor);
-  EXPECT_LT(res.windows[res.best].r_squared, 0.5);
+  EXPECT_LT(res.fits[res.best].r_squared, 0.5);
   // The same reference against its own reduction is claimed.
   const Series own = fittest::reduced(reference, p, fittest::workspace());
   const fit::MatchResult good =
       fit::match(reference.x, reference.y, reference.spacing, own.x, own.y, o, work);
   EXPECT_EQ(good.verdict, fit::Verdict::clear);
-  EXPECT_EQ(good.windows[good.best].apodization, 5);
+  EXPECT_EQ(good.fits[good.best].apodization, 5);
 }
 
 TEST(Match, WindowsThatAMisfitLeavesCloseAreNotRuledOut) {
@@ -71,13 +71,13 @@ TEST(Match, WindowsThatAMisfitLeavesCloseAreNotRuledOut) {
   fit::FineReduction work;
   const fit::MatchResult res =
       fit::match(reference.x, reference.y, reference.spacing, measured.x, measured.y, o, work);
-  const double best = res.windows[res.best].r_squared;
-  const double second = res.windows[res.runner_up].r_squared;
+  const double best = res.fits[res.best].r_squared;
+  const double second = res.fits[res.runner_up].r_squared;
   std::printf("R^2 %.4f and %.4f, evidence %.1f over %.0f of %d points\n", best, second,
               res.evidence, res.independent_points, res.points);
   EXPECT_NE(res.verdict, fit::Verdict::clear);
   // Counted over every point, the same residuals would have ruled it out.
-  EXPECT_GT(res.evidence * res.points / res.independent_points, fit::distinct_windows);
+  EXPECT_GT(res.evidence * res.points / res.independent_points, fit::distinct_apodizations);
 }
 
 TEST(Match, RefusesInputWithNothingToMatchWithASentenceSayingWhy) {

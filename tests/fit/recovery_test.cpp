@@ -88,7 +88,7 @@ fit::MatchResult run(const Made& m, double r) {
 // tool's reduction samples every dx = 1/band: the truth it makes is that of
 // an end anywhere within dx of 1/R, that is of a resolution within half a
 // step R^2 dx / 2 either side. The boxcar's fit is known to its own step.
-double steps(const Made& m, const Truth& t, const fit::WindowFit& fitted) {
+double steps(const Made& m, const Truth& t, const fit::ApodizationFit& fitted) {
   if (t.window == 1) return 0.0;
   return 0.5 * t.resolution * t.resolution / m.measured.band + fitted.resolution_step;
 }
@@ -99,7 +99,7 @@ TEST(MatchRecovery, AtPeakSignalToNoise1000EverySettingAndWindowComesBack) {
     SCOPED_TRACE(testing::Message() << "window " << t.window << " R " << t.resolution);
     const Made m = make(t, 1000.0, ++seed);
     const fit::MatchResult res = run(m, t.resolution);
-    const fit::WindowFit& b = res.windows[res.best];
+    const fit::ApodizationFit& b = res.fits[res.best];
     EXPECT_EQ(b.apodization, t.window);
     EXPECT_EQ(res.verdict, fit::Verdict::clear);
     EXPECT_NEAR(b.resolution, t.resolution, 0.005 * t.resolution + steps(m, t, b));
@@ -118,7 +118,7 @@ TEST(MatchRecovery, AtPeakSignalToNoise1000EverySettingAndWindowComesBack) {
         "SNR 1000 window %d R %.2f: R %.5f (%.2g) s %+.5f (%.2g) a %.5f b %+.5f  "
         "R2 %.6f, runner-up %d evidence %.0f, %d reductions\n",
         t.window, t.resolution, b.resolution, b.resolution_error, b.shift, b.shift_error, b.scale,
-        b.baseline, b.r_squared, res.windows[res.runner_up].apodization, res.evidence,
+        b.baseline, b.r_squared, res.fits[res.runner_up].apodization, res.evidence,
         res.reductions);
   }
 }
@@ -131,12 +131,12 @@ TEST(MatchRecovery, AtPeakSignalToNoise100TheWindowIsClaimedOnlyWhenTheNoiseAllo
     const fit::MatchResult res = run(m, t.resolution);
     // The figures of the right window, whether or not it wins.
     const auto right =
-        std::find_if(res.windows.begin(), res.windows.end(),
-                     [&](const fit::WindowFit& w) { return w.apodization == t.window; });
-    ASSERT_NE(right, res.windows.end());
+        std::find_if(res.fits.begin(), res.fits.end(),
+                     [&](const fit::ApodizationFit& w) { return w.apodization == t.window; });
+    ASSERT_NE(right, res.fits.end());
     EXPECT_NEAR(right->resolution, t.resolution, 0.02 * t.resolution + steps(m, t, *right));
     EXPECT_NEAR(right->shift - m.measured.label_error, t.shift, 0.03 * t.resolution);
-    const fit::WindowFit& b = res.windows[res.best];
+    const fit::ApodizationFit& b = res.fits[res.best];
     if (res.verdict == fit::Verdict::clear) {
       EXPECT_EQ(b.apodization, t.window);
     }
@@ -144,7 +144,7 @@ TEST(MatchRecovery, AtPeakSignalToNoise100TheWindowIsClaimedOnlyWhenTheNoiseAllo
       EXPECT_EQ(res.verdict, fit::Verdict::ambiguous);
     }
     std::printf("SNR 100 window %d R %.2f: best %d, runner-up %d, evidence %.1f -> %s\n", t.window,
-                t.resolution, b.apodization, res.windows[res.runner_up].apodization, res.evidence,
+                t.resolution, b.apodization, res.fits[res.runner_up].apodization, res.evidence,
                 res.verdict == fit::Verdict::clear ? "clear" : "ambiguous");
   }
 }
@@ -165,11 +165,11 @@ TEST(MatchRecovery, AtPeakSignalToNoise100HammingOverFewLinesIsToldAsAmbiguous) 
     const Made m = make(t, 100.0, 77, 12.0);
     const fit::MatchResult res = run(m, t.resolution);
     EXPECT_EQ(res.verdict, fit::Verdict::ambiguous);
-    EXPECT_LE(res.evidence, fit::distinct_windows);
-    const std::int32_t pair[] = {res.windows[res.best].apodization,
-                                 res.windows[res.runner_up].apodization};
+    EXPECT_LE(res.evidence, fit::distinct_apodizations);
+    const std::int32_t pair[] = {res.fits[res.best].apodization,
+                                 res.fits[res.runner_up].apodization};
     EXPECT_TRUE((pair[0] == 2 && pair[1] == 6) || (pair[0] == 6 && pair[1] == 2));
-    const fit::WindowFit& right = res.windows[static_cast<std::size_t>(t.window)];
+    const fit::ApodizationFit& right = res.fits[static_cast<std::size_t>(t.window)];
     EXPECT_NEAR(right.resolution, t.resolution, 0.02 * t.resolution + steps(m, t, right));
     EXPECT_NEAR(right.shift - m.measured.label_error, t.shift, 0.03 * t.resolution);
     std::printf("SNR 100, 12 R of lines, window %d R %.2f: best %d, runner-up %d, evidence %.1f\n",
@@ -229,7 +229,7 @@ OnGrid make_on_grid(const Truth& t, const Instrument& ins, double snr, std::uint
 }
 
 // As steps() above, with the truth's end at 1/R sampled on its own band.
-double steps_on_grid(const OnGrid& o, const Truth& t, const fit::WindowFit& fitted) {
+double steps_on_grid(const OnGrid& o, const Truth& t, const fit::ApodizationFit& fitted) {
   if (t.window == 1) return 0.0;
   return 0.5 * t.resolution * t.resolution / o.truth_band + fitted.resolution_step;
 }
@@ -243,7 +243,7 @@ TEST(MatchRecovery, OnAnInstrumentGridAtPeakSignalToNoise1000EverySettingComesBa
                                     << " step " << ins.step << " R");
     const OnGrid o = make_on_grid(t, ins, 1000.0, ++seed);
     const fit::MatchResult res = run(o.made, t.resolution);
-    const fit::WindowFit& b = res.windows[res.best];
+    const fit::ApodizationFit& b = res.fits[res.best];
     EXPECT_EQ(b.apodization, t.window);
     EXPECT_EQ(res.verdict, fit::Verdict::clear);
     EXPECT_NEAR(b.resolution, t.resolution, 0.005 * t.resolution + steps_on_grid(o, t, b));
@@ -255,7 +255,7 @@ TEST(MatchRecovery, OnAnInstrumentGridAtPeakSignalToNoise1000EverySettingComesBa
         "instrument grid, SNR 1000 window %d R %.2f step %.2f R: R %.5f s %+.5f a %.5f "
         "b %+.5f R2 %.6f, runner-up %d evidence %.0f\n",
         t.window, t.resolution, ins.step, b.resolution, b.shift, b.scale, b.baseline, b.r_squared,
-        res.windows[res.runner_up].apodization, res.evidence);
+        res.fits[res.runner_up].apodization, res.evidence);
   }
 }
 
@@ -269,12 +269,12 @@ TEST(MatchRecovery, OnAnInstrumentGridAtPeakSignalToNoise100TheRightWindowsSetti
     const OnGrid o = make_on_grid(t, ins, 100.0, ++seed);
     const fit::MatchResult res = run(o.made, t.resolution);
     const auto right =
-        std::find_if(res.windows.begin(), res.windows.end(),
-                     [&](const fit::WindowFit& w) { return w.apodization == t.window; });
-    ASSERT_NE(right, res.windows.end());
+        std::find_if(res.fits.begin(), res.fits.end(),
+                     [&](const fit::ApodizationFit& w) { return w.apodization == t.window; });
+    ASSERT_NE(right, res.fits.end());
     EXPECT_NEAR(right->resolution, t.resolution, 0.02 * t.resolution + steps_on_grid(o, t, *right));
     EXPECT_NEAR(right->shift, t.shift, 0.03 * t.resolution);
-    const fit::WindowFit& b = res.windows[res.best];
+    const fit::ApodizationFit& b = res.fits[res.best];
     if (res.verdict == fit::Verdict::clear) {
       EXPECT_EQ(b.apodization, t.window);
     }
@@ -282,7 +282,7 @@ TEST(MatchRecovery, OnAnInstrumentGridAtPeakSignalToNoise100TheRightWindowsSetti
       EXPECT_EQ(res.verdict, fit::Verdict::ambiguous);
     }
     std::printf("instrument grid, SNR 100 window %d R %.2f: best %d, runner-up %d, evidence %.1f -> %s\n",
-                t.window, t.resolution, b.apodization, res.windows[res.runner_up].apodization,
+                t.window, t.resolution, b.apodization, res.fits[res.runner_up].apodization,
                 res.evidence, res.verdict == fit::Verdict::clear ? "clear" : "ambiguous");
   }
 }

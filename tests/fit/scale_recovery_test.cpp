@@ -71,7 +71,7 @@ TEST(ScaleRecovery, StretchAndShiftComeBackAtPeakSignalToNoise1000) {
                                     << t.stretch);
     const Made m = make(t, ++seed);
     const fit::MatchResult res = run(m, t, 3.5);
-    const fit::WindowFit& b = res.windows[res.best];
+    const fit::ApodizationFit& b = res.fits[res.best];
     EXPECT_NEAR(b.stretch, t.stretch, 5e-5);
     EXPECT_NEAR(b.shift, t.shift, 0.02 * t.resolution);
     EXPECT_NEAR(b.resolution, t.resolution, 0.01 * t.resolution);
@@ -87,17 +87,17 @@ TEST(ScaleRecovery, ValuesBeyondTheRangesSearchedAreReportedAtTheirBounds) {
   const Scale t{5, 1.0, 2.0, 0.0};
   const Made m = make(t, 7);
   const fit::MatchResult res = run(m, t, 1.0);
-  const fit::WindowFit& b = res.windows[res.best];
+  const fit::ApodizationFit& b = res.fits[res.best];
   EXPECT_TRUE(b.shift_at_bound);
   EXPECT_DOUBLE_EQ(std::fabs(b.shift), 1.0);
   // Within range the same spectrum is not at its bound.
   const fit::MatchResult wide = run(m, t, 3.0);
-  const fit::WindowFit& free = wide.windows[0];
+  const fit::ApodizationFit& free = wide.fits[0];
   EXPECT_FALSE(free.shift_at_bound);
   EXPECT_NEAR(free.shift, 2.0, 0.02);
   // A resolution range that ends below the truth: the fit sits on its top.
   const fit::MatchResult low = run(m, t, 3.0, 0.8);
-  const fit::WindowFit& capped = low.windows[0];
+  const fit::ApodizationFit& capped = low.fits[0];
   EXPECT_TRUE(capped.resolution_at_bound);
   EXPECT_NEAR(capped.resolution, 0.8, 0.01);
   // A stretch range that ends below the truth.
@@ -113,7 +113,7 @@ TEST(ScaleRecovery, ValuesBeyondTheRangesSearchedAreReportedAtTheirBounds) {
   fit::FineReduction work;
   const fit::MatchResult narrow =
       fit::match(s.reference.x, s.reference.y, s.reference.spacing, s.x, s.y, o, work);
-  const fit::WindowFit& short_range = narrow.windows[0];
+  const fit::ApodizationFit& short_range = narrow.fits[0];
   EXPECT_TRUE(short_range.stretch_at_bound);
   EXPECT_NEAR(short_range.stretch, 1e-3, 1e-6);
 }

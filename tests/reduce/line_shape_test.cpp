@@ -22,7 +22,7 @@ struct Shape {
 
 // Reduces an impulse in transmittance loss with a transform that samples the
 // output 16 times finer than the input, and measures the resulting line.
-Shape line_shape(transform::Window window, double L, double dfin) {
+Shape line_shape(transform::ApodizationFunction window, double L, double dfin) {
   const int nfwd = 256, nbwd = 4096, centre = 128;
   core::TransformPlan plan;
   plan.forward_points = nfwd;
@@ -71,7 +71,7 @@ TEST(LineShape, SmoothWindowsWidenTheLineAndDampTheSidelobes) {
   const double dfin = 0.125, L = 64 / (256 * dfin);
   Shape box = line_shape(transform::boxcar, L, dfin);
   for (int code = 1; code <= 6; ++code) {
-    Shape s = line_shape(transform::window_for(code), L, dfin);
+    Shape s = line_shape(transform::apodization_function(code), L, dfin);
     EXPECT_GT(s.fwhm, 1.05 * box.fwhm) << code;
     EXPECT_GT(s.deepest_lobe, 0.6 * box.deepest_lobe) << code;
   }

@@ -9,11 +9,11 @@
 
 namespace {
 
-using transform::Window;
+using transform::ApodizationFunction;
 
 struct Named {
   const char* name;
-  Window window;
+  ApodizationFunction window;
 };
 
 constexpr Named boxcar{"boxcar", transform::boxcar};
@@ -90,18 +90,18 @@ TEST(Apodization, ZeroBeyondTheApodizationLength) {
 }
 
 TEST(Apodization, ChosenByApodizationCode) {
-  const Window expected[] = {transform::boxcar,           transform::triangle, transform::hamming,
+  const ApodizationFunction expected[] = {transform::boxcar,           transform::triangle, transform::hamming,
                              transform::blackman_harris3, transform::nb_weak,  transform::nb_medium,
                              transform::nb_strong};
   for (std::int32_t code = 0; code <= 6; ++code) {
-    EXPECT_EQ(transform::window_for(code), expected[code]) << "code " << code;
+    EXPECT_EQ(transform::apodization_function(code), expected[code]) << "code " << code;
     EXPECT_EQ(static_cast<std::int32_t>(static_cast<transform::ApodizationKind>(code)), code);
   }
-  EXPECT_EQ(transform::window_for(static_cast<std::int32_t>(transform::ApodizationKind::nb_strong)),
+  EXPECT_EQ(transform::apodization_function(static_cast<std::int32_t>(transform::ApodizationKind::nb_strong)),
             transform::nb_strong);
   for (std::int32_t code : {-1, 7, 8, 100, std::numeric_limits<std::int32_t>::min(),
                             std::numeric_limits<std::int32_t>::max()}) {
-    EXPECT_EQ(transform::window_for(code), nullptr) << "code " << code;
+    EXPECT_EQ(transform::apodization_function(code), nullptr) << "code " << code;
   }
 }
 

@@ -17,7 +17,7 @@
 namespace {
 
 using transform::TransformPlan;
-using transform::Window;
+using transform::ApodizationFunction;
 
 constexpr double pi = 3.141592653589793;
 constexpr double sentinel = -777.0;
@@ -54,7 +54,7 @@ struct Result {
 
 // Runs the pipeline into output arrays a little longer than ne/2, filled
 // with a sentinel, so that writes beyond ne/2 show.
-Result run(double L, double wshift, Window window, const std::vector<double>& yu, const TransformPlan& plan) {
+Result run(double L, double wshift, ApodizationFunction window, const std::vector<double>& yu, const TransformPlan& plan) {
   const auto size = static_cast<std::size_t>(plan.backward_points + 8);
   Result r{std::vector<double>(size, sentinel), std::vector<double>(size, sentinel)};
   transform::convolve(L, wshift, window, yu, plan, work, twiddles, r.xout, r.yout);
@@ -83,7 +83,7 @@ std::vector<double> sampled(double (*f)(double), std::int32_t n) {
 
 constexpr double unbounded = 1e9;  // L beyond every path difference: weight 1
 
-const Window all_windows[] = {transform::boxcar,  transform::triangle,  transform::hamming,
+const ApodizationFunction all_windows[] = {transform::boxcar,  transform::triangle,  transform::hamming,
                               transform::blackman_harris3, transform::nb_weak, transform::nb_medium,
                               transform::nb_strong};
 
@@ -111,7 +111,7 @@ TEST(Convolve, ConstantTransmittanceIsExact) {
   for (const Lengths& n : {Lengths{32, 32}, Lengths{16, 64}, Lengths{64, 16}, Lengths{2, 8}, Lengths{8, 2}}) {
     const std::vector<double> yu(static_cast<std::size_t>(n.nfwd), c);
     const TransformPlan plan = plan_for(n.nfwd, n.nbwd);
-    for (Window window : all_windows) {
+    for (ApodizationFunction window : all_windows) {
       for (double wshift : {0.0, 0.37, -2.5}) {
         const Result r = run(0.8, wshift, window, yu, plan);
         const double expected = window(0.0, 0.8) * c;
@@ -183,7 +183,7 @@ TEST(Convolve, WindowAndShiftActOnEachPathDifference) {
     const double dx = 1.0 / (plan.band_high - plan.band_low);
     const double L = 9.0 * dx;
     const double wshift = 0.37 * plan.forward_spacing;
-    for (Window window : all_windows) {
+    for (ApodizationFunction window : all_windows) {
       const double weight = window(f * dx, L);
       const Result r = run(L, wshift, window, yu, plan);
       for (std::size_t i = 0; i < static_cast<std::size_t>(nbwd); ++i) {
@@ -203,7 +203,7 @@ TEST(Convolve, RefusedPlansWriteNothing) {
     TransformPlan plan;
     std::size_t yu_size;
     std::size_t out_size;
-    Window window;
+    ApodizationFunction window;
   };
   TransformPlan lns_mismatch = plan_for(64, 64);
   lns_mismatch.forward_log2 = 5;

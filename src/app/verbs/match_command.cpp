@@ -47,7 +47,7 @@ std::string with_error(double v, double e, bool held) {
   return exports::fixed(v, decimals) + " ± " + exports::fixed(e, decimals);
 }
 
-std::string resolution_cell(const fit::WindowFit& w) {
+std::string resolution_cell(const fit::ApodizationFit& w) {
   std::string res = with_error(w.resolution, w.resolution_error, false);
   if (w.resolution_step > 0.0)
     res = formatted("%.4f", w.resolution) + " (step " + formatted("%.2g", w.resolution_step) + ")";
@@ -58,15 +58,15 @@ std::string resolution_cell(const fit::WindowFit& w) {
 // The table of every window's fit: each cell made first, each column as
 // wide as its widest cell and two spaces apart, so that no digits run
 // together. A window without a fit shows its reason.
-std::string table(const fit::MatchResult& r, const cli::MatchOptions& o) {
+std::string table(const fit::MatchResult& r, const cli::MatchArguments& o) {
   const bool stretch = r.stretch_max > r.stretch_min;
   std::vector<std::vector<std::string>> rows;
   rows.push_back({"apodization", "resolution/cm-1", "shift/cm-1"});
   if (stretch) rows.back().push_back("stretch");
   rows.back().insert(rows.back().end(), {"scale", "baseline", "RMS residual", "R^2", ""});
-  std::vector<std::string> failures(r.windows.size());
-  for (std::size_t i = 0; i < r.windows.size(); ++i) {
-    const fit::WindowFit& w = r.windows[i];
+  std::vector<std::string> failures(r.fits.size());
+  for (std::size_t i = 0; i < r.fits.size(); ++i) {
+    const fit::ApodizationFit& w = r.fits[i];
     std::vector<std::string> row{apodization_label(w.apodization)};
     if (w.failed()) {
       failures[i] = "no fit: " + w.failure;
@@ -116,11 +116,11 @@ std::string table(const fit::MatchResult& r, const cli::MatchOptions& o) {
 }
 
 std::string verdict(const fit::MatchResult& r) {
-  const fit::WindowFit& b = r.windows[r.best];
+  const fit::ApodizationFit& b = r.fits[r.best];
   const std::string best = apodization_label(b.apodization);
   std::string v;
   std::size_t fitted = 0;
-  for (const fit::WindowFit& w : r.windows) fitted += w.failed() ? 0 : 1;
+  for (const fit::ApodizationFit& w : r.fits) fitted += w.failed() ? 0 : 1;
   const std::string evidence = "evidence " + formatted("%.1f", r.evidence) + " over " +
                                formatted("%.0f", r.independent_points) + " independent points";
   switch (r.verdict) {
@@ -131,19 +131,19 @@ std::string verdict(const fit::MatchResult& r) {
           "spectrum, and no window is claimed.\n";
       break;
     case fit::Verdict::ambiguous:
-      v = "Verdict: " + best + " and " + apodization_label(r.windows[r.runner_up].apodization) +
+      v = "Verdict: " + best + " and " + apodization_label(r.fits[r.runner_up].apodization) +
           " cannot be told apart: their residuals differ by no more than the noise and the "
           "misfit allow (" +
           evidence + ", needs more than 10).\n";
       break;
     case fit::Verdict::clear:
-      if (fitted == 1 && r.windows.size() == 1) {
+      if (fitted == 1 && r.fits.size() == 1) {
         v = "Verdict: " + best + " fitted (only this window was tried).\n";
       } else if (fitted == 1) {
         v = "Verdict: " + best + " is the only window with a fit; the others failed.\n";
       } else {
         v = "Verdict: " + best + " fits best; the runner-up, " +
-            apodization_label(r.windows[r.runner_up].apodization) + ", is ruled out (" + evidence +
+            apodization_label(r.fits[r.runner_up].apodization) + ", is ruled out (" + evidence +
             ", more than 10).\n";
       }
       break;
@@ -166,7 +166,7 @@ std::string verdict(const fit::MatchResult& r) {
 }
 
 // The parameter file that reduces `reference` with the best settings.
-std::string job_file(const std::string& reference, const fit::WindowFit& w, double shift, double lo,
+std::string job_file(const std::string& reference, const fit::ApodizationFit& w, double shift, double lo,
                      double hi) {
   return "1          number of files\r\n" + reference + "\r\n.\r\n" +
          "0          resolution adjustment (1 = adjust)\r\n" +
@@ -223,7 +223,7 @@ int fail(console::ConsoleIo& io, const std::string& what) {
 
 // The fit's options from the command line's; nothing when the apodization
 // is unknown.
-std::optional<fit::MatchOptions> fit_options(const cli::MatchOptions& o) {
+std::optional<fit::MatchOptions> fit_options(const cli::MatchArguments& o) {
   fit::MatchOptions m;
   if (o.window) {
     m.window_low = o.window_low;
@@ -253,9 +253,9 @@ std::optional<fit::MatchOptions> fit_options(const cli::MatchOptions& o) {
 
 // What the match prints: the spectra, what was searched, the table, the
 // best fit and the verdict.
-std::string report(const cli::MatchOptions& o, const LoadedSpectrum& ref, const LoadedSpectrum& meas,
+std::string report(const cli::MatchArguments& o, const LoadedSpectrum& ref, const LoadedSpectrum& meas,
                    const fit::MatchResult& r) {
-  const fit::WindowFit& b = r.windows[r.best];
+  const fit::ApodizationFit& b = r.fits[r.best];
   std::string out = "Reference: " + o.reference + " (" + std::to_string(ref.x.size()) + " points, " +
                     formatted("%.4f", ref.x.front()) + " to " + formatted("%.4f", ref.x.back()) +
                     " cm-1, every " + formatted("%.6g", ref.spacing) + " cm-1)\n";
@@ -285,7 +285,7 @@ std::string report(const cli::MatchOptions& o, const LoadedSpectrum& ref, const 
 // place; then they go in place as one set.
 class MatchFiles {
  public:
-  MatchFiles(const cli::MatchOptions& o, console::ConsoleIo& io, std::string report)
+  MatchFiles(const cli::MatchArguments& o, console::ConsoleIo& io, std::string report)
       : o_(o), io_(io), dir_(platform::native_path(o.directory)), out_(std::move(report)),
         outcome_(std::make_unique<FileOutcome>()) {}
 
@@ -293,7 +293,7 @@ class MatchFiles {
   // `reference` is the reference's name as the job gives it.
   int write(const std::string& reference, const LoadedSpectrum& ref, const LoadedSpectrum& meas,
             const fit::MatchResult& r, fit::FineReduction& work) {
-    const fit::WindowFit& b = r.windows[r.best];
+    const fit::ApodizationFit& b = r.fits[r.best];
     if (!make_folder()) return fail("cannot make the folder " + o_.directory);
     const double shift = fit::job_shift(b, r.window_low, r.window_high, ref.spacing, work);
     const std::string job_text = job_file(reference, b, shift, r.window_low, r.window_high);
@@ -372,7 +372,7 @@ class MatchFiles {
   // temporary files; returns their "Wrote" lines.
   std::string prepare_fit_files(const std::string& stem, const LoadedSpectrum& ref, const LoadedSpectrum& meas,
                                 const fit::MatchResult& r, fit::FineReduction& work) {
-    const fit::WindowFit& b = r.windows[r.best];
+    const fit::ApodizationFit& b = r.fits[r.best];
     // The matched model at the measured points.
     std::vector<double> xs, ms;
     for (std::size_t i = 0; i < meas.x.size(); ++i) {
@@ -426,7 +426,7 @@ class MatchFiles {
     return std::nullopt;
   }
 
-  const cli::MatchOptions& o_;
+  const cli::MatchArguments& o_;
   console::ConsoleIo& io_;
   const fs::path dir_;
   std::string out_;  // the report printed
@@ -439,7 +439,7 @@ class MatchFiles {
 
 }  // namespace
 
-int run_match(const cli::MatchOptions& o, console::ConsoleIo& io) {
+int run_match(const cli::MatchArguments& o, console::ConsoleIo& io) {
   try {
     const std::optional<fit::MatchOptions> m = fit_options(o);
     if (!m) return fail(io, "unknown apodization " + o.apodization);

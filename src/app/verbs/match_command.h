@@ -10,6 +10,6 @@ namespace app {
 
 // Runs the match through `io`; returns the exit status: 0 done, 1 the
 // input could not be matched or a file could not be read or written.
-int run_match(const cli::MatchOptions& options, console::ConsoleIo& io);
+int run_match(const cli::MatchArguments& options, console::ConsoleIo& io);
 
 }  // namespace app

@@ -32,7 +32,7 @@ std::string list(const std::vector<double>& v, std::size_t count) {
 }
 
 // One window's fit; `terms` baseline coefficients (the polynomial's degree + 1).
-std::string window_json(const fit::WindowFit& w, std::size_t terms) {
+std::string fit_json(const fit::ApodizationFit& w, std::size_t terms) {
   return "{\"apodization\": " + json_string(transform::apodization_name(w.apodization)) +
          ", \"resolution\": " + json_number(w.resolution) + ", \"shift\": " + json_number(w.shift) +
          ", \"scale\": " + json_number(w.scale) + ", \"baseline\": " + json_number(w.baseline) +
@@ -66,14 +66,14 @@ std::string pair(double a, double b) {
 std::string match_json(const fit::MatchResult& r, const MatchJsonExtras& extras) {
   const std::size_t terms = static_cast<std::size_t>(std::max(r.baseline_degree + 1, 0));
   std::string windows = "[";
-  for (std::size_t i = 0; i < r.windows.size(); ++i) {
+  for (std::size_t i = 0; i < r.fits.size(); ++i) {
     if (i > 0) windows += ", ";
-    windows += window_json(r.windows[i], terms);
+    windows += fit_json(r.fits[i], terms);
   }
   windows += "]";
-  const fit::WindowFit& best = r.windows.at(r.best);
-  return "{\"best\": " + window_json(best, terms) + ", \"windows\": " + windows +
-         ", \"runner_up\": " + window_json(r.windows.at(r.runner_up), terms) +
+  const fit::ApodizationFit& best = r.fits.at(r.best);
+  return "{\"best\": " + fit_json(best, terms) + ", \"windows\": " + windows +
+         ", \"runner_up\": " + fit_json(r.fits.at(r.runner_up), terms) +
          ", \"verdict\": " + json_string(verdict_name(r.verdict)) +
          ", \"evidence\": " + json_number(r.evidence) + ", \"points\": " + std::to_string(r.points) +
          ", \"window\": " + pair(r.window_low, r.window_high) +

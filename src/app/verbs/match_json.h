@@ -1,7 +1,7 @@
 // A match's whole result as one JSON object: what was searched, every
 // window's fit with its uncertainties and bound marks, the best fit and the
 // verdict. The fields are named as in the Python package's MatchResult and
-// WindowFit; errors that cannot be determined are null.
+// ApodizationFit; errors that cannot be determined are null.
 #pragma once
 
 #include <string>

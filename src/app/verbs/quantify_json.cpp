@@ -32,10 +32,10 @@ std::string quantify_json(const fit::QuantifyResult& r, const QuantifyReport& re
        json_number(r.max_shift) + ",\"stretch\":[" + json_number(r.stretch_min) + "," +
        json_number(r.stretch_max) + "],\"baseline_degree\":" + std::to_string(r.baseline_degree) +
        ",\"apodizations\":[";
-  for (std::size_t i = 0; i < r.windows_tried.size(); ++i) {
+  for (std::size_t i = 0; i < r.apodizations_tried.size(); ++i) {
     s += std::string(i ? "," : "") + "{\"apodization\":" +
-         json_string(std::string(transform::apodization_name(r.windows_tried[i]))) +
-         ",\"rms\":" + json_number(r.window_rms[i]) + "}";
+         json_string(std::string(transform::apodization_name(r.apodizations_tried[i]))) +
+         ",\"rms\":" + json_number(r.apodization_rms[i]) + "}";
   }
   s += "]}";
   s += ",\"instrument\":{\"apodization\":" +

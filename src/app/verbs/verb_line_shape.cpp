@@ -138,7 +138,7 @@ int line_shape_verb(std::span<const std::string_view> args, console::ConsoleIo& 
   core::fpclear();
   const transform::Apodization& apod = *transform::apodization_of(q.apodization);
   transform::LineShape shape;
-  transform::compute_line_shape(q.resolution, apod.window, q.spacing, shape);
+  transform::compute_line_shape(q.resolution, apod.function, q.spacing, shape);
   const transform::Sidelobe lobe = transform::largest_sidelobe(shape);
 
   std::string out = "apodization:       " + std::string(apod.name) + "\n" +

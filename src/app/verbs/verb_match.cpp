@@ -14,7 +14,7 @@ namespace app {
 
 int match_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
   cli::MatchParse parsed = cli::parse_match_command_line(args);
-  const cli::MatchOptions& o = parsed.options;
+  const cli::MatchArguments& o = parsed.options;
   if (parsed.ok() && o.resolution &&
       !(core::resolution_in_range(o.resolution_min) && core::resolution_in_range(o.resolution_max))) {
     parsed.error = "--resolution wants MIN:MAX within " + core::resolution_range_text();
