@@ -33,7 +33,7 @@ from ._degrade import DegradeResult, Settings, degrade
 from ._errors import (ArgumentError, CapacityError, Error, FileError, FormatError, MathError,
                       OutOfMemoryError, RangeError, ReadWarning)
 from ._jobs import JobResult, run_job
-from ._match import MatchResult, WindowFit, match
+from ._match import ApodizationFit, MatchResult, WindowFit, match
 from ._quantify import QuantifyResult, quantify
 from ._shape import LineShape, line_shape
 from ._spectra import Spectrum, read
@@ -61,7 +61,8 @@ __all__ = [
     "LineShape",
     "JobResult",
     "MatchResult",
-    "WindowFit",
+    "ApodizationFit",
+    "WindowFit",  # the older name of ApodizationFit
     "QuantifyResult",
     # Exceptions.
     "Error",
@@ -88,8 +89,8 @@ _FROM_THE_LIBRARY = ("APODIZATIONS", "__version__")
 
 
 def __getattr__(name: str) -> object:
-    # APODIZATIONS (the apodization names by code, the parameter file's codes
-    # 0..6) and __version__ (the project's one version, set in CMakeLists.txt)
+    # APODIZATIONS (the apodization names by code, the parameter file's codes)
+    # and __version__ (the project's one version, set in CMakeLists.txt)
     # are the loaded library's: each fact is stated once, in the engine.
     if name == "APODIZATIONS":
         return _apodizations()

@@ -13,8 +13,8 @@ from . import _native
 from ._errors import ArgumentError, CapacityError, OutOfMemoryError, Status, library_error
 
 def apodizations() -> Tuple[str, ...]:
-    """The apodization names by code (the parameter file's codes 0..6), as
-    the library names them."""
+    """The apodization names by code (the parameter file's codes), as the
+    library names them."""
     lib = _native.lib()
     names = []
     while True:
@@ -142,16 +142,38 @@ def copied(p: "ctypes._Pointer[ctypes.c_double]", n: int) -> np.ndarray:
     return np.ctypeslib.as_array(p, shape=(n,)).copy() if n > 0 else np.empty(0)
 
 
-def apodization_code(apodization: Apodization) -> int:
-    """The code 0..6 of an apodization given by name (see apodizations();
+class _DefaultApodization:
+    """The default of an `apodization` argument: the apodization the library
+    uses when none is named (so that the default is stated there alone)."""
+
+    def __repr__(self) -> str:
+        return "<the library's default apodization>"
+
+
+DEFAULT_APODIZATION = _DefaultApodization()
+
+
+def default_apodization() -> int:
+    """The code of the apodization a reduction uses when none is named, as
+    the library holds it."""
+    s = _native.Settings()
+    _native.lib().ftsd_settings_init(ctypes.byref(s))
+    return int(s.apodization)
+
+
+def apodization_code(apodization: Union[Apodization, _DefaultApodization]) -> int:
+    """The code of an apodization given by name (see apodizations();
     case-insensitive, ``_`` for ``-`` allowed; also scipy's window names) or
-    by code."""
+    by code; DEFAULT_APODIZATION gives the library's default."""
+    if apodization is DEFAULT_APODIZATION:
+        return default_apodization()
     if isinstance(apodization, (bool, np.bool_)):
         raise ArgumentError(f"unknown apodization {apodization!r}")
     if isinstance(apodization, (int, np.integer)):
         code = int(apodization)
-        if not 0 <= code <= 6:
-            raise ArgumentError(f"apodization code must lie in 0..6, not {code}")
+        last = len(apodizations()) - 1
+        if not 0 <= code <= last:
+            raise ArgumentError(f"apodization code must lie in 0..{last}, not {code}")
         return code
     if isinstance(apodization, str):
         code = _native.lib().ftsd_apodization_code(apodization.encode("utf-8"))

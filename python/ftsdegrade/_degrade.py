@@ -10,8 +10,8 @@ from typing import Any, Dict, Iterator, Optional, Tuple, Union
 import numpy as np
 
 from . import _native
-from ._common import (Apodization, ArrayLike, apodization_code, apodizations, context, copied,
-                      finite, float_array, pair, pointer, points)
+from ._common import (DEFAULT_APODIZATION, Apodization, ArrayLike, apodization_code,
+                      apodizations, context, copied, finite, float_array, pair, pointer, points)
 from ._errors import ArgumentError, ReadWarning
 from ._spectra import Spectrum, SpectrumLike, to_absorbance, warning_texts, xy_pair
 
@@ -150,7 +150,7 @@ def _spectrum_resolution_apodization(positional: Tuple[Any, ...],
     elif not (isinstance(spectrum, (tuple, list)) and len(spectrum) == 2
               and all(_is_array(v) for v in spectrum)):
         raise ArgumentError("y must be given with x")
-    return spectrum, given.get("resolution"), given.get("apodization", "norton-beer-weak")
+    return spectrum, given.get("resolution"), given.get("apodization", DEFAULT_APODIZATION)
 
 
 def degrade(
@@ -192,7 +192,8 @@ def degrade(
         Resolution, cm-1, > 0; the maximum optical path difference is
         1/resolution cm.
     apodization : str or int
-        Name, one of :data:`APODIZATIONS` (case-insensitive), or code 0..6.
+        Name, one of :data:`APODIZATIONS` (case-insensitive), or code;
+        default the library's default apodization.
     window : (float, float), optional
         (low, high) output window, cm-1; default the range of x.
     shift : float
@@ -367,7 +368,7 @@ def _document_the_spectrum_form() -> None:
     first = [
         inspect.Parameter("spectrum", kind, annotation=SpectrumLike),
         inspect.Parameter("resolution", kind, annotation=float),
-        inspect.Parameter("apodization", kind, default="norton-beer-weak", annotation=Apodization),
+        inspect.Parameter("apodization", kind, default=DEFAULT_APODIZATION, annotation=Apodization),
     ]
     options = [p for p in whole.parameters.values() if p.kind is inspect.Parameter.KEYWORD_ONLY]
     degrade.__signature__ = whole.replace(parameters=first + options)  # type: ignore[attr-defined]

@@ -13,8 +13,8 @@ from ._spectra import SpectrumLike, absorbance_points
 
 
 @dataclass
-class WindowFit:
-    """The best fit with one apodization window (see :func:`match`).
+class ApodizationFit:
+    """The best fit with one apodization (see :func:`match`).
 
     Standard errors come from the Jacobian at the optimum, scaled by the
     residual variance (NaN where they cannot be determined, 0 for a held
@@ -23,7 +23,7 @@ class WindowFit:
     Attributes
     ----------
     apodization : str
-        The window's name, one of :data:`APODIZATIONS`.
+        The apodization's name, one of :data:`APODIZATIONS`.
     resolution : float
         R, cm-1.
     shift : float
@@ -33,12 +33,12 @@ class WindowFit:
     scale : float
         Times the reference's absorbance.
     baseline : float
-        Absorbance at the fitted window's centre.
+        Absorbance at the centre of the wavenumbers fitted.
     resolution_error, shift_error, stretch_error, scale_error, baseline_error : float
         Standard errors, in the same units (cm-1, cm-1, 1, 1, absorbance).
     baseline_coefficients, baseline_errors : tuple of float
         The baseline polynomial's coefficients of u^0 .. u^degree, u running
-        from -1 to 1 across the fitted window, and their errors.
+        from -1 to 1 across the wavenumbers fitted, and their errors.
     rms : float
         Root mean square residual, absorbance.
     r_squared : float
@@ -47,9 +47,9 @@ class WindowFit:
         The best value lies on an end of the range searched.
     resolution_step : float
         For the boxcar, the width in R (cm-1) within which the reduction does
-        not change (0 for the other windows).
+        not change (0 for the other apodizations).
     failure : str or None
-        Why this window has no fit (its figures are then 0); None when it
+        Why this apodization has no fit (its figures are then 0); None when it
         has one.
     """
 
@@ -75,22 +75,27 @@ class WindowFit:
     failure: Optional[str] = None
 
 
+#: The older name of :class:`ApodizationFit`, kept for existing callers.
+WindowFit = ApodizationFit
+
+
 @dataclass
 class MatchResult:
     """What :func:`match` found.
 
     Attributes
     ----------
-    best : WindowFit
-        The best window's fit.
-    windows : list of WindowFit
-        Every window tried, in code order.
-    runner_up : WindowFit
+    best : ApodizationFit
+        The best apodization's fit.
+    fits : list of ApodizationFit
+        Every apodization tried, in code order (``windows`` is the older,
+        read-only name of the same list).
+    runner_up : ApodizationFit
         The second best (the best itself when one was tried).
     verdict : str
-        ``"clear"`` (the best window wins beyond what the noise allows),
-        ``"ambiguous"`` (the best two cannot be told apart) or ``"poor"``
-        (R^2 below 0.9: no window is claimed).
+        ``"clear"`` (the best apodization wins beyond what the noise
+        allows), ``"ambiguous"`` (the best two cannot be told apart) or
+        ``"poor"`` (R^2 below 0.9: no apodization is claimed).
     evidence : float
         independent_points * ln(SS runner-up / SS best); above 10 the
         runner-up is ruled out.
@@ -105,7 +110,7 @@ class MatchResult:
     max_shift : float
         The shifts searched, -max_shift .. +max_shift, cm-1 (0: held).
     stretch : float
-        The best window's stretch.
+        The best apodization's stretch.
     stretch_range : tuple of float
         (min, max) stretches searched ((0, 0): held).
     baseline_degree : int
@@ -121,9 +126,9 @@ class MatchResult:
         the fit placed it.
     """
 
-    best: WindowFit
-    windows: List[WindowFit]
-    runner_up: WindowFit
+    best: ApodizationFit
+    fits: List[ApodizationFit]
+    runner_up: ApodizationFit
     verdict: str
     evidence: float
     points: int
@@ -137,6 +142,11 @@ class MatchResult:
     stretch_range: Tuple[float, float] = (0.0, 0.0)
     baseline_degree: int = -1
     independent_points: float = 0.0
+
+    @property
+    def windows(self) -> List[ApodizationFit]:
+        """The older name of :attr:`fits`."""
+        return self.fits
 
 
 def match(
@@ -226,7 +236,7 @@ def match(
     fits = []
     for i in range(out.window_count):
         w = out.windows[i]
-        fits.append(WindowFit(
+        fits.append(ApodizationFit(
             apodization=names[w.apodization], resolution=w.resolution, shift=w.shift,
             scale=w.scale, baseline=w.baseline, resolution_error=w.resolution_error,
             shift_error=w.shift_error, scale_error=w.scale_error,
@@ -238,7 +248,7 @@ def match(
             baseline_errors=tuple(w.baseline_errors[:degree + 1]),
             failure=None if w.failure is None else w.failure.decode("utf-8", "replace")))
     return MatchResult(
-        best=fits[out.best], windows=fits, runner_up=fits[out.runner_up],
+        best=fits[out.best], fits=fits, runner_up=fits[out.runner_up],
         verdict=("clear", "ambiguous", "poor")[out.verdict], evidence=out.evidence,
         points=out.points, window=(out.window_low, out.window_high),
         measured_spacing=out.measured_spacing,

@@ -48,7 +48,7 @@ def line_shape(resolution: float, apodization: Apodization, spacing: float) -> L
     resolution : float
         Resolution, cm-1, > 0.
     apodization : str or int
-        Name, one of :data:`APODIZATIONS`, or code 0..6.
+        Name, one of :data:`APODIZATIONS`, or code (its position there).
     spacing : float
         Sample spacing, cm-1, in (0, 2.5 * resolution]; at most 200001
         samples.

@@ -8,8 +8,8 @@ from typing import Optional, Tuple, Union
 import numpy as np
 
 from . import _native
-from ._common import (Apodization, ArrayLike, PathLike, apodization_code, context, finite, pair,
-                      path_bytes, pointer, points, spc_points)
+from ._common import (DEFAULT_APODIZATION, Apodization, ArrayLike, PathLike, apodization_code,
+                      context, finite, pair, path_bytes, pointer, points, spc_points)
 from ._degrade import DegradeResult
 from ._errors import ArgumentError
 
@@ -211,7 +211,7 @@ def write_jcamp(
     y: Optional[ArrayLike] = None,
     *,
     resolution: Optional[float] = None,
-    apodization: Apodization = "norton-beer-weak",
+    apodization: Apodization = DEFAULT_APODIZATION,  # type: ignore[assignment]
     shift: float = 0.0,
     window: Optional[Tuple[float, float]] = None,
     input_name: str = "",
@@ -238,7 +238,8 @@ def write_jcamp(
     resolution : float
         Resolution the header records, cm-1 (with x and y).
     apodization : str or int
-        Apodization the header records (with x and y).
+        Apodization the header records (with x and y); default the
+        library's default apodization.
     shift : float
         Wavenumber shift the header records, cm-1 (with x and y).
     window : (float, float), optional

@@ -48,7 +48,7 @@ ReductionSettings checked_settings(const ftsd_settings& s) {
   p.apodization = s.apodization;
   p.window_low = s.window_low;
   p.window_high = s.window_high;
-  p.scale = s.scale;
+  p.scale_absorbance = s.scale == 1;
   p.scale_factor1 = s.scale_factor1;
   p.scale_factor2 = s.scale_factor2;
   p.labels = has_labels && s.batch_labels == 1 ? reduce::Labels::batch

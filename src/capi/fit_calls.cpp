@@ -5,6 +5,7 @@
 #include "checked_settings.h"
 #include "checked_spectrum.h"
 #include "guarded_call.h"
+#include "transform/apodization.h"
 
 namespace capi {
 namespace {
@@ -14,7 +15,8 @@ void require_searchable(const ftsd_match_options& o) {
   require(o.size == sizeof(ftsd_match_options), "options not filled by ftsd_match_options_init");
   require(std::isfinite(o.window_low) && std::isfinite(o.window_high),
           "window limits must be finite");
-  require(o.apodization >= -1 && o.apodization <= 6, "apodization must be -1 or 0..6");
+  require(o.apodization == -1 || transform::apodization_of(o.apodization) != nullptr,
+          "apodization must be -1 or 0..6");
   require(std::isfinite(o.resolution_min) && o.resolution_min >= 0.0 &&
               std::isfinite(o.resolution_max) && o.resolution_max >= 0.0,
           "resolution limits must be finite and not negative");

@@ -60,7 +60,7 @@ ftsd_status ftsd_reduce_at(ftsd_context* ctx, const double* x, const double* y, 
       require(at[i] >= a.x.front() && at[i] <= a.x.back(),
               "every wavenumber of at must lie inside the spectrum's range");
     }
-    if (p.scale == 1) {
+    if (p.scale_absorbance) {
       const double factor = p.scale_factor2 * p.scale_factor1;
       for (double& v : a.y) v *= factor;
     }

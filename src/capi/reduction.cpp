@@ -16,6 +16,7 @@
 #include "reduce/reduce.h"
 #include "reduce/usable_resolution.h"
 #include "reduce/workspace.h"
+#include "transform/apodization.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void ftsd_settings_init(ftsd_settings* s) {
   *s = ftsd_settings{};
   s->size = sizeof(ftsd_settings);
   s->resolution = 1.0;
-  s->apodization = FTSD_NORTON_BEER_WEAK;
+  s->apodization = static_cast<int32_t>(transform::default_apodization);
   s->scale_factor1 = 1.0;
   s->scale_factor2 = 1.0;
   s->min_transmittance = reduce::default_min_transmittance;

@@ -59,7 +59,7 @@ void ftsd_export_info_init(ftsd_export_info* info) {
   *info = ftsd_export_info{};
   info->size = sizeof(ftsd_export_info);
   info->resolution = 1.0;
-  info->apodization = FTSD_NORTON_BEER_WEAK;
+  info->apodization = static_cast<int32_t>(transform::default_apodization);
 }
 
 ftsd_status ftsd_write_jcamp(ftsd_context* ctx, const char* path, const double* x, const double* y,

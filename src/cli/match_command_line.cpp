@@ -5,9 +5,23 @@
 #include <optional>
 #include <system_error>
 
+#include "transform/apodization.h"
+
 namespace cli {
 
 namespace {
+
+// The --apodization help, its lines indented to the help's right column.
+std::string apodization_help() {
+  constexpr transform::HelpText text =
+      transform::apodization_help("try one apodization only: ", ", in any case (default: all)", 58);
+  std::string indented;
+  for (const char c : text.view()) {
+    indented += c;
+    if (c == '\n') indented.append(24, ' ');
+  }
+  return indented;
+}
 
 std::optional<double> number(std::string_view text) {
   double v = 0.0;
@@ -47,10 +61,8 @@ std::string match_help_text() {
          "by least squares, the measured wavenumber being (1 + stretch) * the reference's +\n"
          "shift.\n\n"
          "  --window LO:HI        fit only LO..HI cm-1 (default: where the two overlap)\n"
-         "  --apodization NAME    try one window only: boxcar, triangle, hamming,\n"
-         "                        blackman-harris, norton-beer-weak, -medium, -strong, the\n"
-         "                        short forms nb-weak, nb-medium, nb-strong or a code 0-6,\n"
-         "                        in any case (default: all seven)\n"
+         "  --apodization NAME    " + apodization_help() +
+         "\n"
          "  --resolution MIN:MAX  search resolutions MIN..MAX cm-1 (default: 2 to 32 times\n"
          "                        the measured spacing)\n"
          "  --max-shift S         search shifts -S..+S cm-1 (default: four times the finest\n"

@@ -17,16 +17,16 @@ struct Settings {
   std::int32_t adjust_resolution = 0;  // 1: adjust the resolution to a power-of-two path difference
   double resolution = 0.0;              // cm-1
   double shift = 0.0;                   // wavenumber shift, cm-1
-  std::int32_t apodization = 0;         // apodization code 0..6
+  std::int32_t apodization = 0;         // apodization code (transform/apodization.h)
   double window_low = 0.0;              // output window, cm-1
   double window_high = 0.0;
-  std::int32_t scale = 0;  // 1: absorbance times scale_factor1 * scale_factor2
+  bool scale_absorbance = false;  // every absorbance times scale_factor2 * scale_factor1
   double scale_factor1 = 0.0;
   double scale_factor2 = 0.0;
   Labels labels = Labels::batch;  // how the output values are labelled
   // Output points whose transmittance is below this are written as the
-  // absorbance -log10(min_transmittance) instead of stopping the run; 0
-  // stops at the first transmittance at or below zero.
+  // absorbance -log10(min_transmittance) instead of failing; with 0 the
+  // first transmittance at or below zero throws core::RangeError.
   double min_transmittance = 0.0;
 };
 

@@ -9,7 +9,7 @@
 namespace reduce {
 
 void to_transmittance(const Settings& p, core::Spectrum& s) {
-  const double scale = p.scale == 1 ? p.scale_factor2 * p.scale_factor1 : 1.0;
+  const double scale = p.scale_absorbance ? p.scale_factor2 * p.scale_factor1 : 1.0;
   core::fpcheck();
   // With finite absorbance and scale, the product can only overflow, and the
   // power of ten (positive base) can only overflow or underflow: both

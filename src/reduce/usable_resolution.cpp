@@ -41,8 +41,8 @@ double coarsest_resolution(const Settings& p, double input_spacing) {
 }  // namespace
 
 void require_usable_resolution(const Settings& p, double input_spacing, std::int32_t available) {
-  // The sizing itself, with nothing told: a resolution it cannot size
-  // fails it with a floating-point stop.
+  // The sizing itself, with nothing told: for a resolution it cannot size
+  // it throws core::MathError.
   core::IgnoredEvents ignored;
   core::fpclear();
   try {

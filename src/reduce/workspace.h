@@ -1,6 +1,6 @@
 // The working storage of reductions: made by the caller and reused for
 // every spectrum. A workspace of a fixed size makes its storage once (the
-// console run: nothing is allocated per spectrum); a growing one makes it
+// parameter-file run: nothing is allocated per spectrum); a growing one makes it
 // as large as the largest spectrum and transform it has served (the
 // library: memory grows with the spectrum and nothing else). One workspace
 // serves one thread at a time; two workspaces share nothing.

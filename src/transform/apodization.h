@@ -119,7 +119,8 @@ std::int32_t apodization_from_text(std::string_view text);
 // for an apodization (the machine names, a run of names sharing a prefix
 // written once as "norton-beer-weak|medium|strong", the first short form of
 // such a run, and the codes), then `after`, the words broken into lines of
-// at most `width` characters separated by '\n'.
+// at most `width` characters separated by '\n' (a longer word keeps a line
+// of its own).
 struct HelpText {
   char text[400]{};
   std::size_t size = 0;
@@ -140,10 +141,11 @@ struct Builder {
     out.text[out.size++] = c;
   }
   // Words are written as they come; a word that would pass the width moves
-  // to a new line with its separating space turned into '\n'.
-  constexpr void text(std::string_view s) {
+  // to a new line with its separating space turned into '\n'. Spaces of a
+  // text that is not `breakable` belong to its word.
+  constexpr void text(std::string_view s, bool breakable = true) {
     for (const char c : s) {
-      if (c == ' ') {
+      if (c == ' ' && breakable) {
         in_word = false;
         put(' ');
         ++line;
@@ -203,9 +205,10 @@ constexpr HelpText apodization_help(std::string_view before, std::string_view af
       b.text(apodization_table[end].name.substr(help_detail::family(first.name).size()));
     }
     if (!first.short_name.empty()) {
-      b.text(" (");
-      b.text(first.short_name);
-      b.text(end - i > 1 ? " ...)" : ")");
+      b.text(" ");
+      b.text("(", false);
+      b.text(first.short_name, false);
+      b.text(end - i > 1 ? " ...)" : ")", false);
     }
     b.text(end < n ? ", " : " ");
     i = end;

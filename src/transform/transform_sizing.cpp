@@ -11,14 +11,14 @@ namespace transform {
 namespace {
 
 // Base-2 logarithm as the natural logarithm divided by ln 2. A zero or
-// negative argument ends the run here, before anything else happens.
+// negative argument throws core::MathError here, before anything else happens.
 double log2_of(double v) {
   const double ln = core::checked_log(v);
   return ln / std::log(2.0);
 }
 
 // 2^k as a 32-bit integer; 0 for a negative k. From k = 31 on the power is
-// not representable, and the checked conversion ends the run.
+// not representable, and the checked conversion throws core::MathError.
 std::int32_t power_of_two(std::int32_t k) {
   if (k < 0) return 0;
   if (k < 31) return std::int32_t{1} << k;
@@ -98,7 +98,7 @@ void size_transforms(TransformPlan& plan, core::Events& events) {
   core::fpcheck();
   const std::int32_t first_index = core::itrunc(first_index_real);
   plan.band_low = static_cast<double>(first_index) * plan.backward_spacing;
-  // The integer sum; past 32 bits the checked conversion ends the run.
+  // The integer sum; past 32 bits the checked conversion throws core::MathError.
   const std::int32_t last_index =
       core::itrunc(static_cast<double>(std::int64_t{first_index} + backward_period / 2));
   plan.band_high = static_cast<double>(last_index) * plan.backward_spacing;

@@ -124,7 +124,7 @@ TEST(ReadParameters, RecordsInOrder) {
   EXPECT_EQ(p.settings.apodization, 5);
   EXPECT_EQ(p.settings.window_low, 400.0);
   EXPECT_EQ(p.settings.window_high, 4000.0);
-  EXPECT_EQ(p.settings.scale, 0);
+  EXPECT_FALSE(p.settings.scale_absorbance);
   EXPECT_EQ(p.settings.scale_factor1, 7.0);
 }
 

@@ -17,6 +17,9 @@ def test_match_finds_the_settings_and_degrade_at_gives_its_model():
     # The measured spectrum's scale multiplies the reduced band: the linear form.
     r = fd.match(reference, measured, model="linear")
     assert [w.apodization for w in r.windows] == list(fd.APODIZATIONS)
+    # `windows` and `WindowFit` are the older names of `fits` and ApodizationFit.
+    assert r.windows is r.fits and fd.WindowFit is fd.ApodizationFit
+    assert isinstance(r.best, fd.ApodizationFit)
     assert r.best.apodization == "norton-beer-medium"
     assert r.verdict == "clear" and r.evidence > 10
     assert r.best.resolution == pytest.approx(2.0, rel=0.01)

@@ -48,5 +48,7 @@ def test_match_json_holds_the_python_result(tmp_path, options, arguments):
     result = ftsdegrade.match(ftsdegrade.read(tmp_path / "co_band.spc"), ftsdegrade.read(tmp_path / "measured.csv"),
                               **options)
     expected = plain(dataclasses.asdict(result))
+    # The JSON keeps the older name of the fits.
+    expected["windows"] = expected.pop("fits")
     assert got.pop("verdict_text").startswith("Verdict: ")
     assert got == expected

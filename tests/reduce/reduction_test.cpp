@@ -134,7 +134,7 @@ TEST(WholeReduction, FailuresOfEachStage) {
   outside.window_low = 5000.0;
   outside.window_high = 5100.0;
   reduce::Settings scaled = settings();
-  scaled.scale = 1;
+  scaled.scale_absorbance = true;
   scaled.scale_factor1 = 1e300;
   scaled.scale_factor2 = 1e300;
   const Case cases[] = {

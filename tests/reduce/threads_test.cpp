@@ -62,7 +62,7 @@ Job job_b() {
   j.p.apodization = 6;
   j.p.window_low = 700.0;
   j.p.window_high = 1900.0;
-  j.p.scale = 1;
+  j.p.scale_absorbance = true;
   j.p.scale_factor1 = 1.5;
   j.p.scale_factor2 = 0.8;
   return j;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -93,7 +94,8 @@ TEST(Apodization, ChosenByApodizationCode) {
   const ApodizationFunction expected[] = {transform::boxcar,           transform::triangle, transform::hamming,
                              transform::blackman_harris3, transform::nb_weak,  transform::nb_medium,
                              transform::nb_strong};
-  for (std::int32_t code = 0; code <= 6; ++code) {
+  ASSERT_EQ(transform::apodization_count, static_cast<std::int32_t>(std::size(expected)));
+  for (std::int32_t code = 0; code < transform::apodization_count; ++code) {
     EXPECT_EQ(transform::apodization_function(code), expected[code]) << "code " << code;
     EXPECT_EQ(static_cast<std::int32_t>(static_cast<transform::ApodizationKind>(code)), code);
   }
@@ -102,6 +104,50 @@ TEST(Apodization, ChosenByApodizationCode) {
   for (std::int32_t code : {-1, 7, 8, 100, std::numeric_limits<std::int32_t>::min(),
                             std::numeric_limits<std::int32_t>::max()}) {
     EXPECT_EQ(transform::apodization_function(code), nullptr) << "code " << code;
+  }
+}
+
+// The fit treats an apodization flat to its end as changing the reduction
+// only in steps of R: that must hold of exactly the rows that say so.
+TEST(Apodization, FlatToTheEndAsTheTableSays) {
+  for (const transform::Apodization& a : transform::apodizations()) {
+    bool flat = true;
+    for (double x : {0.0, 0.3 * L, L / 2, 0.9 * L, below_L, L}) flat = flat && a.function(x, L) == 1.0;
+    EXPECT_EQ(flat, a.flat_to_the_end) << a.name;
+    EXPECT_EQ(transform::flat_to_the_end(a.code()), a.flat_to_the_end) << a.name;
+  }
+  EXPECT_TRUE(transform::flat_to_the_end(static_cast<std::int32_t>(transform::ApodizationKind::boxcar)));
+  EXPECT_FALSE(transform::flat_to_the_end(transform::apodization_count));
+}
+
+// The help lists are written from the table: a run of names sharing a
+// prefix once, its short form, the codes, and lines broken at the width.
+TEST(Apodization, HelpListedFromTheTable) {
+  constexpr transform::HelpText plain = transform::apodization_help("", "", 45);
+  EXPECT_EQ(plain.view(),
+            "boxcar, triangle, hamming, blackman-harris,\n"
+            "norton-beer-weak|medium|strong (nb-weak ...)\n"
+            "or a code 0-6");
+  constexpr transform::HelpText framed =
+      transform::apodization_help("one apodization: ", " (default: every one, the best kept)", 48);
+  EXPECT_EQ(framed.view(),
+            "one apodization: boxcar, triangle, hamming,\n"
+            "blackman-harris, norton-beer-weak|medium|strong\n"
+            "(nb-weak ...) or a code 0-6 (default: every one,\n"
+            "the best kept)");
+  // The short form is never split from its parenthesis, even where the
+  // width falls inside it.
+  EXPECT_EQ(transform::apodization_help("", "", 38).view(),
+            "boxcar, triangle, hamming,\n"
+            "blackman-harris,\n"
+            "norton-beer-weak|medium|strong\n"
+            "(nb-weak ...) or a code 0-6");
+  // Every name the list shows is one the parser takes.
+  for (const transform::Apodization& a : transform::apodizations()) {
+    EXPECT_EQ(transform::apodization_from_text(a.name), a.code()) << a.name;
+    if (!a.short_name.empty()) {
+      EXPECT_EQ(transform::apodization_from_text(a.short_name), a.code()) << a.short_name;
+    }
   }
 }
 

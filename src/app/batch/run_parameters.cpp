@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "transform/apodization.h"
 
 namespace app {
 
@@ -21,14 +22,17 @@ void read_parameters(app::ValueReader& file, RunParameters& p) {
   file.read_integer(s.apodization);
   file.read_real(s.window_low);
   file.read_real(s.window_high);
-  file.read_integer(s.scale);
-  if (s.scale != 0) {
+  // Any code but 0 is followed by the two factors; only 1 puts them to use.
+  std::int32_t scaling_code = 0;
+  file.read_integer(scaling_code);
+  if (scaling_code != 0) {
     file.read_real(s.scale_factor1);
     file.read_real(s.scale_factor2);
   }
-  if (s.apodization < 0 || s.apodization > 6) {
-    throw core::ArgumentError("Apodization code " + std::to_string(s.apodization) +
-                              " is not one of 0 to 6");
+  s.scale_absorbance = scaling_code == 1;
+  if (transform::apodization_of(s.apodization) == nullptr) {
+    throw core::ArgumentError("Apodization code " + std::to_string(s.apodization) + " is not one of 0 to " +
+                              std::to_string(transform::apodization_count - 1));
   }
 }
 

@@ -20,11 +20,11 @@ namespace app {
 
 namespace {
 
+constexpr transform::HelpText apodization_choices = transform::apodization_help("", " (required)", 45);
+
 constexpr cli::OptionSpec options[] = {
     {"--resolution", 'r', "RES", "resolution, cm-1 (required)"},
-    {"--apodization", 'a', "APOD",
-     "boxcar, triangle, hamming, blackman-harris,\nnorton-beer-weak|medium|strong (nb-weak ...)\nor a code 0-6 "
-     "(required)"},
+    {"--apodization", 'a', "APOD", apodization_choices.view()},
     {"--spacing", 0, "D", "sample spacing of the shape, cm-1\n(default RES/100, at most 2.5 RES)"},
     {"--csv", 0, "FILE", "write the shape to FILE as CSV"},
     {"--plot", 0, "FILE", "write the shape to FILE as an SVG plot, with\nthe boxcar shape drawn faintly"},

@@ -30,11 +30,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr transform::HelpText apodization_choices =
+    transform::apodization_help("one apodization: ", " (default: every one, the best kept)", 48);
+
 constexpr cli::OptionSpec options[] = {
     {"--window", 'w', "LO:HI", "fit only LO..HI cm-1 (default: where all overlap)"},
-    {"--apodization", 'a', "APOD",
-     "one window: boxcar, triangle, hamming,\nblackman-harris, norton-beer-weak|medium|strong\n"
-     "(nb-weak ...) or a code 0-6 (default: all seven,\nthe best kept)"},
+    {"--apodization", 'a', "APOD", apodization_choices.view()},
     {"--resolution", 'r', "MIN:MAX", "search resolutions MIN..MAX cm-1 (default: 2 to\n32 times the measured spacing)"},
     {"--max-shift", 0, "S", "search shifts -S..+S cm-1 (default: four times\nthe finest resolution searched)"},
     {"--no-shift", 0, "", "hold the shift at 0"},

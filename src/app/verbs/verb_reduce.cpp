@@ -32,14 +32,12 @@ namespace app {
 
 namespace {
 
-constexpr auto default_apodization = transform::ApodizationKind::nb_weak;
-// Output transmittance below this is written as absorbance 6.
+constexpr transform::HelpText apodization_choices = transform::apodization_help("", "", 45);
 
 // The options, the exports' switches between those before and after them.
 constexpr cli::OptionSpec options_before_exports[] = {
     {"--resolution", 'r', "RES", "resolution, cm-1 (required)"},
-    {"--apodization", 'a', "APOD",
-     "boxcar, triangle, hamming, blackman-harris,\nnorton-beer-weak|medium|strong (nb-weak ...)\nor a code 0-6"},
+    {"--apodization", 'a', "APOD", apodization_choices.view()},
     {"--shift", 's', "S", "wavenumber shift, cm-1 (default 0)"},
     {"--window", 'w', "LO:HI", "output window, cm-1 (default: each input's range)"},
     {"--scale", 0, "F", "multiply every absorbance by F"},
@@ -85,7 +83,7 @@ std::string help_text(std::span<const cli::OptionSpec> options) {
       "Options:\n";
   t += cli::options_help(options);
   t += "\nThe default apodization is ";
-  t += transform::apodization_name(static_cast<std::int32_t>(default_apodization));
+  t += transform::apodization_name(static_cast<std::int32_t>(transform::default_apodization));
   t +=
       ".\n"
       "\n"
@@ -109,7 +107,7 @@ struct Job {
 // when unusable.
 bool read_settings(const cli::Arguments& a, Job& job, std::string& error) {
   reduce::Settings& s = job.settings;
-  s.apodization = static_cast<std::int32_t>(default_apodization);
+  s.apodization = static_cast<std::int32_t>(transform::default_apodization);
   const auto r = resolution_option(a, error);
   if (!r) return false;
   s.resolution = *r;
@@ -132,7 +130,7 @@ bool read_settings(const cli::Arguments& a, Job& job, std::string& error) {
   if (const auto scale = a.value("--scale")) {
     const auto v = cli::real_value("--scale", *scale, error);
     if (!v) return false;
-    s.scale = 1;
+    s.scale_absorbance = true;
     s.scale_factor1 = *v;
     s.scale_factor2 = 1.0;
   }
