@@ -69,7 +69,8 @@ inline constexpr Apodization apodization_table[] = {
     {ApodizationKind::hamming, "hamming", "", "Hamming", "hamming", hamming, false},
     {ApodizationKind::blackman_harris3, "blackman-harris", "", "Blackman-Harris (3-term)",
      "blackmanharris", blackman_harris3, false},
-    {ApodizationKind::nb_weak, "norton-beer-weak", "nb-weak", "Norton-Beer weak", "", nb_weak, false},
+    {ApodizationKind::nb_weak, "norton-beer-weak", "nb-weak", "Norton-Beer weak", "", nb_weak,
+     false},
     {ApodizationKind::nb_medium, "norton-beer-medium", "nb-medium", "Norton-Beer medium", "",
      nb_medium, false},
     {ApodizationKind::nb_strong, "norton-beer-strong", "nb-strong", "Norton-Beer strong", "",
@@ -77,7 +78,8 @@ inline constexpr Apodization apodization_table[] = {
 };
 
 // Codes run from 0 to apodization_count - 1.
-inline constexpr std::int32_t apodization_count = static_cast<std::int32_t>(std::size(apodization_table));
+inline constexpr std::int32_t apodization_count =
+    static_cast<std::int32_t>(std::size(apodization_table));
 
 constexpr bool codes_are_positions() {
   for (std::int32_t i = 0; i < apodization_count; ++i)

@@ -33,7 +33,7 @@ class Interferogram {
   std::complex<double>* data_;
 };
 
-// Scales every element by 1/scale (the forward transform's normalisation),
+// Divides every element by point_count (the forward transform's normalisation),
 // then multiplies both halves of the interferogram by the apodization at |path
 // difference| and by exp(-2 pi i shift x) at the signed path difference.
 // Elements 1 (x = 0) and nmid (shared by both halves) are treated once, with
@@ -52,8 +52,8 @@ class Interferogram {
 // into a non-zero): the transmittance that comes out is the same, or zero
 // either way.
 void apodize_and_shift(const Interferogram& element, double path_limit, double phase_rate,
-                       ApodizationFunction apodization, std::int32_t nfwd, std::int32_t last, double dx,
-                       double scale) {
+                       ApodizationFunction apodization, std::int32_t nfwd, std::int32_t last,
+                       double dx, double point_count) {
   const std::int32_t nmid = nfwd / 2 + 1;
   const bool shifted = phase_rate != 0.0;
   for (std::int32_t k = 1; k <= last; ++k) {
@@ -72,8 +72,8 @@ void apodize_and_shift(const Interferogram& element, double path_limit, double p
     const double phase_im = shifted ? std::sin(arg) : arg;
 
     // (weight * element k) * e
-    const double sr = a.real() / scale;
-    const double si = a.imag() / scale;
+    const double sr = a.real() / point_count;
+    const double si = a.imag() / point_count;
     const double ar = weight * sr;
     const double ai = weight * si;
     a = {ar * phase_re - ai * phase_im, ar * phase_im + ai * phase_re};
@@ -82,8 +82,8 @@ void apodize_and_shift(const Interferogram& element, double path_limit, double p
       // conj(weight * e) * element m, m the mirror element at -x
       const double cr = weight * phase_re;
       const double ci = -(weight * phase_im);
-      const double br = b.real() / scale;
-      const double bi = b.imag() / scale;
+      const double br = b.real() / point_count;
+      const double bi = b.imag() / point_count;
       b = {cr * br - ci * bi, cr * bi + ci * br};
     }
   }
@@ -116,9 +116,9 @@ void cut(const Interferogram& element, std::int32_t nfwd, std::int32_t nbwd) {
 
 }  // namespace
 
-void convolve_in_place(double path_limit, double shift, ApodizationFunction apodization, const TransformPlan& plan,
-                       std::span<std::complex<double>> work, FftTwiddles& twiddles,
-                       std::span<double> xout, std::span<double> yout) {
+void convolve_in_place(double path_limit, double shift, ApodizationFunction apodization,
+                       const TransformPlan& plan, std::span<std::complex<double>> work,
+                       FftTwiddles& twiddles, std::span<double> xout, std::span<double> yout) {
   const std::int32_t nfwd = plan.forward_points;
   const std::int32_t nbwd = plan.backward_points;
   if (apodization == nullptr) return;
@@ -131,9 +131,9 @@ void convolve_in_place(double path_limit, double shift, ApodizationFunction apod
   convolve_transformed(path_limit, shift, apodization, plan, work, twiddles, xout, yout);
 }
 
-void convolve_transformed(double path_limit, double shift, ApodizationFunction apodization, const TransformPlan& plan,
-                          std::span<std::complex<double>> work, FftTwiddles& twiddles,
-                          std::span<double> xout, std::span<double> yout) {
+void convolve_transformed(double path_limit, double shift, ApodizationFunction apodization,
+                          const TransformPlan& plan, std::span<std::complex<double>> work,
+                          FftTwiddles& twiddles, std::span<double> xout, std::span<double> yout) {
   const double phase_rate = -two_pi * shift;
   const std::int32_t nfwd = plan.forward_points;
   const std::int32_t nbwd = plan.backward_points;
@@ -165,9 +165,10 @@ void convolve_transformed(double path_limit, double shift, ApodizationFunction a
   }
 }
 
-void convolve(double path_limit, double shift, ApodizationFunction apodization, std::span<const double> yu,
-              const TransformPlan& plan, std::span<std::complex<double>> work,
-              FftTwiddles& twiddles, std::span<double> xout, std::span<double> yout) {
+void convolve(double path_limit, double shift, ApodizationFunction apodization,
+              std::span<const double> yu, const TransformPlan& plan,
+              std::span<std::complex<double>> work, FftTwiddles& twiddles, std::span<double> xout,
+              std::span<double> yout) {
   const std::int32_t nfwd = plan.forward_points;
   if (!length_fits(nfwd, plan.forward_log2, std::min(work.size(), yu.size()))) return;
   for (std::int32_t i = 0; i < nfwd; ++i) {

@@ -23,21 +23,22 @@ using core::TransformPlan;
 // backward_points) values) and `twiddles` the transform's factor lists. A
 // plan whose point counts are not 2^forward_log2 and 2^backward_log2, or
 // exceed the spans, writes nothing.
-void convolve(double path_limit, double shift, ApodizationFunction apodization, std::span<const double> yu,
-              const TransformPlan& plan, std::span<std::complex<double>> work,
-              FftTwiddles& twiddles, std::span<double> xout, std::span<double> yout);
+void convolve(double path_limit, double shift, ApodizationFunction apodization,
+              std::span<const double> yu, const TransformPlan& plan,
+              std::span<std::complex<double>> work, FftTwiddles& twiddles, std::span<double> xout,
+              std::span<double> yout);
 
 // The same with the forward grid already in `work`: yu[i] as the real part
 // of work[i] and 0 as its imaginary part, i = 0 .. forward_points - 1.
-void convolve_in_place(double path_limit, double shift, ApodizationFunction apodization, const TransformPlan& plan,
-                       std::span<std::complex<double>> work, FftTwiddles& twiddles,
-                       std::span<double> xout, std::span<double> yout);
+void convolve_in_place(double path_limit, double shift, ApodizationFunction apodization,
+                       const TransformPlan& plan, std::span<std::complex<double>> work,
+                       FftTwiddles& twiddles, std::span<double> xout, std::span<double> yout);
 
 // The same with the forward transform of the grid already in `work` (the
 // unscaled transform of its forward_points), so that one forward transform serves
 // several resolutions, apodizations and shifts of the same plan.
-void convolve_transformed(double path_limit, double shift, ApodizationFunction apodization, const TransformPlan& plan,
-                          std::span<std::complex<double>> work, FftTwiddles& twiddles,
-                          std::span<double> xout, std::span<double> yout);
+void convolve_transformed(double path_limit, double shift, ApodizationFunction apodization,
+                          const TransformPlan& plan, std::span<std::complex<double>> work,
+                          FftTwiddles& twiddles, std::span<double> xout, std::span<double> yout);
 
 }  // namespace transform

@@ -29,7 +29,8 @@ double half_width(const std::vector<double>& shape, std::size_t c, int step) {
 
 }  // namespace
 
-void compute_line_shape(double res, ApodizationFunction apodization, double spacing, LineShape& out) {
+void compute_line_shape(double res, ApodizationFunction apodization, double spacing,
+                        LineShape& out) {
   const double L = 1.0 / res;
   const auto half = static_cast<std::size_t>(std::floor(5.0 * res / spacing));
   const std::size_t n = 2 * half + 1;
@@ -38,7 +39,8 @@ void compute_line_shape(double res, ApodizationFunction apodization, double spac
 
   const double h = L / panels;
   std::vector<double> weights(panels);
-  for (int j = 0; j < panels; ++j) weights[static_cast<std::size_t>(j)] = apodization((j + 0.5) * h, L);
+  for (int j = 0; j < panels; ++j)
+    weights[static_cast<std::size_t>(j)] = apodization((j + 0.5) * h, L);
 
   // Only the half from the centre outward is computed; the shape is even.
   std::vector<double> value(half + 1);

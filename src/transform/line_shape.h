@@ -21,7 +21,8 @@ struct LineShape {
 // normalised to 1 at the centre, with its full width at half maximum by
 // linear interpolation. res > 0, 0 < spacing and the point count within
 // max_line_shape_points are the caller's to check.
-void compute_line_shape(double res, ApodizationFunction apodization, double spacing, LineShape& out);
+void compute_line_shape(double res, ApodizationFunction apodization, double spacing,
+                        LineShape& out);
 
 struct Sidelobe {
   bool found = false;   // false: the shape has no extremum beyond its main lobe

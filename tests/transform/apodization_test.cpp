@@ -91,15 +91,16 @@ TEST(Apodization, ZeroBeyondTheApodizationLength) {
 }
 
 TEST(Apodization, ChosenByApodizationCode) {
-  const ApodizationFunction expected[] = {transform::boxcar,           transform::triangle, transform::hamming,
-                             transform::blackman_harris3, transform::nb_weak,  transform::nb_medium,
-                             transform::nb_strong};
+  const ApodizationFunction expected[] = {
+      transform::boxcar,  transform::triangle,  transform::hamming,  transform::blackman_harris3,
+      transform::nb_weak, transform::nb_medium, transform::nb_strong};
   ASSERT_EQ(transform::apodization_count, static_cast<std::int32_t>(std::size(expected)));
   for (std::int32_t code = 0; code < transform::apodization_count; ++code) {
     EXPECT_EQ(transform::apodization_function(code), expected[code]) << "code " << code;
     EXPECT_EQ(static_cast<std::int32_t>(static_cast<transform::ApodizationKind>(code)), code);
   }
-  EXPECT_EQ(transform::apodization_function(static_cast<std::int32_t>(transform::ApodizationKind::nb_strong)),
+  EXPECT_EQ(transform::apodization_function(
+                static_cast<std::int32_t>(transform::ApodizationKind::nb_strong)),
             transform::nb_strong);
   for (std::int32_t code : {-1, 7, 8, 100, std::numeric_limits<std::int32_t>::min(),
                             std::numeric_limits<std::int32_t>::max()}) {
@@ -112,11 +113,13 @@ TEST(Apodization, ChosenByApodizationCode) {
 TEST(Apodization, FlatToTheEndAsTheTableSays) {
   for (const transform::Apodization& a : transform::apodizations()) {
     bool flat = true;
-    for (double x : {0.0, 0.3 * L, L / 2, 0.9 * L, below_L, L}) flat = flat && a.function(x, L) == 1.0;
+    for (double x : {0.0, 0.3 * L, L / 2, 0.9 * L, below_L, L})
+      flat = flat && a.function(x, L) == 1.0;
     EXPECT_EQ(flat, a.flat_to_the_end) << a.name;
     EXPECT_EQ(transform::flat_to_the_end(a.code()), a.flat_to_the_end) << a.name;
   }
-  EXPECT_TRUE(transform::flat_to_the_end(static_cast<std::int32_t>(transform::ApodizationKind::boxcar)));
+  EXPECT_TRUE(
+      transform::flat_to_the_end(static_cast<std::int32_t>(transform::ApodizationKind::boxcar)));
   EXPECT_FALSE(transform::flat_to_the_end(transform::apodization_count));
 }
 

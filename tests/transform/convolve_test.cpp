@@ -16,8 +16,8 @@
 
 namespace {
 
-using transform::TransformPlan;
 using transform::ApodizationFunction;
+using transform::TransformPlan;
 
 constexpr double pi = 3.141592653589793;
 constexpr double sentinel = -777.0;
@@ -54,7 +54,8 @@ struct Result {
 
 // Runs the pipeline into output arrays a little longer than ne/2, filled
 // with a sentinel, so that writes beyond ne/2 show.
-Result run(double L, double wshift, ApodizationFunction window, const std::vector<double>& yu, const TransformPlan& plan) {
+Result run(double L, double wshift, ApodizationFunction window, const std::vector<double>& yu,
+           const TransformPlan& plan) {
   const auto size = static_cast<std::size_t>(plan.backward_points + 8);
   Result r{std::vector<double>(size, sentinel), std::vector<double>(size, sentinel)};
   transform::convolve(L, wshift, window, yu, plan, work, twiddles, r.xout, r.yout);
@@ -83,9 +84,9 @@ std::vector<double> sampled(double (*f)(double), std::int32_t n) {
 
 constexpr double unbounded = 1e9;  // L beyond every path difference: weight 1
 
-const ApodizationFunction all_windows[] = {transform::boxcar,  transform::triangle,  transform::hamming,
-                              transform::blackman_harris3, transform::nb_weak, transform::nb_medium,
-                              transform::nb_strong};
+const ApodizationFunction all_windows[] = {
+    transform::boxcar,  transform::triangle,  transform::hamming,  transform::blackman_harris3,
+    transform::nb_weak, transform::nb_medium, transform::nb_strong};
 
 TEST(Convolve, IdentityWithBoxcarAndEqualLengths) {
   const std::vector<double> yu = random_transmittance(64, 3);

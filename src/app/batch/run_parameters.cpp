@@ -13,7 +13,8 @@ void read_parameters(app::ValueReader& file, RunParameters& p) {
     throw core::ArgumentError("Too many input files: " + std::to_string(p.file_count) +
                               " listed, at most " + std::to_string(max_files) + " allowed");
   }
-  for (std::int32_t i = 0; i < p.file_count; ++i) file.read_text(p.input_names[static_cast<std::size_t>(i)]);
+  for (std::int32_t i = 0; i < p.file_count; ++i)
+    file.read_text(p.input_names[static_cast<std::size_t>(i)]);
   file.read_text(p.output_folder);
   reduce::Settings& s = p.settings;
   file.read_integer(s.adjust_resolution);
@@ -31,7 +32,8 @@ void read_parameters(app::ValueReader& file, RunParameters& p) {
   }
   s.scale_absorbance = scaling_code == 1;
   if (transform::apodization_of(s.apodization) == nullptr) {
-    throw core::ArgumentError("Apodization code " + std::to_string(s.apodization) + " is not one of 0 to " +
+    throw core::ArgumentError("Apodization code " + std::to_string(s.apodization) +
+                              " is not one of 0 to " +
                               std::to_string(transform::apodization_count - 1));
   }
 }

@@ -20,14 +20,16 @@ namespace app {
 
 namespace {
 
-constexpr transform::HelpText apodization_choices = transform::apodization_help("", " (required)", 45);
+constexpr transform::HelpText apodization_choices =
+    transform::apodization_help("", " (required)", 45);
 
 constexpr cli::OptionSpec options[] = {
     {"--resolution", 'r', "RES", "resolution, cm-1 (required)"},
     {"--apodization", 'a', "APOD", apodization_choices.view()},
     {"--spacing", 0, "D", "sample spacing of the shape, cm-1\n(default RES/100, at most 2.5 RES)"},
     {"--csv", 0, "FILE", "write the shape to FILE as CSV"},
-    {"--plot", 0, "FILE", "write the shape to FILE as an SVG plot, with\nthe boxcar shape drawn faintly"},
+    {"--plot", 0, "FILE",
+     "write the shape to FILE as an SVG plot, with\nthe boxcar shape drawn faintly"},
     {"--help", 'h', "", "show this help and exit"},
 };
 
