@@ -396,7 +396,7 @@ typedef struct ftsd_line_shape {
 } ftsd_line_shape;
 
 /* The instrument line shape of `resolution` (cm-1) and apodization `code`:
- * the cosine transform of the apodization window over the path difference
+ * the cosine transform of the apodization over the path difference
  * 0..L, L = 1/resolution cm, sampled every `spacing` cm-1 over offsets of
  * -5/L .. +5/L, normalised to 1 at the centre, and its full width at half
  * maximum by linear interpolation between the samples around half maximum.
@@ -414,7 +414,7 @@ FTSD_API ftsd_status ftsd_line_shape_compute(ftsd_context* ctx, double resolutio
  * stands for: x = (1 + stretch) * sigma + shift. The baseline is a
  * polynomial in u = (x - centre) / half width of the fitted window. Scale
  * and baseline are solved by linear least squares at every trial; R, shift
- * and stretch by a bounded search for each window W.
+ * and stretch by a bounded search for each apodization W.
  */
 
 /* The reduction evaluated at wavenumbers of the caller's choice: the
@@ -464,15 +464,16 @@ typedef enum ftsd_model {
   FTSD_MODEL_LINEAR = 1
 } ftsd_model;
 
-/* Fills *options with the defaults: the overlap, all seven windows, the
+/* Fills *options with the defaults: the overlap, every apodization, the
  * resolutions from the measured spacing, shifts within four times the
  * finest resolution, stretches within +-0.5 %, a baseline of degree 1;
  * shift, stretch, scale and baseline all free. */
 FTSD_API void ftsd_match_options_init(ftsd_match_options* options);
 
-/* The best fit with one apodization window. Standard errors come from the
- * Jacobian at the optimum scaled by the residual variance; NaN where it
- * cannot be determined, 0 for a held parameter. */
+/* The best fit with one apodization (the type keeps its older name for
+ * source compatibility). Standard errors come from the Jacobian at the
+ * optimum scaled by the residual variance; NaN where it cannot be
+ * determined, 0 for a held parameter. */
 typedef struct ftsd_match_window {
   int32_t apodization;      /* code 0..6 */
   double resolution;        /* R, cm-1 */
@@ -489,27 +490,27 @@ typedef struct ftsd_match_window {
   int32_t shift_at_bound;      /* 1: the best s lies on an end of the range searched */
   double resolution_step;   /* boxcar: the width in R (cm-1) of the step of 1/R between two
                                interferogram samples, within which the reduction is the same;
-                               0 for the other windows */
+                               0 for the other apodizations */
   double stretch;           /* measured wavenumber = (1 + stretch) * reference's + shift */
   double stretch_error;
   int32_t stretch_at_bound; /* 1: the best stretch lies on an end of the range searched */
   double baseline_coefficients[4]; /* of u^0 .. u^3 (0 beyond the degree); [0] == baseline */
   double baseline_errors[4];
-  const char* failure;      /* why this window has no fit (its figures are then 0);
+  const char* failure;      /* why this apodization has no fit (its figures are then 0);
                                NULL when it has one. Owned by ctx like the table */
 } ftsd_match_window;
 
 typedef enum ftsd_match_verdict {
-  FTSD_MATCH_CLEAR = 0,     /* one window fits best, beyond what the noise allows */
-  FTSD_MATCH_AMBIGUOUS = 1, /* the best two windows cannot be told apart */
-  FTSD_MATCH_POOR = 2       /* even the best fit has R^2 below 0.9: no window is claimed */
+  FTSD_MATCH_CLEAR = 0,     /* one apodization fits best, beyond what the noise allows */
+  FTSD_MATCH_AMBIGUOUS = 1, /* the best two apodizations cannot be told apart */
+  FTSD_MATCH_POOR = 2       /* even the best fit has R^2 below 0.9: no apodization is claimed */
 } ftsd_match_verdict;
 
 typedef struct ftsd_match_result {
-  const ftsd_match_window* windows; /* one per window tried, in code order (window_count) */
+  const ftsd_match_window* windows; /* one per apodization tried, in code order (window_count) */
   int32_t window_count;
   int32_t best;             /* index into windows */
-  int32_t runner_up;        /* index into windows; == best when one window was tried */
+  int32_t runner_up;        /* index into windows; == best when one apodization was tried */
   int32_t verdict;          /* an ftsd_match_verdict */
   double evidence;          /* independent_points * ln(SS runner-up / SS best); the runner-up
                                is ruled out above 10 */
@@ -522,7 +523,7 @@ typedef struct ftsd_match_result {
   double max_shift;         /* the shifts searched, cm-1 (0 when held) */
   int32_t reductions;       /* backward transforms the search made */
   double job_shift;         /* the shift, cm-1, a parameter-file job over window_low ..
-                               window_high needs for the best window's output to lie where
+                               window_high needs for the best apodization's output to lie where
                                the fit placed it (at the window's centre: a job has no stretch) */
   double stretch_min;       /* the stretches searched (both 0 when held) */
   double stretch_max;
@@ -537,7 +538,7 @@ typedef struct ftsd_match_result {
  * spectrum (x, y: n points of absorbance, any order). options NULL: the
  * defaults. Input with nothing to match (no overlap, a measured spectrum
  * coarser than the resolution range allows, a flat spectrum) returns
- * FTSD_ARGUMENT with a sentence saying why. The windows table belongs to
+ * FTSD_ARGUMENT with a sentence saying why. The windows array belongs to
  * ctx until the next match on it. */
 FTSD_API ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const double* ref_y,
                                 int32_t ref_n, double ref_spacing, const double* x, const double* y,
@@ -567,7 +568,7 @@ typedef struct ftsd_quantify_result {
   int32_t reference_count;
   const double* amounts;       /* one per reference, in their order */
   const double* amount_errors; /* standard uncertainties */
-  int32_t apodization;         /* the window used (the best when all were tried) */
+  int32_t apodization;         /* the apodization used (the best when all were tried) */
   double resolution;           /* cm-1 */
   double resolution_error;
   double shift;                /* cm-1: measured = (1 + stretch) * reference's + shift */
