@@ -172,7 +172,7 @@ def match(
     for (measured = (1 + stretch) * reference's + shift) and the baseline a
     polynomial over the window; scale and baseline by linear least squares
     at every trial, resolution, shift and stretch by a bounded search for
-    each window.
+    each apodization.
 
     Parameters
     ----------
@@ -184,7 +184,7 @@ def match(
     window : (float, float), optional
         (low, high) wavenumbers fitted, cm-1; default the overlap.
     apodization : str or int
-        ``"all"`` (default) or one window's name or code.
+        ``"all"`` (default) or one apodization's name or code.
     resolution : (float, float), optional
         (min, max) resolutions searched, cm-1; default 2 to 32 times the
         measured spacing.
@@ -207,7 +207,7 @@ def match(
     Returns
     -------
     MatchResult
-        The best window's fit, every window's, and the verdict.
+        The best apodization's fit, every apodization's, and the verdict.
 
     Raises
     ------

@@ -26,7 +26,7 @@ class QuantifyResult:
     resolution, resolution_error : float
         cm-1.
     apodization : str
-        The window used (the best when all were tried).
+        The apodization used (the best when all were tried).
     shift, shift_error : float
         cm-1: measured wavenumber = (1 + stretch) * reference's + shift.
     stretch, stretch_error : float
@@ -109,8 +109,8 @@ def quantify(
     window : (float, float), optional
         (low, high) wavenumbers fitted, cm-1; default where all overlap.
     apodization : str or int
-        ``"all"`` (default: every window fitted, the best kept) or one
-        window's name or code.
+        ``"all"`` (default: every apodization fitted, the best kept) or one
+        apodization's name or code.
     resolution : (float, float), optional
         (min, max) resolutions searched, cm-1; default 2 to 32 times the
         measured spacing.
@@ -135,7 +135,8 @@ def quantify(
     ------
     ArgumentError
         Invalid arguments, or nothing to fit (no overlap, a flat spectrum,
-        a reduction that fails in every window), with a sentence saying why.
+        a reduction that fails with every apodization), with a sentence
+        saying why.
 
     Examples
     --------

@@ -39,7 +39,7 @@ class LineShape:
 def line_shape(resolution: float, apodization: Apodization, spacing: float) -> LineShape:
     """The instrument line shape of a resolution and apodization.
 
-    The cosine transform of the apodization window over the optical path
+    The cosine transform of the apodization over the optical path
     difference 0..L (L = 1/resolution cm), sampled every `spacing` cm-1
     over offsets -5/L .. +5/L, normalised to 1 at the centre.
 
