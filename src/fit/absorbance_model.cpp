@@ -27,6 +27,14 @@ constexpr double derivative_step = 1e-3;
 // this relative tolerance.
 constexpr double resolution_reach = 1.15;
 constexpr double resolution_tolerance = 1e-4;
+// References whose first points lie within this fraction of a step of each
+// other are on the same grid: only rounding separates them.
+constexpr double same_start = 1e-9;
+// A shift or stretch that moves the fitted points to within this fraction
+// of the resolution of an end of its range lies on it: a few times the
+// alignment's own tolerance, so that a value the search left at an end
+// counts as there.
+constexpr double bound_reach = 3e-5;
 
 // The model's pieces at one resolution for the current amounts.
 class Evaluator {
@@ -190,7 +198,7 @@ CommonGrid::CommonGrid(std::span<const ReferenceSpectrum> references) {
   for (const ReferenceSpectrum& r : references) {
     std::vector<double> a(x_.size(), 0.0);
     const bool same = r.x.size() == x_.size() && r.spacing == spacing_ &&
-                      std::fabs(r.x.front() - x_.front()) <= 1e-9 * spacing_;
+                      std::fabs(r.x.front() - x_.front()) <= same_start * spacing_;
     if (same) {
       std::copy(r.y.begin(), r.y.end(), a.begin());
     } else {
@@ -263,7 +271,7 @@ void refine_in_absorbance(CommonGrid& grid, const FittedPoints& points,
   const std::vector<double>& amounts = fit.amounts;
   const std::vector<double>& baseline = fit.baseline;
   {
-    const double tol = 3e-5 * r;
+    const double tol = bound_reach * r;
     const double lever = 0.5 * (points.x.back() - points.x.front());
     fit.shift_at_bound = ranges.max_shift > 0.0 && std::fabs(fit.shift) >= ranges.max_shift - tol;
     fit.stretch_at_bound = ranges.stretch_max > ranges.stretch_min && lever > 0.0 &&

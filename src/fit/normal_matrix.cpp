@@ -7,6 +7,13 @@
 
 namespace fit {
 
+namespace {
+// A pivot this small, in the matrix scaled to a unit diagonal, leaves it
+// singular: the data do not determine every parameter, and every error is
+// NaN.
+constexpr double singular_pivot = 1e-12;
+}  // namespace
+
 std::vector<double> standard_errors(std::span<const std::span<const double>> columns,
                                     double sigma2) {
   const std::size_t count = columns.size();
@@ -39,7 +46,7 @@ std::vector<double> standard_errors(std::span<const std::span<const double>> col
     for (std::size_t r = k + 1; r < count; ++r) {
       if (std::fabs(a[r][k]) > std::fabs(a[pivot][k])) pivot = r;
     }
-    if (!(std::fabs(a[pivot][k]) > 1e-12)) return errors;
+    if (!(std::fabs(a[pivot][k]) > singular_pivot)) return errors;
     for (std::size_t c = 0; c < count; ++c) {
       std::swap(a[k][c], a[pivot][c]);
       std::swap(inv[k][c], inv[pivot][c]);

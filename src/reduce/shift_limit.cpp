@@ -13,6 +13,10 @@ namespace reduce {
 
 namespace {
 
+// Shifts are printed and read with four decimals (cm-1).
+constexpr double per_printed_step = 1e4;
+constexpr double printed_step = 1e-4;
+
 double half_band(const core::TransformPlan& plan) { return 0.5 * plan.forward_points * plan.forward_spacing; }
 
 std::string four_places(double v) {
@@ -25,9 +29,9 @@ std::string four_places(double v) {
 
 double largest_shift(const core::TransformPlan& plan) {
   const double half = half_band(plan);
-  double largest = std::floor(half * 1e4) / 1e4;
+  double largest = std::floor(half * per_printed_step) / per_printed_step;
   // As printed, and read back, it must stay below half the band.
-  while (largest > 0.0 && std::strtod(four_places(largest).c_str(), nullptr) >= half) largest -= 1e-4;
+  while (largest > 0.0 && std::strtod(four_places(largest).c_str(), nullptr) >= half) largest -= printed_step;
   return std::max(largest, 0.0);
 }
 
