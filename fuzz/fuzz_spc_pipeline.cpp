@@ -1,6 +1,6 @@
 // The whole run over one spectrum: parameter file, reader, resolution
 // reduction, writer. An input is the parameter records after the output
-// directory (resolution adjustment, resolution, shift, window code, limits,
+// directory (resolution adjustment, resolution, shift, apodization code, limits,
 // scaling) as text, a NUL byte, then the bytes of the SPC file. The file
 // list and the output directory are fixed, so the run may write nothing but
 // out/in.bpd in the scratch directory.

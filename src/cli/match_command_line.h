@@ -22,7 +22,7 @@ struct MatchArguments {
   std::string measured;
   bool window = false;                                // --window given
   double window_low = 0.0, window_high = 0.0;         // cm-1
-  std::string apodization = "all";                    // a window's name, or "all"
+  std::string apodization = "all";                    // an apodization's name, or "all"
   bool resolution = false;                            // --resolution given
   double resolution_min = 0.0, resolution_max = 0.0;  // cm-1
   bool shift = true;

@@ -20,8 +20,8 @@ struct RunParameters {
   reduce::Settings settings;
 };
 
-// Reads every record in order. A count above 100 files and an apodization
-// code outside 0 to 6 throw their stop.
+// Reads every record in order. A count above max_files and an apodization
+// code outside the apodization table throw core::ArgumentError.
 void read_parameters(app::ValueReader& file, RunParameters& p);
 
 }  // namespace app

@@ -172,7 +172,8 @@ std::string job_file(const std::string& reference, const fit::ApodizationFit& w,
          "0          resolution adjustment (1 = adjust)\r\n" +
          exports::shortest_fixed(w.resolution) + "     resolution, cm-1\r\n" +
          exports::shortest_fixed(shift) + "     shift, cm-1\r\n" + std::to_string(w.apodization) +
-         "          apodization 0..6 (" + apodization_label(w.apodization) + ")\r\n" +
+         "          apodization 0.." + std::to_string(transform::apodization_count - 1) + " (" +
+         apodization_label(w.apodization) + ")\r\n" +
          exports::shortest_fixed(lo) + "     lower limit, cm-1\r\n" + exports::shortest_fixed(hi) +
          "     upper limit, cm-1\r\n" + "0          scaling flag\r\n";
 }

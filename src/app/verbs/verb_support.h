@@ -40,7 +40,7 @@ std::optional<int> parse_verb_command_line(console::ConsoleIo& io, std::string_v
 std::optional<double> resolution_option(const cli::Arguments& a, std::string& error);
 
 // The code of an -a/--apodization value (a name in any case, a short form
-// such as "nb-weak", or a code 0-6); -1 (with `error`) when unknown.
+// such as "nb-weak", or a code); -1 (with `error`) when unknown.
 std::int32_t apodization_option(std::string_view text, std::string& error);
 
 // Whether an --apodization value asks for every window ("all", any case).
