@@ -473,13 +473,20 @@ class Search {
 
   // Amounts, baseline, residual figures and standard errors at the optimum.
   void finish(InstrumentFit& fit) {
-    const std::size_t n = p_.x.size();
-    const std::size_t k = refs_.size();
     if (!load(fit.resolution) || !evaluate(fit.shift, fit.stretch, true)) {
       fit.failure = reason_at(fit.resolution);
       return;
     }
     const double ss = solve();
+    take_coefficients(fit);
+    describe_residual(fit, ss);
+    assign_standard_errors(fit, ss);
+  }
+
+  // The amounts (1 where held) and the baseline from the solved
+  // coefficients, their errors cleared.
+  void take_coefficients(InstrumentFit& fit) const {
+    const std::size_t k = refs_.size();
     std::size_t c = 0;
     fit.amounts.assign(k, 1.0);
     fit.amount_errors.assign(k, 0.0);
@@ -488,6 +495,13 @@ class Search {
     fit.baseline.assign(powers_.size(), 0.0);
     fit.baseline_errors.assign(powers_.size(), 0.0);
     for (std::size_t j = 0; j < powers_.size(); ++j) fit.baseline[j] = coefficients_[c++];
+  }
+
+  // The residual sum of squares `ss` as RMS and R^2, and the correlation of
+  // neighbouring residuals.
+  void describe_residual(InstrumentFit& fit, double ss) const {
+    const std::size_t n = p_.x.size();
+    const std::size_t k = refs_.size();
     fit.sum_squares = ss;
     fit.rms = std::sqrt(ss / static_cast<double>(n));
     double mean = 0.0;
@@ -497,7 +511,6 @@ class Search {
     for (double v : p_.y) total += (v - mean) * (v - mean);
     fit.r_squared = 1.0 - ss / total;
 
-    // Residuals, and their neighbours' correlation.
     std::vector<double> residual(n);
     for (std::size_t i = 0; i < n; ++i) {
       double m = 0.0;
@@ -511,21 +524,18 @@ class Search {
       if (i + 1 < n) lag += residual[i] * residual[i + 1];
     }
     fit.residual_correlation = zero > 0.0 ? lag / zero : 0.0;
+  }
 
-    // Jacobian columns: resolution, shift, stretch, amounts, baseline.
-    const double e1 = 1.0 + fit.stretch;
-    std::vector<double> ds(n), de(n), dr(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      const double sigma = reference_wavenumber(p_.x[i], fit.shift, fit.stretch);
-      double slope = 0.0;
-      for (std::size_t j = 0; j < k; ++j) slope += fit.amounts[j] * slope_[j][i];
-      ds[i] = -slope / e1;
-      de[i] = -slope * sigma / e1;
-    }
+  // The model's derivative in R at the optimum, taken inside the step of
+  // the optimum (one sided, towards the step's larger part); for an
+  // apodization that changes in steps, which is flat within one, as the
+  // secant across one step, whose width goes to fit.resolution_step. NaN
+  // where the moved reduction fails. Leaves the model as it was.
+  std::vector<double> resolution_derivative(InstrumentFit& fit) {
+    const std::size_t n = p_.x.size();
+    const std::size_t k = refs_.size();
+    std::vector<double> dr(n);
     const std::vector<std::vector<double>> at_r = d_;
-    // The derivative in R is taken inside the step of the optimum (one
-    // sided, towards the step's larger part); for the boxcar, which is flat
-    // within a step, as the secant across one step.
     const double dx = 1.0 / (refs_[0]->plan().band_high - refs_[0]->plan().band_low);
     const double r = fit.resolution;
     const double step = std::floor(1.0 / (r * dx));
@@ -546,6 +556,25 @@ class Search {
       dr[i] = moved ? v / h : nan;
     }
     d_ = at_r;
+    return dr;
+  }
+
+  // Standard errors of the free parameters from the Jacobian's columns
+  // (resolution, shift, stretch, amounts, baseline) and the residual
+  // variance of the sum of squares `ss`.
+  void assign_standard_errors(InstrumentFit& fit, double ss) {
+    const std::size_t n = p_.x.size();
+    const std::size_t k = refs_.size();
+    const double e1 = 1.0 + fit.stretch;
+    std::vector<double> ds(n), de(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double sigma = reference_wavenumber(p_.x[i], fit.shift, fit.stretch);
+      double slope = 0.0;
+      for (std::size_t j = 0; j < k; ++j) slope += fit.amounts[j] * slope_[j][i];
+      ds[i] = -slope / e1;
+      de[i] = -slope * sigma / e1;
+    }
+    const std::vector<double> dr = resolution_derivative(fit);
 
     std::vector<std::span<const double>> columns;
     std::vector<double*> errors;
