@@ -86,32 +86,128 @@ std::string match_help_text() {
          "window, and varnetto.dat, the job that makes it again (ftsdegrade -C DIR).\n";
 }
 
+namespace {
+
+// The options that take a value, spelt out in full.
+constexpr std::string_view valued_options[] = {"--max-shift", "--stretch",    "--baseline-degree",
+                                               "--model",     "--window",     "--resolution",
+                                               "--apodization"};
+
+// The valued option that `a` names, alone or as "--name=value"; nullptr for none.
+const std::string_view* valued_option(std::string_view a) {
+  for (const std::string_view& option : valued_options) {
+    if (a == option || (a.size() > option.size() && a.substr(0, option.size()) == option &&
+                        a[option.size()] == '=')) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+// The value of the option at args[i]: attached with "=", else the next
+// argument (i moves on to it). False, with `error`, when there is none.
+bool option_value(std::span<const std::string_view> args, std::size_t& i, std::string_view option,
+                  std::string_view& out, std::string& error) {
+  const std::string_view a = args[i];
+  if (a.size() > option.size() && a.substr(0, option.size()) == option &&
+      a[option.size()] == '=') {
+    out = a.substr(option.size() + 1);
+    return true;
+  }
+  if (i + 1 >= args.size()) {
+    error = "option " + std::string(option) + " needs a value";
+    return false;
+  }
+  out = args[++i];
+  return true;
+}
+
+// Sets the switch `a`; false when `a` is no switch.
+bool take_switch(std::string_view a, MatchArguments& o) {
+  if (a == "-h" || a == "--help") {
+    o.help = true;
+  } else if (a == "--no-shift") {
+    o.shift = false;
+  } else if (a == "--no-stretch") {
+    o.stretch = false;
+  } else if (a == "--no-scale") {
+    o.scale = false;
+  } else if (a == "--no-baseline") {
+    o.baseline = false;
+  } else if (a == "--plot") {
+    o.plot = true;
+  } else if (a == "--csv") {
+    o.csv = true;
+  } else if (a == "--json") {
+    o.json = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Sets the valued option `option` from `v`; a value it cannot take sets `error`.
+void take_value(std::string_view option, std::string_view v, MatchArguments& o,
+                std::string& error) {
+  if (option == "--max-shift") {
+    const auto s = number(v);
+    if (!s || !(*s > 0.0))
+      error = "--max-shift wants a shift in cm-1 greater than 0, not " + std::string(v);
+    else
+      o.max_shift = *s;
+  } else if (option == "--stretch") {
+    if (!range(v, o.stretch_min, o.stretch_max) || o.stretch_min < -0.1 || o.stretch_max > 0.1)
+      error = "--stretch wants MIN:MAX with -0.1 <= MIN < MAX <= 0.1, not " + std::string(v);
+    o.stretch_range = true;
+  } else if (option == "--baseline-degree") {
+    if (v.size() != 1 || v[0] < '0' || v[0] > '3')
+      error = "--baseline-degree wants 0, 1, 2 or 3, not " + std::string(v);
+    else
+      o.baseline_degree = v[0] - '0';
+  } else if (option == "--model") {
+    if (v == "linear")
+      o.linear = true;
+    else if (v == "absorbance")
+      o.linear = false;
+    else
+      error = "--model wants absorbance or linear, not " + std::string(v);
+  } else if (option == "--window") {
+    if (!range(v, o.window_low, o.window_high))
+      error = "--window wants LO:HI in cm-1 with LO < HI, not " + std::string(v);
+    o.window = true;
+  } else if (option == "--resolution") {
+    if (!range(v, o.resolution_min, o.resolution_max) || !(o.resolution_min > 0.0)) {
+      error = "--resolution wants MIN:MAX in cm-1 with 0 < MIN < MAX, not " + std::string(v);
+    }
+    o.resolution = true;
+  } else if (option == "--apodization") {
+    o.apodization = v;
+  }
+}
+
+// -o DIR or -oDIR at args[i] (i moves on past a separate DIR).
+void take_directory(std::span<const std::string_view> args, std::size_t& i, MatchArguments& o,
+                    std::string& error) {
+  const std::string_view a = args[i];
+  if (a.size() > 2) {
+    o.directory = a.substr(2);
+  } else if (i + 1 < args.size()) {
+    o.directory = args[++i];
+  } else {
+    error = "option -o needs a value";
+  }
+  if (error.empty() && o.directory.empty()) error = "-o needs a folder name";
+}
+
+}  // namespace
+
 MatchParse parse_match_command_line(std::span<const std::string_view> args) {
   MatchParse r;
   MatchArguments& o = r.options;
   std::size_t names = 0;
   bool only_names = false;
-  auto value = [&](std::size_t& i, std::string_view option, std::string_view& out) {
-    const std::string_view a = args[i];
-    if (a.size() > option.size() && a.substr(0, option.size()) == option &&
-        a[option.size()] == '=') {
-      out = a.substr(option.size() + 1);
-      return true;
-    }
-    if (i + 1 >= args.size()) {
-      r.error = "option " + std::string(option) + " needs a value";
-      return false;
-    }
-    out = args[++i];
-    return true;
-  };
-  auto is = [](std::string_view a, std::string_view option) {
-    return a == option || (a.size() > option.size() && a.substr(0, option.size()) == option &&
-                           a[option.size()] == '=');
-  };
   for (std::size_t i = 0; i < args.size() && r.error.empty(); ++i) {
     const std::string_view a = args[i];
-    std::string_view v;
     if (only_names || a == "-" || a.empty() || a[0] != '-') {
       if (names == 0)
         o.reference = a;
@@ -122,71 +218,13 @@ MatchParse parse_match_command_line(std::span<const std::string_view> args) {
       ++names;
     } else if (a == "--") {
       only_names = true;
-    } else if (a == "-h" || a == "--help") {
-      o.help = true;
-    } else if (a == "--no-shift") {
-      o.shift = false;
-    } else if (a == "--no-stretch") {
-      o.stretch = false;
-    } else if (is(a, "--max-shift")) {
-      if (!value(i, "--max-shift", v)) break;
-      const auto s = number(v);
-      if (!s || !(*s > 0.0))
-        r.error = "--max-shift wants a shift in cm-1 greater than 0, not " + std::string(v);
-      else
-        o.max_shift = *s;
-    } else if (is(a, "--stretch")) {
-      if (!value(i, "--stretch", v)) break;
-      if (!range(v, o.stretch_min, o.stretch_max) || o.stretch_min < -0.1 || o.stretch_max > 0.1)
-        r.error = "--stretch wants MIN:MAX with -0.1 <= MIN < MAX <= 0.1, not " + std::string(v);
-      o.stretch_range = true;
-    } else if (is(a, "--baseline-degree")) {
-      if (!value(i, "--baseline-degree", v)) break;
-      if (v.size() != 1 || v[0] < '0' || v[0] > '3')
-        r.error = "--baseline-degree wants 0, 1, 2 or 3, not " + std::string(v);
-      else
-        o.baseline_degree = v[0] - '0';
-    } else if (is(a, "--model")) {
-      if (!value(i, "--model", v)) break;
-      if (v == "linear")
-        o.linear = true;
-      else if (v == "absorbance")
-        o.linear = false;
-      else
-        r.error = "--model wants absorbance or linear, not " + std::string(v);
-    } else if (a == "--no-scale") {
-      o.scale = false;
-    } else if (a == "--no-baseline") {
-      o.baseline = false;
-    } else if (a == "--plot") {
-      o.plot = true;
-    } else if (a == "--csv") {
-      o.csv = true;
-    } else if (a == "--json") {
-      o.json = true;
-    } else if (is(a, "--window")) {
-      if (!value(i, "--window", v)) break;
-      if (!range(v, o.window_low, o.window_high))
-        r.error = "--window wants LO:HI in cm-1 with LO < HI, not " + std::string(v);
-      o.window = true;
-    } else if (is(a, "--resolution")) {
-      if (!value(i, "--resolution", v)) break;
-      if (!range(v, o.resolution_min, o.resolution_max) || !(o.resolution_min > 0.0)) {
-        r.error = "--resolution wants MIN:MAX in cm-1 with 0 < MIN < MAX, not " + std::string(v);
-      }
-      o.resolution = true;
-    } else if (is(a, "--apodization")) {
-      if (!value(i, "--apodization", v)) break;
-      o.apodization = v;
-    } else if (a == "-o" || a.substr(0, 2) == "-o") {
-      if (a.size() > 2) {
-        o.directory = a.substr(2);
-      } else if (i + 1 < args.size()) {
-        o.directory = args[++i];
-      } else {
-        r.error = "option -o needs a value";
-      }
-      if (r.error.empty() && o.directory.empty()) r.error = "-o needs a folder name";
+    } else if (take_switch(a, o)) {
+      continue;
+    } else if (const std::string_view* option = valued_option(a)) {
+      std::string_view v;
+      if (option_value(args, i, *option, v, r.error)) take_value(*option, v, o, r.error);
+    } else if (a.substr(0, 2) == "-o") {
+      take_directory(args, i, o, r.error);
     } else {
       r.error = "unknown option: " + std::string(a);
     }
