@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 #include "core/resolution_range.h"
 #include "guarded_call.h"
@@ -20,6 +21,11 @@ constexpr std::size_t settings_size_without_transmittance = offsetof(ftsd_settin
 void require_resolution(double r) {
   require(core::resolution_in_range(r),
           "resolution must lie in " + core::resolution_range_text() + ", not " + number_text(r));
+}
+
+void require_apodization(int code) {
+  require(transform::apodization_of(code) != nullptr,
+          "apodization code outside 0.." + std::to_string(transform::apodization_count - 1));
 }
 
 ReductionSettings checked_settings(const ftsd_settings& s) {
@@ -44,7 +50,7 @@ ReductionSettings checked_settings(const ftsd_settings& s) {
   p.adjust_resolution = s.adjust_resolution;
   p.resolution = s.resolution;
   p.shift = s.shift;
-  require(transform::apodization_function(s.apodization) != nullptr, "apodization code outside 0..6");
+  require_apodization(s.apodization);
   p.apodization = s.apodization;
   p.window_low = s.window_low;
   p.window_high = s.window_high;

@@ -10,6 +10,9 @@ namespace capi {
 // line uses.
 void require_resolution(double r);
 
+// Refuses a code outside the apodization table, saying which codes there are.
+void require_apodization(int code);
+
 // The settings of a reduction as the engine takes them, and whether y holds
 // transmittance.
 struct ReductionSettings {

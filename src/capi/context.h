@@ -41,7 +41,7 @@ struct ftsd_context {
   // Matching, and the reduction at chosen wavenumbers.
   std::unique_ptr<fit::FineReduction> fine;
   std::vector<ftsd_match_window> match_windows;
-  std::vector<std::string> match_failures;  // the windows' failure texts
+  std::vector<std::string> match_failures;  // the fits' failure texts
   // The last quantification's arrays.
   std::vector<double> quantify_amounts, quantify_errors, quantify_x, quantify_measured,
       quantify_fitted, quantify_residual, quantify_shares;

@@ -16,7 +16,7 @@ void require_searchable(const ftsd_match_options& o) {
   require(std::isfinite(o.window_low) && std::isfinite(o.window_high),
           "window limits must be finite");
   require(o.apodization == -1 || transform::apodization_of(o.apodization) != nullptr,
-          "apodization must be -1 or 0..6");
+          "apodization must be -1 or 0.." + std::to_string(transform::apodization_count - 1));
   require(std::isfinite(o.resolution_min) && o.resolution_min >= 0.0 &&
               std::isfinite(o.resolution_max) && o.resolution_max >= 0.0,
           "resolution limits must be finite and not negative");

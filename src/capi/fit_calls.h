@@ -16,7 +16,7 @@ namespace capi {
 fit::FitOptions checked_fit_options(const ftsd_match_options* options, const double* x,
                                     const double* y, std::int32_t n);
 
-// Copies the figures of a fitted instrument that a match's window
+// Copies the figures of a fitted instrument that a match's apodization fit
 // (ftsd_match_window) and a quantification (ftsd_quantify_result) both
 // report: apodization, resolution, shift and stretch with their errors and
 // bounds, the baseline's first four coefficients and errors, and the

@@ -15,13 +15,13 @@ ftsd_status ftsd_line_shape_compute(ftsd_context* ctx, double resolution, int co
     capi::require(out != nullptr, "out must not be null");
     *out = ftsd_line_shape{};
     capi::require_resolution(resolution);
-    const transform::ApodizationFunction window = transform::apodization_function(code);
-    capi::require(window != nullptr, "apodization code outside 0..6");
+    capi::require_apodization(code);
+    const transform::ApodizationFunction function = transform::apodization_function(code);
     capi::require(std::isfinite(spacing) && spacing > 0.0 && spacing <= 2.5 * resolution,
             "spacing must lie in (0, 2.5 * resolution]");
     capi::require(5.0 * resolution / spacing <= static_cast<double>(transform::max_line_shape_points / 2),
             "spacing too fine: more than 200001 points");
-    transform::compute_line_shape(resolution, window, spacing, ctx->line_shape);
+    transform::compute_line_shape(resolution, function, spacing, ctx->line_shape);
     out->offset = ctx->line_shape.offset.data();
     out->shape = ctx->line_shape.shape.data();
     out->n = static_cast<int32_t>(ctx->line_shape.offset.size());

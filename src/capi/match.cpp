@@ -22,9 +22,9 @@ fit::FineReduction& fine_of(ftsd_context* ctx) {
   return *ctx->fine;
 }
 
-// The windows of a match as the C structures give them; their failure
+// The apodization fits of a match as the C structures give them; their failure
 // texts are kept in ctx.
-void keep_windows(ftsd_context* ctx, const fit::MatchResult& r) {
+void keep_fits(ftsd_context* ctx, const fit::MatchResult& r) {
   ctx->match_windows.clear();
   ctx->match_failures.clear();
   for (const fit::ApodizationFit& w : r.fits) ctx->match_failures.push_back(w.failure);
@@ -99,7 +99,7 @@ ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const double* ref
     const fit::MatchResult r =
         fit::match(ref.x, ref.y, ref.spacing, std::span<const double>(x, count),
                    std::span<const double>(y, count), mo, work);
-    keep_windows(ctx, r);
+    keep_fits(ctx, r);
     out->windows = ctx->match_windows.data();
     out->window_count = static_cast<int32_t>(ctx->match_windows.size());
     out->best = static_cast<int32_t>(r.best);

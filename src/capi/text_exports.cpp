@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "checked_settings.h"
 #include "checked_spectrum.h"
 #include "context.h"
 #include "core/file_errors.h"
@@ -70,7 +71,7 @@ ftsd_status ftsd_write_jcamp(ftsd_context* ctx, const char* path, const double* 
     ftsd_export_info_init(&defaults);
     const ftsd_export_info& i = info != nullptr ? *info : defaults;
     require(i.size == sizeof(ftsd_export_info), "export info not filled by ftsd_export_info_init");
-    require(transform::apodization_of(i.apodization) != nullptr, "apodization code outside 0..6");
+    capi::require_apodization(i.apodization);
     require(std::isfinite(i.resolution) && std::isfinite(i.shift) && std::isfinite(i.window_low) &&
                 std::isfinite(i.window_high),
             "resolution, shift and window limits must be finite");
