@@ -18,36 +18,15 @@ namespace {
 
 using testsupport::Element;
 using testsupport::parse_xml;
-
-struct XY {
-  double x, y;
-};
+using testsupport::polyline_points;
+using testsupport::XY;
 
 // The points of every polyline, in the document's order.
 std::vector<std::vector<XY>> polylines(const std::vector<Element>& doc) {
   std::vector<std::vector<XY>> lines;
   for (const Element& e : doc) {
     if (e.name != "polyline") continue;
-    std::vector<XY>& pts = lines.emplace_back();
-    const std::string& s = e.attrs.at("points");
-    const char* p = s.data();
-    const char* end = p + s.size();
-    while (p < end) {
-      XY v{};
-      auto r = std::from_chars(p, end, v.x);
-      if (r.ec != std::errc() || r.ptr == end || *r.ptr != ',') {
-        ADD_FAILURE() << "bad points: " << s.substr(0, 40);
-        break;
-      }
-      r = std::from_chars(r.ptr + 1, end, v.y);
-      if (r.ec != std::errc()) {
-        ADD_FAILURE() << "bad points: " << s.substr(0, 40);
-        break;
-      }
-      pts.push_back(v);
-      p = r.ptr;
-      while (p < end && *p == ' ') ++p;
-    }
+    lines.push_back(polyline_points(e.attrs.at("points")));
   }
   return lines;
 }

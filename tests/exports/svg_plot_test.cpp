@@ -16,6 +16,8 @@ namespace {
 
 using exports::ResultInfo;
 using testsupport::Element;
+using testsupport::polyline_points;
+using testsupport::XY;
 using testsupport::parse_xml;
 
 // How many test failures the checker reports for a document.
@@ -41,29 +43,13 @@ TEST(XmlChecker, RejectsMalformedDocuments) {
   }
 }
 
-struct XY {
-  double x, y;
-};
 
 std::vector<XY> polyline(const std::vector<Element>& doc, const std::string& cls) {
   std::vector<XY> pts;
   for (const Element& e : doc) {
     if (e.name != "polyline" || !e.attrs.count("class") || e.attrs.at("class") != cls) continue;
-    const std::string& s = e.attrs.at("points");
-    const char* p = s.data();
-    const char* end = p + s.size();
-    while (p < end) {
-      XY v{};
-      auto r = std::from_chars(p, end, v.x);
-      EXPECT_EQ(r.ec, std::errc());
-      EXPECT_EQ(*r.ptr, ',');
-      r = std::from_chars(r.ptr + 1, end, v.y);
-      EXPECT_EQ(r.ec, std::errc());
-      pts.push_back(v);
-      p = r.ptr;
-      while (p < end && *p == ' ') ++p;
-      if (r.ec != std::errc()) break;
-    }
+    const std::vector<XY> more = polyline_points(e.attrs.at("points"));
+    pts.insert(pts.end(), more.begin(), more.end());
   }
   return pts;
 }

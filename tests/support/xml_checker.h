@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <charconv>
 #include <cstddef>
 #include <map>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace testsupport {
@@ -133,6 +135,33 @@ inline std::vector<Element> parse_xml(const std::string& doc) {
   EXPECT_TRUE(open.empty()) << "unclosed elements";
   EXPECT_EQ(roots, 1);
   return all;
+}
+
+// A point of a polyline.
+struct XY {
+  double x, y;
+};
+
+// The points of a polyline's "points" attribute ("x,y x,y ..."), failing
+// the running test on text that is not such a list.
+inline std::vector<XY> polyline_points(const std::string& s) {
+  std::vector<XY> pts;
+  const char* p = s.data();
+  const char* end = p + s.size();
+  while (p < end) {
+    XY v{};
+    auto r = std::from_chars(p, end, v.x);
+    if (r.ec == std::errc() && r.ptr != end && *r.ptr == ',') r = std::from_chars(r.ptr + 1, end, v.y);
+    else r.ec = std::errc::invalid_argument;
+    if (r.ec != std::errc()) {
+      ADD_FAILURE() << "bad points: " << s.substr(0, 40);
+      break;
+    }
+    pts.push_back(v);
+    p = r.ptr;
+    while (p < end && *p == ' ') ++p;
+  }
+  return pts;
 }
 
 }  // namespace testsupport
