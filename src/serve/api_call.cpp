@@ -4,10 +4,13 @@
 #include <array>
 #include <exception>
 #include <filesystem>
-#include <system_error>
 #include <new>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "app/batch/run_driver.h"
 #include "app/files/result_exports.h"
@@ -221,135 +224,177 @@ std::string shown_name(std::string_view client_name, std::string_view fallback) 
   return name;
 }
 
+namespace {
+
+// What a call asks of its verb: the options, and the file it wants back
+// (none: the verb's JSON).
+struct Request {
+  std::vector<std::string> args;
+  const FormatRule* wanted = nullptr;
+};
+
+// The call's fields as the verb's options; a refusal for a field or a
+// format the verb does not have.
+std::optional<ApiReply> read_fields(const ApiCall& call, const VerbRule& rule, Request& request) {
+  // line-shape has no JSON: its CSV is its answer.
+  std::string format = call.verb == "line-shape" ? "csv" : "json";
+  for (const auto& given : call.fields) {
+    const std::string& name = given.first;
+    const std::string& value = given.second;
+    if (name == "format") {
+      format = value;
+      continue;
+    }
+    const auto field = std::find_if(rule.fields.begin(), rule.fields.end(),
+                                    [&](const FieldRule& f) { return f.field == name; });
+    if (field == rule.fields.end()) return refusal(400, "unknown field " + name);
+    if (field->is_switch) {
+      if (switched_on(value)) request.args.push_back("--" + name);
+    } else if (!value.empty()) {
+      request.args.push_back("--" + name + "=" + value);
+    }
+  }
+  if (format != "json") {
+    for (const FormatRule& f : rule.formats)
+      if (f.format == format) request.wanted = &f;
+    if (request.wanted == nullptr) return refusal(400, "unknown format " + format);
+  }
+  return std::nullopt;
+}
+
+// The uploads, kept in the folder under the server's names, in the verb's
+// order; `names` turns those names back into the client's.
+struct Stored {
+  Names names;
+  std::vector<std::string> operands;      // the kept files' paths
+  std::vector<std::string> shown;         // the client's names
+  std::vector<std::string> stored_names;  // the kept files' names
+};
+
+std::optional<ApiReply> store_uploads(const ApiCall& call, const VerbRule& rule, const std::string& folder,
+                                      Stored& stored) {
+  const std::string out = folder + "/out";
+  for (const UploadRule& wanted_upload : rule.uploads) {
+    const std::string_view field = wanted_upload.field;
+    std::vector<const Upload*> given;
+    for (const Upload& u : call.files) {
+      if (wanted_upload.many && u.field == field) {
+        given.push_back(&u);
+      } else if (u.field == field || (field == "file" && given.empty())) {
+        given.assign(1, &u);
+      }
+    }
+    if (given.empty()) {
+      return refusal(400, call.verb == "match"      ? "choose a reference and a measured spectrum"
+                          : call.verb == "quantify" ? "choose a measured spectrum and at least one reference"
+                                                    : "choose a spectrum file");
+    }
+    for (std::size_t k = 0; k < given.size(); ++k) {
+      const Upload& upload = *given[k];
+      std::string stored_stem = field == "file" ? std::string("spectrum") : std::string(field);
+      if (wanted_upload.many) stored_stem = "reference-" + std::to_string(k + 1);
+      const std::string name = stored_stem + stored_extension(upload.filename);
+      const std::string path = folder + "/" + name;
+      if (!write_file(path, upload.content)) return refusal(500, "the upload could not be kept");
+      stored.operands.push_back(path);
+      stored.stored_names.push_back(name);
+      stored.shown.push_back(shown_name(upload.filename, name));
+      stored.names.pairs.emplace_back(out + "/" + stored_stem + ".", stem_of(stored.shown.back()) + ".");
+      stored.names.pairs.emplace_back(out + "/" + stored_stem + "-", stem_of(stored.shown.back()) + "-");
+      stored.names.pairs.emplace_back(path, stored.shown.back());
+    }
+  }
+  stored.names.pairs.emplace_back(out + "/", "");
+  stored.names.pairs.emplace_back(folder + "/", "");
+  return std::nullopt;
+}
+
+// The verb's command line: the kept files, where its results go, and the
+// call's options.
+std::vector<std::string> verb_command(const ApiCall& call, const Request& request, const Stored& stored,
+                                      const std::string& out) {
+  std::vector<std::string> command = stored.operands;
+  if (call.verb == "line-shape") {
+    std::error_code made;
+    std::filesystem::create_directory(out, made);
+    command.push_back("--csv=" + out + "/line-shape.csv");
+  } else if (call.verb != "info") {
+    command.insert(command.end(), {"-o", out});
+  }
+  if (call.verb == "reduce") command.insert(command.end(), {"--jobs", "1"});
+  const FormatRule* wanted = request.wanted;
+  if (wanted == nullptr || call.verb == "info") command.push_back("--json");
+  if (wanted != nullptr && !wanted->option.empty() && call.verb != "line-shape") command.emplace_back(wanted->option);
+  command.insert(command.end(), request.args.begin(), request.args.end());
+  return command;
+}
+
+// The file the call asked for, read from the verb's results, with the
+// kept files' names turned back into the client's.
+ApiReply result_file(const ApiCall& call, const VerbRule& rule, const FormatRule& wanted, const Stored& stored,
+                     const std::string& out) {
+  ApiReply reply;
+  std::string file = out + "/" + std::string(wanted.suffix);
+  reply.download_name = std::string(wanted.suffix);
+  if (!stored.shown.empty()) {
+    file = out + "/" + std::string(rule.uploads.front().field) + std::string(wanted.suffix);
+    reply.download_name = stem_of(stored.shown.front()) + std::string(wanted.suffix);
+  }
+  if (wanted.format == "job") {
+    file = out + "/varnetto.dat";
+    reply.download_name = "varnetto.dat";
+  } else if (call.verb == "match" && wanted.format == "jdx") {
+    app::RunOptions job;
+    job.directory = out;
+    job.exports.choose("--jcamp");
+    console::TranscriptIo quiet;
+    if (app::run_job(job, quiet) != 0) return refusal(422, stored.names.apply(reason_of(quiet.out + quiet.err)));
+  }
+  if (!read_file(file, reply.body)) return refusal(500, "the result " + reply.download_name + " was not written");
+  if (wanted.format == "job") {
+    reply.body = job_for_client(reply.body, stored.shown.front());
+  } else if (!stored.shown.empty() && (wanted.content_type.starts_with("text/") || wanted.format == "jdx" ||
+                                       wanted.format == "svg")) {
+    // Titles name the files as the job or the command saw them.
+    Names titles = stored.names;
+    for (std::size_t k = 0; k < stored.stored_names.size(); ++k) {
+      titles.pairs.emplace_back("../" + stored.stored_names[k], stored.shown[k]);
+      titles.pairs.emplace_back(stored.stored_names[k], stored.shown[k]);
+    }
+    reply.body = titles.apply(reply.body);
+  }
+  reply.content_type = std::string(wanted.content_type);
+  return reply;
+}
+
+}  // namespace
+
 ApiReply answer(const ApiCall& call, const std::string& folder) {
   try {
     const VerbRule* rule = rule_of(call.verb);
     const app::Verb* verb = app::find_verb(call.verb);
     if (rule == nullptr || verb == nullptr) return refusal(404, "no such function: " + call.verb);
+    Request request;
+    if (auto refused = read_fields(call, *rule, request)) return *refused;
+    Stored stored;
+    if (auto refused = store_uploads(call, *rule, folder, stored)) return *refused;
 
-    // line-shape has no JSON: its CSV is its answer.
-    std::string format = call.verb == "line-shape" ? "csv" : "json";
-    std::vector<std::string> args;
-    for (const auto& given : call.fields) {
-      const std::string& name = given.first;
-      const std::string& value = given.second;
-      if (name == "format") {
-        format = value;
-        continue;
-      }
-      const auto field = std::find_if(rule->fields.begin(), rule->fields.end(),
-                                       [&](const FieldRule& f) { return f.field == name; });
-      if (field == rule->fields.end()) return refusal(400, "unknown field " + name);
-      if (field->is_switch) {
-        if (switched_on(value)) args.push_back("--" + name);
-      } else if (!value.empty()) {
-        args.push_back("--" + name + "=" + value);
-      }
-    }
-    const FormatRule* wanted = nullptr;
-    if (format != "json") {
-      for (const FormatRule& f : rule->formats)
-        if (f.format == format) wanted = &f;
-      if (wanted == nullptr) return refusal(400, "unknown format " + format);
-    }
-
-    // The uploads, in the verb's order, under the server's names.
-    Names names;
     const std::string out = folder + "/out";
-    std::vector<std::string> operands;
-    std::vector<std::string> shown;
-    std::vector<std::string> stored_names;
-    for (const UploadRule& wanted_upload : rule->uploads) {
-      const std::string_view field = wanted_upload.field;
-      std::vector<const Upload*> given;
-      for (const Upload& u : call.files) {
-        if (wanted_upload.many && u.field == field) {
-          given.push_back(&u);
-        } else if (u.field == field || (field == "file" && given.empty())) {
-          given.assign(1, &u);
-        }
-      }
-      if (given.empty()) {
-        return refusal(400, call.verb == "match"      ? "choose a reference and a measured spectrum"
-                            : call.verb == "quantify" ? "choose a measured spectrum and at least one reference"
-                                                      : "choose a spectrum file");
-      }
-      for (std::size_t k = 0; k < given.size(); ++k) {
-        const Upload& upload = *given[k];
-        std::string stored_stem = field == "file" ? std::string("spectrum") : std::string(field);
-        if (wanted_upload.many) stored_stem = "reference-" + std::to_string(k + 1);
-        const std::string stored = stored_stem + stored_extension(upload.filename);
-        const std::string path = folder + "/" + stored;
-        if (!write_file(path, upload.content)) return refusal(500, "the upload could not be kept");
-        operands.push_back(path);
-        stored_names.push_back(stored);
-        shown.push_back(shown_name(upload.filename, stored));
-        names.pairs.emplace_back(out + "/" + stored_stem + ".", stem_of(shown.back()) + ".");
-        names.pairs.emplace_back(out + "/" + stored_stem + "-", stem_of(shown.back()) + "-");
-        names.pairs.emplace_back(path, shown.back());
-      }
-    }
-    names.pairs.emplace_back(out + "/", "");
-    names.pairs.emplace_back(folder + "/", "");
-
-    std::vector<std::string> command = operands;
-    if (call.verb == "line-shape") {
-      std::error_code made;
-      std::filesystem::create_directory(out, made);
-      command.push_back("--csv=" + out + "/line-shape.csv");
-    } else if (call.verb != "info") {
-      command.insert(command.end(), {"-o", out});
-    }
-    if (call.verb == "reduce") command.insert(command.end(), {"--jobs", "1"});
-    if (wanted == nullptr || call.verb == "info") command.push_back("--json");
-    if (wanted != nullptr && !wanted->option.empty() && call.verb != "line-shape") command.emplace_back(wanted->option);
-    command.insert(command.end(), args.begin(), args.end());
+    const std::vector<std::string> command = verb_command(call, request, stored, out);
     const std::vector<std::string_view> views(command.begin(), command.end());
-
     console::TranscriptIo io;
     const int status = verb->run(views, io);
     if (status != 0) {
       // Exit 2: the options were wrong; 1: the files could not be used.
-      return refusal(status == 2 ? 400 : 422, names.apply(reason_of(io.err)));
+      return refusal(status == 2 ? 400 : 422, stored.names.apply(reason_of(io.err)));
     }
-    ApiReply reply;
-    if (wanted == nullptr) {
-      reply.body = names.apply(io.out);
+    if (request.wanted == nullptr) {
+      ApiReply reply;
+      reply.body = stored.names.apply(io.out);
       while (!reply.body.empty() && reply.body.back() == '\n') reply.body.pop_back();
       return reply;
     }
-
-    std::string file = out + "/" + std::string(wanted->suffix);
-    reply.download_name = std::string(wanted->suffix);
-    if (!shown.empty()) {
-      file = out + "/" + std::string(rule->uploads.front().field) + std::string(wanted->suffix);
-      reply.download_name = stem_of(shown.front()) + std::string(wanted->suffix);
-    }
-    if (wanted->format == "job") {
-      file = out + "/varnetto.dat";
-      reply.download_name = "varnetto.dat";
-    } else if (call.verb == "match" && wanted->format == "jdx") {
-      app::RunOptions job;
-      job.directory = out;
-      job.exports.choose("--jcamp");
-      console::TranscriptIo quiet;
-      if (app::run_job(job, quiet) != 0) return refusal(422, names.apply(reason_of(quiet.out + quiet.err)));
-    }
-    if (!read_file(file, reply.body)) return refusal(500, "the result " + reply.download_name + " was not written");
-    if (wanted->format == "job") {
-      reply.body = job_for_client(reply.body, shown.front());
-    } else if (!shown.empty() && (wanted->content_type.starts_with("text/") || wanted->format == "jdx" ||
-                                  wanted->format == "svg")) {
-      // Titles name the files as the job or the command saw them.
-      Names titles = names;
-      for (std::size_t k = 0; k < stored_names.size(); ++k) {
-        titles.pairs.emplace_back("../" + stored_names[k], shown[k]);
-        titles.pairs.emplace_back(stored_names[k], shown[k]);
-      }
-      reply.body = titles.apply(reply.body);
-    }
-    reply.content_type = std::string(wanted->content_type);
-    return reply;
+    return result_file(call, *rule, *request.wanted, stored, out);
   } catch (const std::bad_alloc&) {
     return refusal(503, "not enough memory for this request");
   } catch (const std::exception& e) {
