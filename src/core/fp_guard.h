@@ -13,32 +13,33 @@ namespace core {
 
 // Clears the floating-point status flags of the calling thread.
 void fpclear();
-// Throws M6103, M6104 or M6101 if a division by zero, an overflow or an
-// invalid operation has been raised since the flags were last cleared (in
-// that order of precedence: an invalid operation usually follows from an
-// infinity that one of the other two produced).
+// Throws core::MathError, numbered 6103, 6104 or 6101 (core/report_numbers.h),
+// if a division by zero, an overflow or an invalid operation has been raised
+// since the flags were last cleared (in that order of precedence: an invalid
+// operation usually follows from an infinity that one of the other two
+// produced).
 void fpcheck();
 // As fpcheck, with an overflow and an invalid operation that explicit tests
 // on the values found counted as raised flags.
 void fpcheck_with(bool overflow, bool invalid);
-// Clears the flags and throws the M report `number`.
+// Clears the flags and throws core::MathError numbered `number`.
 [[noreturn]] void fpfail(int number);
 
 // Integer part (truncation toward zero) of a real as a 32-bit integer. A
 // pending flag is reported first; a NaN or a value outside the 32-bit range
-// throws M6101.
+// throws core::MathError numbered 6101.
 std::int32_t itrunc(double value);
 
 // The natural logarithm with its failures reported as the hardware raises
-// them: the logarithm of zero is a division by zero (M6103), of a negative
-// number or NaN an invalid operation (M6101). Checked explicitly, since not
-// every math library raises these flags.
+// them (as core::MathError): the logarithm of zero is a division by zero
+// (6103), of a negative number or NaN an invalid operation (6101). Checked
+// explicitly, since not every math library raises these flags.
 double checked_log(double value);
 
-// The real power function base ** exponent with its library error reports:
-// "**: DOMAIN error" (M6201), "**: SING error" (M6202), "**: OVERFLOW error"
-// (M6203). Underflow gives zero or a subnormal result silently; the flags
-// are clear on return.
+// The real power function base ** exponent; its library errors throw
+// core::MathError: "**: DOMAIN error" (6201), "**: SING error" (6202),
+// "**: OVERFLOW error" (6203). Underflow gives zero or a subnormal result
+// silently; the flags are clear on return.
 double checked_pow(double base, double exponent);
 
 // True when itrunc(value) would succeed (ignoring pending flags).
