@@ -226,20 +226,15 @@ const std::vector<double>& CommonGrid::mixture(std::span<const double> amounts) 
   return sum_;
 }
 
-void refine_in_absorbance(CommonGrid& grid, const FittedPoints& points,
-                          const InstrumentRanges& ranges, double band_lo, double band_hi,
-                          double finest_spacing, double need_lo, double need_hi, InstrumentFit& fit,
-                          FineReduction& work) {
-  if (fit.failed()) return;
-  Evaluator ev(grid, points, ranges, band_lo, band_hi, finest_spacing, need_lo, need_hi, work);
-  Evaluator::Point at{fit.amounts, fit.shift, fit.stretch, {}};
-  double ss = ev.solve_at(fit.resolution, fit.apodization, at);
-  if (!std::isfinite(ss)) {
-    fit.failure = "the reduction of the mixture has a transmittance at or below zero";
-    return;
-  }
-  // The resolution: Brent's method near the linear form's, each trial from
-  // the values found so far (a few steps each).
+namespace {
+
+constexpr const char* reduction_failed = "the reduction of the mixture has a transmittance at or below zero";
+
+// The resolution: Brent's method near the linear form's, each trial from
+// the values found so far (a few steps each). `at` and `ss` follow the
+// better resolution; false when the reduction there fails.
+bool refine_resolution(Evaluator& ev, const InstrumentRanges& ranges, Evaluator::Point& at, double& ss,
+                       InstrumentFit& fit) {
   double r = fit.resolution;
   const double lo = std::max(ranges.resolution_min, r / resolution_reach);
   const double hi = std::min(ranges.resolution_max, r * resolution_reach);
@@ -255,8 +250,8 @@ void refine_in_absorbance(CommonGrid& grid, const FittedPoints& points,
       r = std::exp(m.x);
       ss = ev.solve_at(r, fit.apodization, at);
       if (!std::isfinite(ss)) {
-        fit.failure = "the reduction of the mixture has a transmittance at or below zero";
-        return;
+        fit.failure = reduction_failed;
+        return false;
       }
     }
     fit.resolution_at_bound = fit.resolution_at_bound ||
@@ -264,25 +259,25 @@ void refine_in_absorbance(CommonGrid& grid, const FittedPoints& points,
                               r >= ranges.resolution_max * (1.0 - 1e-3);
   }
   fit.resolution = r;
-  fit.amounts = at.amounts;
-  fit.baseline = at.baseline;
-  fit.shift = at.shift;
-  fit.stretch = at.stretch;
-  const std::vector<double>& amounts = fit.amounts;
-  const std::vector<double>& baseline = fit.baseline;
-  {
-    const double tol = bound_reach * r;
-    const double lever = 0.5 * (points.x.back() - points.x.front());
-    fit.shift_at_bound = ranges.max_shift > 0.0 && std::fabs(fit.shift) >= ranges.max_shift - tol;
-    fit.stretch_at_bound = ranges.stretch_max > ranges.stretch_min && lever > 0.0 &&
-                           (fit.stretch <= ranges.stretch_min + tol / lever ||
-                            fit.stretch >= ranges.stretch_max - tol / lever);
-  }
+  return true;
+}
 
-  // Residual figures and standard errors at the optimum.
+// Whether the shift and the stretch stopped at the edge of their ranges.
+void mark_scale_bounds(const FittedPoints& points, const InstrumentRanges& ranges, InstrumentFit& fit) {
+  const double tol = bound_reach * fit.resolution;
+  const double lever = 0.5 * (points.x.back() - points.x.front());
+  fit.shift_at_bound = ranges.max_shift > 0.0 && std::fabs(fit.shift) >= ranges.max_shift - tol;
+  fit.stretch_at_bound = ranges.stretch_max > ranges.stretch_min && lever > 0.0 &&
+                         (fit.stretch <= ranges.stretch_min + tol / lever ||
+                          fit.stretch >= ranges.stretch_max - tol / lever);
+}
+
+// The residual's figures at the optimum, whose model is `m0`; returns the
+// sum of squares.
+double residual_figures(const Evaluator& ev, const FittedPoints& points, const std::vector<double>& m0,
+                        InstrumentFit& fit) {
   const std::size_t n = points.x.size();
-  std::vector<double> m0, slopes, moved;
-  ev.model(amounts, r, fit.apodization, fit.shift, fit.stretch, m0, &slopes);
+  const std::vector<double>& baseline = fit.baseline;
   std::vector<double> residual(n);
   const auto& powers = ev.powers();
   for (std::size_t i = 0; i < n; ++i) {
@@ -294,7 +289,7 @@ void refine_in_absorbance(CommonGrid& grid, const FittedPoints& points,
   for (double v : points.y) mean += v;
   mean /= static_cast<double>(n);
   double total = 0.0, lag = 0.0;
-  ss = 0.0;
+  double ss = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     total += (points.y[i] - mean) * (points.y[i] - mean);
     ss += residual[i] * residual[i];
@@ -304,7 +299,20 @@ void refine_in_absorbance(CommonGrid& grid, const FittedPoints& points,
   fit.rms = std::sqrt(ss / static_cast<double>(n));
   fit.r_squared = 1.0 - ss / total;
   fit.residual_correlation = ss > 0.0 ? lag / ss : 0.0;
+  return ss;
+}
 
+// The standard errors of every fitted parameter at the optimum, from the
+// model's derivatives there (`slopes`: its slope in wavenumber) and the
+// residual's sum of squares `ss`.
+void fill_standard_errors(Evaluator& ev, const FittedPoints& points, const InstrumentRanges& ranges,
+                          const std::vector<double>& m0, const std::vector<double>& slopes, double ss,
+                          InstrumentFit& fit) {
+  const std::size_t n = points.x.size();
+  const std::vector<double>& amounts = fit.amounts;
+  const double r = fit.resolution;
+  const auto& powers = ev.powers();
+  std::vector<double> moved;
   const double e1 = 1.0 + fit.stretch;
   std::vector<double> dr(n), ds(n), de(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -354,6 +362,34 @@ void refine_in_absorbance(CommonGrid& grid, const FittedPoints& points,
   const double sigma2 = n > p ? ss / static_cast<double>(n - p) : nan;
   const std::vector<double> se = standard_errors(columns, sigma2);
   for (std::size_t j = 0; j < p; ++j) *errors[j] = se[j];
+}
+
+}  // namespace
+
+void refine_in_absorbance(CommonGrid& grid, const FittedPoints& points,
+                          const InstrumentRanges& ranges, double band_lo, double band_hi,
+                          double finest_spacing, double need_lo, double need_hi, InstrumentFit& fit,
+                          FineReduction& work) {
+  if (fit.failed()) return;
+  Evaluator ev(grid, points, ranges, band_lo, band_hi, finest_spacing, need_lo, need_hi, work);
+  Evaluator::Point at{fit.amounts, fit.shift, fit.stretch, {}};
+  double ss = ev.solve_at(fit.resolution, fit.apodization, at);
+  if (!std::isfinite(ss)) {
+    fit.failure = reduction_failed;
+    return;
+  }
+  if (!refine_resolution(ev, ranges, at, ss, fit)) return;
+  fit.amounts = at.amounts;
+  fit.baseline = at.baseline;
+  fit.shift = at.shift;
+  fit.stretch = at.stretch;
+  mark_scale_bounds(points, ranges, fit);
+
+  // Residual figures and standard errors at the optimum.
+  std::vector<double> m0, slopes;
+  ev.model(fit.amounts, fit.resolution, fit.apodization, fit.shift, fit.stretch, m0, &slopes);
+  ss = residual_figures(ev, points, m0, fit);
+  fill_standard_errors(ev, points, ranges, m0, slopes, ss, fit);
 }
 
 }  // namespace fit
