@@ -74,20 +74,30 @@ bool varies(std::span<const double> x, std::span<const double> y, double lo, dou
   return vmax > vmin;
 }
 
-FitSetup set_up_fit(std::span<const ReferenceExtent> references,
-                    std::span<const double> measured_x, std::span<const double> measured_y,
-                    const FitOptions& options) {
+namespace {
+
+// The wavenumbers every reference covers, and the coarsest reference step.
+struct CommonExtent {
+  double low = -std::numeric_limits<double>::infinity();
+  double high = std::numeric_limits<double>::infinity();
+  double spacing = 0.0;
+};
+
+CommonExtent common_extent(std::span<const ReferenceExtent> references) {
   if (references.empty()) refuse("No reference to fit");
-  double ref_lo = -std::numeric_limits<double>::infinity();
-  double ref_hi = -ref_lo;
-  double ref_spacing = 0.0;
+  CommonExtent common;
   for (const ReferenceExtent& r : references) {
     if (!(r.spacing > 0.0) || !(r.high > r.low))
       refuse("A reference needs at least two evenly spaced points");
-    ref_lo = std::max(ref_lo, r.low);
-    ref_hi = std::min(ref_hi, r.high);
-    ref_spacing = std::max(ref_spacing, r.spacing);
+    common.low = std::max(common.low, r.low);
+    common.high = std::min(common.high, r.high);
+    common.spacing = std::max(common.spacing, r.spacing);
   }
+  return common;
+}
+
+// Refuses options that are out of their ranges.
+void check_options(const FitOptions& options) {
   if (options.apodization != -1 && transform::apodization_of(options.apodization) == nullptr)
     refuse("Unknown apodization code " + std::to_string(options.apodization));
   if (!(options.max_shift >= 0.0) || !std::isfinite(options.max_shift))
@@ -100,35 +110,15 @@ FitSetup set_up_fit(std::span<const ReferenceExtent> references,
   }
   if (options.baseline_degree < -1 || options.baseline_degree > largest_baseline_degree)
     refuse("The baseline's degree must be 0 to 3 (or none)");
-  if (!(ref_lo < ref_hi)) refuse("The references do not overlap: nothing to fit");
+}
 
-  FittedPoints all = ascending_points(measured_x, measured_y);
-  if (all.x.size() < 2) refuse("The measured spectrum needs at least two points");
-  const double spacing = all.spacing;
-  if (!(spacing > 0.0)) refuse("The measured spectrum's wavenumbers are all equal");
-  if (!(all.x.front() > 0.0)) refuse("The measured wavenumbers must all be positive");
-
-  // The fitted window: as asked, else the measured range.
-  double lo = all.x.front();
-  double hi = all.x.back();
-  if (options.window_low != 0.0 || options.window_high != 0.0) {
-    if (!(options.window_low < options.window_high))
-      refuse("The window's low end must lie below its high end");
-    lo = std::max(lo, options.window_low);
-    hi = std::min(hi, options.window_high);
-  }
-  if (hi <= ref_lo || lo >= ref_hi || hi <= lo) {
-    refuse("The measured spectrum (" + number(all.x.front()) + " to " + number(all.x.back()) +
-           " cm-1) and the reference (" + number(ref_lo) + " to " + number(ref_hi) +
-           " cm-1) do not overlap: nothing to match");
-  }
-  const double width = std::max(0.0, std::min(hi, ref_hi) - std::max(lo, ref_lo));
-
-  // Resolutions: by default from twice the measured spacing (an
-  // interferogram ending at L = 1/R is sampled fully by points 1/(2L)
-  // apart), and never finer than the measured spacing itself nor than four
-  // reference steps (the reduction needs a reference much finer than its
-  // resolution).
+// The resolutions searched: by default from twice the measured spacing (an
+// interferogram ending at L = 1/R is sampled fully by points 1/(2L)
+// apart), and never finer than the measured spacing itself nor than four
+// reference steps (the reduction needs a reference much finer than its
+// resolution). `width` is the wavenumber range the fit can cover.
+void set_resolution_range(const FitOptions& options, double spacing, double width, double ref_spacing,
+                          InstrumentRanges& ranges) {
   double r_min = options.resolution_min > 0.0 ? options.resolution_min : 2.0 * spacing;
   const double r_max = options.resolution_max > 0.0
                            ? options.resolution_max
@@ -145,29 +135,22 @@ FitSetup set_up_fit(std::span<const ReferenceExtent> references,
   }
   if (!(r_min <= r_max) || !std::isfinite(r_max))
     refuse("The resolution range " + number(r_min) + ":" + number(r_max) + " cm-1 is empty");
-  r_min = std::max({r_min, spacing, 4.0 * ref_spacing});
-
-  FitSetup setup;
-  InstrumentRanges& ranges = setup.ranges;
-  ranges.resolution_min = r_min;
+  ranges.resolution_min = std::max({r_min, spacing, 4.0 * ref_spacing});
   ranges.resolution_max = r_max;
-  ranges.max_shift = !options.fit_shift           ? 0.0
-                     : options.max_shift > 0.0    ? options.max_shift
-                                                  : default_shift_resolutions * r_min;
-  ranges.stretch_min = options.fit_stretch ? options.stretch_min : 0.0;
-  ranges.stretch_max = options.fit_stretch ? options.stretch_max : 0.0;
-  ranges.fit_amounts = options.fit_scale;
-  ranges.baseline_degree = options.baseline_degree;
-  const double smax = ranges.max_shift;
+}
 
-  // Points used: inside the window and far enough inside the references
-  // that no shift and stretch searched, nor the widest line shape, reaches
-  // their ends. Measured x looks at sigma = (x - s) / (1 + e).
+// Points used: inside the window (lo .. hi) and far enough inside the
+// references that no shift and stretch searched, nor the widest line shape,
+// reaches their ends. Measured x looks at sigma = (x - s) / (1 + e).
+void choose_points(const FittedPoints& all, double lo, double hi, const CommonExtent& refs, FitSetup& setup) {
+  const InstrumentRanges& ranges = setup.ranges;
+  const double smax = ranges.max_shift;
+  const double r_max = ranges.resolution_max;
   const double edge = 2.0 * r_max;
-  const double fit_lo = std::max(lo, (ref_lo + edge) * (1.0 + ranges.stretch_max) + smax);
-  const double fit_hi = std::min(hi, (ref_hi - edge) * (1.0 + ranges.stretch_min) - smax);
+  const double fit_lo = std::max(lo, (refs.low + edge) * (1.0 + ranges.stretch_max) + smax);
+  const double fit_hi = std::min(hi, (refs.high - edge) * (1.0 + ranges.stretch_min) - smax);
   FittedPoints& m = setup.points;
-  m.spacing = spacing;
+  m.spacing = all.spacing;
   for (std::size_t i = 0; i < all.x.size(); ++i) {
     if (all.x[i] >= fit_lo && all.x[i] <= fit_hi) {
       m.x.push_back(all.x[i]);
@@ -176,7 +159,7 @@ FitSetup set_up_fit(std::span<const ReferenceExtent> references,
   }
   if (m.x.size() < min_points) {
     refuse("The measured spectrum (" + number(all.x.front()) + " to " + number(all.x.back()) +
-           " cm-1) and the reference (" + number(ref_lo) + " to " + number(ref_hi) +
+           " cm-1) and the reference (" + number(refs.low) + " to " + number(refs.high) +
            " cm-1) overlap in fewer than " + std::to_string(min_points) + " points, keeping " +
            number(edge + smax) + " cm-1 from the reference's ends: nothing to match");
   }
@@ -187,14 +170,61 @@ FitSetup set_up_fit(std::span<const ReferenceExtent> references,
     refuse("The measured spectrum is flat between " + number(m.x.front()) + " and " +
            number(m.x.back()) + " cm-1: nothing to fit");
   }
+}
+
+}  // namespace
+
+FitSetup set_up_fit(std::span<const ReferenceExtent> references,
+                    std::span<const double> measured_x, std::span<const double> measured_y,
+                    const FitOptions& options) {
+  const CommonExtent refs = common_extent(references);
+  check_options(options);
+  if (!(refs.low < refs.high)) refuse("The references do not overlap: nothing to fit");
+
+  FittedPoints all = ascending_points(measured_x, measured_y);
+  if (all.x.size() < 2) refuse("The measured spectrum needs at least two points");
+  const double spacing = all.spacing;
+  if (!(spacing > 0.0)) refuse("The measured spectrum's wavenumbers are all equal");
+  if (!(all.x.front() > 0.0)) refuse("The measured wavenumbers must all be positive");
+
+  // The fitted window: as asked, else the measured range.
+  double lo = all.x.front();
+  double hi = all.x.back();
+  if (options.window_low != 0.0 || options.window_high != 0.0) {
+    if (!(options.window_low < options.window_high))
+      refuse("The window's low end must lie below its high end");
+    lo = std::max(lo, options.window_low);
+    hi = std::min(hi, options.window_high);
+  }
+  if (hi <= refs.low || lo >= refs.high || hi <= lo) {
+    refuse("The measured spectrum (" + number(all.x.front()) + " to " + number(all.x.back()) +
+           " cm-1) and the reference (" + number(refs.low) + " to " + number(refs.high) +
+           " cm-1) do not overlap: nothing to match");
+  }
+  const double width = std::max(0.0, std::min(hi, refs.high) - std::max(lo, refs.low));
+
+  FitSetup setup;
+  InstrumentRanges& ranges = setup.ranges;
+  set_resolution_range(options, spacing, width, refs.spacing, ranges);
+  ranges.max_shift = !options.fit_shift           ? 0.0
+                     : options.max_shift > 0.0    ? options.max_shift
+                                                  : default_shift_resolutions * ranges.resolution_min;
+  ranges.stretch_min = options.fit_stretch ? options.stretch_min : 0.0;
+  ranges.stretch_max = options.fit_stretch ? options.stretch_max : 0.0;
+  ranges.fit_amounts = options.fit_scale;
+  ranges.baseline_degree = options.baseline_degree;
+  choose_points(all, lo, hi, refs, setup);
+
+  const double smax = ranges.max_shift;
+  const FittedPoints& m = setup.points;
   setup.need_lo = (m.x.front() - smax) / (1.0 + ranges.stretch_max);
   setup.need_hi = (m.x.back() + smax) / (1.0 + ranges.stretch_min);
   // The band reaches well beyond the points: its ends wrap around in the
   // transform, and their trace must not reach the points.
-  const double margin = 8.0 * r_max;
+  const double margin = 8.0 * ranges.resolution_max;
   setup.band_lo = setup.need_lo - margin;
   setup.band_hi = setup.need_hi + margin;
-  setup.finest_spacing = output_spacing_for(spacing, r_min);
+  setup.finest_spacing = output_spacing_for(spacing, ranges.resolution_min);
   return setup;
 }
 
