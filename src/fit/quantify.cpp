@@ -35,19 +35,10 @@ void shares_at(std::span<const ReferenceSpectrum> references, const FitSetup& se
   }
 }
 
-}  // namespace
-
-QuantifyResult quantify(std::span<const ReferenceSpectrum> references,
-                        std::span<const double> measured_x, std::span<const double> measured_y,
-                        const FitOptions& options, QuantifyWork& work) {
-  std::vector<ReferenceExtent> extents;
-  for (const ReferenceSpectrum& r : references) {
-    const std::size_t n = std::min(r.x.size(), r.y.size());
-    if (n < 2 || !(r.spacing > 0.0))
-      throw core::ArgumentError("Each reference needs at least two evenly spaced points");
-    extents.push_back({r.x[0], r.x[n - 1], r.spacing});
-  }
-  const FitSetup setup = set_up_fit(extents, measured_x, measured_y, options);
+// The references checked and prepared for the fitted band; the setup's
+// refusals first.
+std::vector<FineReduction*> prepare_references(std::span<const ReferenceSpectrum> references,
+                                               const FitSetup& setup, QuantifyWork& work) {
   const double r_max = setup.ranges.resolution_max;
   for (std::size_t j = 0; j < references.size(); ++j) {
     if (!varies(references[j].x, references[j].y, setup.need_lo - r_max, setup.need_hi + r_max)) {
@@ -64,8 +55,11 @@ QuantifyResult quantify(std::span<const ReferenceSpectrum> references,
                                 setup.finest_spacing);
     prepared.push_back(work.references[j].get());
   }
+  return prepared;
+}
 
-  QuantifyResult result;
+// What was searched, as the setup made it.
+void describe_search(const FitSetup& setup, const FitOptions& options, QuantifyResult& result) {
   result.points = static_cast<std::int32_t>(setup.points.x.size());
   result.window_low = setup.window_low;
   result.window_high = setup.window_high;
@@ -77,9 +71,12 @@ QuantifyResult quantify(std::span<const ReferenceSpectrum> references,
   result.stretch_max = setup.ranges.stretch_max;
   result.baseline_degree = setup.ranges.baseline_degree;
   result.model = options.model;
+}
 
-  // The instrument in the linear form for every apodization tried; the best
-  // refined in the absorbance form.
+// The instrument in the linear form for every apodization tried, the best
+// kept in result.fit; refused when none could be fitted.
+void fit_each_apodization(const std::vector<FineReduction*>& prepared, const FitSetup& setup,
+                          const FitOptions& options, QuantifyResult& result) {
   const std::int32_t first = options.apodization < 0 ? 0 : options.apodization;
   const std::int32_t last =
       options.apodization < 0 ? transform::apodization_count - 1 : options.apodization;
@@ -102,24 +99,20 @@ QuantifyResult quantify(std::span<const ReferenceSpectrum> references,
     failures.back() = '.';
     throw core::ArgumentError("No window could be fitted:" + failures);
   }
-  InstrumentFit& best = result.fit;
-  if (options.model == Model::absorbance) {
-    CommonGrid grid(references);
-    refine_in_absorbance(grid, setup.points, setup.ranges, setup.band_lo, setup.band_hi,
-                         setup.finest_spacing, setup.need_lo, setup.need_hi, best, work.mixture);
-    if (best.failed()) throw core::ArgumentError("The fit failed: " + best.failure);
-  }
-  core::fpclear();
+}
 
-  // The model, its parts and the residual at the points.
+// The model, its parts and the residual at the points, for the best fit.
+void model_at_points(std::span<const ReferenceSpectrum> references, const FitSetup& setup, Model model,
+                     QuantifyResult& result, QuantifyWork& work) {
+  const InstrumentFit& best = result.fit;
   result.x = setup.points.x;
   result.measured = setup.points.y;
-  shares_at(references, setup, best, options.model, result, work);
+  shares_at(references, setup, best, model, result, work);
   const std::size_t n = result.x.size();
   result.fitted.assign(n, 0.0);
   result.residual.assign(n, 0.0);
   std::vector<double> mixture(n, 0.0);
-  if (options.model == Model::absorbance) {
+  if (model == Model::absorbance) {
     CommonGrid grid(references);
     const std::vector<double>& mix = grid.mixture(best.amounts);
     std::vector<double> sigma(n);
@@ -143,6 +136,36 @@ QuantifyResult quantify(std::span<const ReferenceSpectrum> references,
     result.fitted[i] = mixture[i] + b;
     result.residual[i] = result.measured[i] - result.fitted[i];
   }
+}
+
+}  // namespace
+
+QuantifyResult quantify(std::span<const ReferenceSpectrum> references,
+                        std::span<const double> measured_x, std::span<const double> measured_y,
+                        const FitOptions& options, QuantifyWork& work) {
+  std::vector<ReferenceExtent> extents;
+  for (const ReferenceSpectrum& r : references) {
+    const std::size_t n = std::min(r.x.size(), r.y.size());
+    if (n < 2 || !(r.spacing > 0.0))
+      throw core::ArgumentError("Each reference needs at least two evenly spaced points");
+    extents.push_back({r.x[0], r.x[n - 1], r.spacing});
+  }
+  const FitSetup setup = set_up_fit(extents, measured_x, measured_y, options);
+  const std::vector<FineReduction*> prepared = prepare_references(references, setup, work);
+
+  QuantifyResult result;
+  describe_search(setup, options, result);
+  fit_each_apodization(prepared, setup, options, result);
+  // The best refined in the absorbance form.
+  InstrumentFit& best = result.fit;
+  if (options.model == Model::absorbance) {
+    CommonGrid grid(references);
+    refine_in_absorbance(grid, setup.points, setup.ranges, setup.band_lo, setup.band_hi,
+                         setup.finest_spacing, setup.need_lo, setup.need_hi, best, work.mixture);
+    if (best.failed()) throw core::ArgumentError("The fit failed: " + best.failure);
+  }
+  core::fpclear();
+  model_at_points(references, setup, options.model, result, work);
   return result;
 }
 
