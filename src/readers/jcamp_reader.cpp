@@ -52,6 +52,14 @@ class Reader {
   double number(const Block& b, std::string_view label, std::optional<double> fallback,
                 double* half_unit = nullptr) const;
   void push(double raw_y, double factor, long line, FileSpectrum& s) const;
+  // An (X++(Y..Y)) table: its axis from the header's records, then its lines.
+  struct XyAxis {
+    double first_x, last_x, x_factor, y_factor, spacing;
+    std::size_t npoints;
+  };
+  XyAxis read_xydata_axis(const Block& b, FileSpectrum& s) const;
+  // Returns the number of the table's last line.
+  long read_xydata_lines(const Block& b, const XyAxis& axis, FileSpectrum& s) const;
   void read_xydata(const Block& b, FileSpectrum& s) const;
   void read_xypoints(const Block& b, FileSpectrum& s) const;
 
@@ -159,7 +167,7 @@ void Reader::push(double raw_y, double factor, long line, FileSpectrum& s) const
   s.y.push_back(y);
 }
 
-void Reader::read_xydata(const Block& b, FileSpectrum& s) const {
+Reader::XyAxis Reader::read_xydata_axis(const Block& b, FileSpectrum& s) const {
   const Record* form = b.find("XYDATA");
   if (squeezed(form->value) != "(X++(Y..Y))") {
     refuse("##XYDATA= " + form->value + ", not (X++(Y..Y))", form->line);
@@ -196,7 +204,15 @@ void Reader::read_xydata(const Block& b, FileSpectrum& s) const {
                            number_text(spacing) + ", which is used");
     }
   }
+  return {first_x, last_x, x_factor, y_factor, spacing, npoints};
+}
 
+long Reader::read_xydata_lines(const Block& b, const XyAxis& axis, FileSpectrum& s) const {
+  const double first_x = axis.first_x;
+  const double x_factor = axis.x_factor;
+  const double y_factor = axis.y_factor;
+  const double spacing = axis.spacing;
+  const std::size_t npoints = axis.npoints;
   // Every written value takes at least one character: no more points than
   // the table's text can hold are reserved for, and no more than NPOINTS or
   // that many are read.
@@ -253,6 +269,13 @@ void Reader::read_xydata(const Block& b, FileSpectrum& s) const {
         (rounded(largest_off) == "1" ? " point" : " points") +
         "; the abscissae are taken from ##FIRSTX=, ##LASTX= and ##NPOINTS=");
   }
+  return last_line;
+}
+
+void Reader::read_xydata(const Block& b, FileSpectrum& s) const {
+  const XyAxis axis = read_xydata_axis(b, s);
+  const long last_line = read_xydata_lines(b, axis, s);
+  const std::size_t npoints = axis.npoints;
   const std::size_t count = s.y.size();
   if (count < 2) {
     refuse(count == 0 ? std::string("no ordinates in the ##XYDATA= table")
@@ -265,8 +288,8 @@ void Reader::read_xydata(const Block& b, FileSpectrum& s) const {
                          ": the ordinates read are kept, spaced by (LASTX - FIRSTX) / (NPOINTS - 1)");
   }
   s.x.resize(count);
-  for (std::size_t i = 0; i < count; ++i) s.x[i] = first_x + static_cast<double>(i) * spacing;
-  if (count == npoints) s.x[npoints - 1] = last_x;
+  for (std::size_t i = 0; i < count; ++i) s.x[i] = axis.first_x + static_cast<double>(i) * axis.spacing;
+  if (count == npoints) s.x[npoints - 1] = axis.last_x;
 }
 
 void Reader::read_xypoints(const Block& b, FileSpectrum& s) const {
