@@ -115,6 +115,19 @@ bool same_bits(const double* a, const double* b, std::int32_t n) {
 
 bool power_of_two(std::int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
+// The library sizes its transforms to the window, at the input's spacing
+// and at the resolution, taking whatever memory allows; the fuzzer allows
+// 2 GiB. Runs whose transforms would pass about 2^22 points are left out
+// (a bad spacing or resolution is still handed over, to be refused).
+bool transforms_fit_fuzz_memory(const std::vector<double>& x, double spacing, const ftsd_settings& s) {
+  constexpr double most_points = 4194304.0;
+  const double step = spacing != 0.0 ? std::fabs(spacing)
+                                     : std::fabs(x.back() - x.front()) / static_cast<double>(x.size() - 1);
+  if (!(step > 0.0) || !(s.resolution > 0.0)) return true;
+  const double width = std::fabs(s.window_high - s.window_low);
+  return !(4.0 * width > most_points * step) && !(8.0 * width > most_points * s.resolution);
+}
+
 void reduce_read(ftsd_context* ctx, const ftsd_spectrum& s, const Fields& f) {
   ftsd_settings settings;
   ftsd_settings_init(&settings);
@@ -147,6 +160,8 @@ void reduce_read(ftsd_context* ctx, const ftsd_spectrum& s, const Fields& f) {
   }
   const std::vector<double> x_given = x;
   const std::vector<double> y_given = y;
+
+  if (!transforms_fit_fuzz_memory(x, spacing, settings)) return;
 
   ftsd_result r;
   const ftsd_status status = ftsd_reduce(ctx, x.data(), y.data(), s.n, spacing, &settings, &r);
