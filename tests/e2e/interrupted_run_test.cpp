@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "e2e/binary_run.h"
+#include "e2e/detached_run.h"
 #include "e2e/job_files.h"
 #include "support/file_tree.h"
 
@@ -65,34 +66,7 @@ void set_resolution(const std::string& dir, double res) {
 pid_t start(const std::string& dir) {
   std::vector<std::string> cmd = e2e::tool_command();
   cmd.insert(cmd.end(), export_args.begin(), export_args.end());
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    std::vector<char*> argv;
-    for (std::string& s : cmd) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-int wait_for(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return status;
-}
-
-// A temporary file, or the commit record of a set a killed run was putting
-// in place: what the next run completes or removes.
-bool is_temporary(const std::string& name) {
-  return name.find(".tmp") != std::string::npos || name.find(".commit") != std::string::npos ||
-         name.find(".undo") != std::string::npos;
+  return e2e::start_detached(dir, std::move(cmd));
 }
 
 Files outputs(const std::string& dir) { return testsupport::file_tree(dir + "/out", true); }
@@ -107,7 +81,7 @@ void replace_outputs(const std::string& dir, const Files& files) {
 // of that name, whole.
 void expect_each_whole(const Files& files, const Files& older, const Files& newer) {
   for (const auto& [name, bytes] : files) {
-    if (is_temporary(name)) continue;
+    if (e2e::is_left_over(name)) continue;
     const auto o = older.find(name);
     const auto n = newer.find(name);
     EXPECT_TRUE((o != older.end() && o->second == bytes) || (n != newer.end() && n->second == bytes))
@@ -124,11 +98,11 @@ struct Versions {
 Versions versions(const std::string& dir) {
   Versions v;
   set_resolution(dir, 1.0);
-  EXPECT_EQ(wait_for(start(dir)), 0);
+  EXPECT_EQ(e2e::wait_for(start(dir)), 0);
   v.older = outputs(dir);
   set_resolution(dir, 2.0);
   const Clock::time_point t0 = Clock::now();
-  EXPECT_EQ(wait_for(start(dir)), 0);
+  EXPECT_EQ(e2e::wait_for(start(dir)), 0);
   v.run_time = Clock::now() - t0;
   v.newer = outputs(dir);
   EXPECT_EQ(v.older.size(), 4u * file_count);
@@ -157,7 +131,7 @@ TEST(InterruptedRun, InterruptOrTerminationLeavesNoTemporaryAndEndsByItsSignal) 
       const pid_t pid = start(dir);
       std::this_thread::sleep_for(Clock::duration(delay));
       ::kill(pid, sig);
-      const int status = wait_for(pid);
+      const int status = e2e::wait_for(pid);
       const Files files = outputs(dir);
       if (WIFSIGNALED(status)) {
         EXPECT_EQ(WTERMSIG(status), sig);
@@ -165,7 +139,7 @@ TEST(InterruptedRun, InterruptOrTerminationLeavesNoTemporaryAndEndsByItsSignal) 
       } else {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
       }
-      for (const auto& [name, bytes] : files) EXPECT_FALSE(is_temporary(name)) << name;
+      for (const auto& [name, bytes] : files) EXPECT_FALSE(e2e::is_left_over(name)) << name;
       EXPECT_EQ(files.size(), v.older.size());
       expect_each_whole(files, v.older, v.newer);
     }
@@ -187,14 +161,14 @@ TEST(InterruptedRun, EveryFileIsWholeAfterEachKillAndTheNextRunRemovesTheTempora
     const pid_t pid = start(dir);
     std::this_thread::sleep_for(Clock::duration(delay));
     ::kill(pid, SIGKILL);
-    if (WIFSIGNALED(wait_for(pid))) ++killed;
+    if (WIFSIGNALED(e2e::wait_for(pid))) ++killed;
     const Files files = outputs(dir);
     expect_each_whole(files, v.older, v.newer);
     // Every spectrum's files are still there, older or newer.
     for (const auto& [name, bytes] : v.older) EXPECT_TRUE(files.count(name)) << name;
   }
   EXPECT_GT(killed, 10);
-  EXPECT_EQ(wait_for(start(dir)), 0);
+  EXPECT_EQ(e2e::wait_for(start(dir)), 0);
   EXPECT_EQ(outputs(dir), v.newer);
   fs::remove_all(dir);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "e2e/binary_run.h"
+#include "e2e/detached_run.h"
 #include "e2e/job_files.h"
 #include "support/file_tree.h"
 
@@ -39,33 +40,7 @@ bool cannot_run() {
 pid_t start(const std::string& dir, const std::vector<std::string>& args, int pause_ms) {
   std::vector<std::string> cmd{e2e::fault_binary()};
   cmd.insert(cmd.end(), args.begin(), args.end());
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::setenv("FTSD_PAUSE_RENAMES", std::to_string(pause_ms).c_str(), 1);
-    std::vector<char*> argv;
-    for (std::string& s : cmd) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-int wait_for(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return status;
-}
-
-bool left_over(const std::string& name) {
-  return name.find(".tmp") != std::string::npos || name.find(".commit") != std::string::npos ||
-         name.find(".undo") != std::string::npos;
+  return e2e::start_detached(dir, std::move(cmd), {{"FTSD_PAUSE_RENAMES", std::to_string(pause_ms)}});
 }
 
 bool has_record(const std::string& folder) {
@@ -88,7 +63,7 @@ void expect_sets_whole(const Files& files, const Files& older, const Files& newe
                        const std::string& whole_folder_set = {}) {
   std::map<std::string, Files> sets;
   for (const auto& [name, bytes] : files) {
-    EXPECT_FALSE(left_over(name)) << name;
+    EXPECT_FALSE(e2e::is_left_over(name)) << name;
     sets[set_of(name, whole_folder_set)][name] = bytes;
   }
   for (const auto& [set, members] : sets) {
@@ -139,10 +114,10 @@ TEST(KilledCommit, ReduceWithEveryExportLeavesEachSetWholeAfterTheNextRun) {
       return a;
     };
     fs::remove_all(out);
-    ASSERT_EQ(wait_for(start(dir, reduce("1"), 0)), 0);
+    ASSERT_EQ(e2e::wait_for(start(dir, reduce("1"), 0)), 0);
     const Files older = testsupport::file_tree(out, true);
     const Clock::time_point t0 = Clock::now();
-    ASSERT_EQ(wait_for(start(dir, reduce("2"), pause_ms)), 0);
+    ASSERT_EQ(e2e::wait_for(start(dir, reduce("2"), pause_ms)), 0);
     const Clock::duration run_time = Clock::now() - t0;
     const Files newer = testsupport::file_tree(out, true);
     ASSERT_EQ(older.size(), 4 * inputs.size());
@@ -170,7 +145,7 @@ TEST(KilledCommit, ReduceWithEveryExportLeavesEachSetWholeAfterTheNextRun) {
       }
       if (!ended) {
         ::kill(pid, SIGKILL);
-        wait_for(pid);
+        e2e::wait_for(pid);
       }
       if (has_record(out)) ++inside_a_set;
       // Another verb writes into the folder next.
@@ -195,9 +170,9 @@ TEST(KilledCommit, MatchLeavesItsSetWholeAfterTheNextRun) {
     return std::vector<std::string>{"match", "co_band.spc", "measured.csv", "-o", "result",
                                     "--plot", "--csv", "--apodization", apodization};
   };
-  ASSERT_EQ(wait_for(start(dir, match("hamming"), 0)), 0);
+  ASSERT_EQ(e2e::wait_for(start(dir, match("hamming"), 0)), 0);
   const Files older = testsupport::file_tree(result, true);
-  ASSERT_EQ(wait_for(start(dir, match("all"), 0)), 0);
+  ASSERT_EQ(e2e::wait_for(start(dir, match("all"), 0)), 0);
   const Files newer = testsupport::file_tree(result, true);
   ASSERT_EQ(older.size(), 4u);
   for (const auto& [name, bytes] : newer) ASSERT_NE(bytes, older.at(name)) << name;
@@ -220,7 +195,7 @@ TEST(KilledCommit, MatchLeavesItsSetWholeAfterTheNextRun) {
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     if (!ended) {
       ::kill(pid, SIGKILL);
-      wait_for(pid);
+      e2e::wait_for(pid);
     }
     if (has_record(result)) ++inside_the_set;
     const e2e::RunResult next = e2e::run_tool(dir, {"line-shape", "-r", "2", "-a", "boxcar", "--csv", "result/ls.csv"}, "");
