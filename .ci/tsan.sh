@@ -4,6 +4,7 @@
 #   - the two-thread reduction tests (reduce_tests, suite Threads),
 #   - the twiddle storage shared by threads (transform_tests,
 #     Fft.SharedStorageServesSeveralThreadsAtOnce),
+#   - the releaser of replaced files (app_tests, suite FileReleaser),
 #   - the ordered-commit tests (e2e_tests, suite OrderedCommit), which start
 #     the instrumented tool with -j 2 and -j 4, and the full-disk tests
 #     (suite FullDisk), whose look-ahead writes fail and are done again.
@@ -25,7 +26,7 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
   -DFTSD_BENCH=OFF -DFTSD_CAPI_TESTS=OFF >/dev/null
-cmake --build "$dir" -j2 --target ftsdegrade ftsdegrade_faults make_example reduce_tests transform_tests e2e_tests
+cmake --build "$dir" -j2 --target ftsdegrade ftsdegrade_faults make_example reduce_tests transform_tests app_tests e2e_tests
 built=$((SECONDS - start))
 
 logs=$root/$dir/tsan-logs
@@ -55,6 +56,7 @@ status=0
 tests=$SECONDS
 "${launch[@]}" "$dir/tests/reduce_tests" --gtest_filter='Threads.*' --gtest_brief=1 </dev/null || status=$?
 "${launch[@]}" "$dir/tests/transform_tests" --gtest_filter='Fft.SharedStorage*' --gtest_brief=1 </dev/null || status=$?
+"${launch[@]}" "$dir/tests/app_tests" --gtest_filter='FileReleaser.*' --gtest_brief=1 </dev/null || status=$?
 "${launch[@]}" "$dir/tests/e2e_tests" --gtest_filter='OrderedCommit.*:FullDisk.*' --gtest_brief=1 </dev/null || status=$?
 # The page's server runs the verbs side by side: sixteen requests at once,
 # and a stop while a match runs.
@@ -66,7 +68,7 @@ fi
 
 # A test that passes still must have started the tool under ThreadSanitizer
 # with several workers: check that the filters selected something.
-for t in "reduce_tests Threads." "transform_tests Fft.SharedStorage" "e2e_tests OrderedCommit."; do
+for t in "reduce_tests Threads." "transform_tests Fft.SharedStorage" "app_tests FileReleaser." "e2e_tests OrderedCommit."; do
   set -- $t
   n=$("${launch[@]}" "$dir/tests/$1" --gtest_list_tests --gtest_filter="$2*" </dev/null | grep -c '^  ' || true)
   if [ "$n" -eq 0 ]; then

@@ -120,19 +120,19 @@ bool internal::process_running(unsigned long id) {
 #endif
 }
 
-namespace {
-
-}  // namespace
+void ReplacedFile::reset() {
+#ifndef _WIN32
+  if (fd_ >= 0) ::close(fd_);
+#endif
+  fd_ = -1;
+}
 
 OutFile::~OutFile() { discard(); }
 
 void OutFile::discard() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
-#ifndef _WIN32
-  if (replaced_ >= 0) ::close(replaced_);
-#endif
-  replaced_ = -1;
+  replaced_.reset();
   if (!temporary_.empty()) {
     const auto lock = internal::lock_temporaries();
     std::remove(temporary_.c_str());
@@ -163,7 +163,7 @@ OpenStatus OutFile::create(std::string_view name) {
     if (file_ != nullptr) {
       internal::add_temporary(candidate);
 #ifdef __linux__
-      if (replacing_) replaced_ = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+      if (replacing_) replaced_ = ReplacedFile(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
 #endif
       target_ = std::move(path);
       temporary_ = std::move(candidate);

@@ -79,9 +79,36 @@ class InFile {
 // to the disk when it is moved into place, and freeing the replaced file's
 // storage can wait for the disk too. So finish() starts the write-out, and
 // an OutFile keeps a reference to the file it replaces (opened for no
-// access) past publish(), letting go of it only at its next discard() or
-// create(): a worker that reuses the OutFile for its next file bears that
-// wait, not the thread that puts files in place.
+// access) past publish(): the move then frees nothing, and the storage goes
+// when the reference is let go of, at the OutFile's next discard() or
+// create(), or wherever take_replaced() hands it.
+//
+// That reference, where the platform keeps one: letting go of it may free
+// the replaced file's storage.
+class ReplacedFile {
+ public:
+  ReplacedFile() = default;
+  ReplacedFile(ReplacedFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  ReplacedFile& operator=(ReplacedFile&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  ReplacedFile(const ReplacedFile&) = delete;
+  ReplacedFile& operator=(const ReplacedFile&) = delete;
+  ~ReplacedFile() { reset(); }
+  // Lets go of the file, if held.
+  void reset();
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  friend class OutFile;
+  explicit ReplacedFile(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
 class OutFile {
  public:
   OutFile() = default;
@@ -102,6 +129,9 @@ class OutFile {
   // Closes and removes the temporary file, if any, and lets go of the
   // replaced file.
   void discard();
+  // The reference to the file that publish() replaced, for letting go of
+  // elsewhere (another thread); none before publish() or where not kept.
+  ReplacedFile take_replaced() { return std::move(replaced_); }
   bool is_open() const { return file_ != nullptr; }
   // The target's name as handed to the operating system.
   const std::string& target() const { return target_; }
@@ -112,7 +142,7 @@ class OutFile {
   std::string target_;
   std::string temporary_;
   bool replacing_ = false;  // the target existed when the file was created
-  int replaced_ = -1;       // a reference to it, where the platform keeps one
+  ReplacedFile replaced_;   // a reference to it
 };
 
 // Puts `count` finished files in place, in order, all or none: every

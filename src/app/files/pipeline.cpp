@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <system_error>
 
+#include "app/files/file_releaser.h"
 #include "platform/platform.h"
 
 namespace app {
@@ -13,8 +15,23 @@ int worker_count(int requested, int files) {
   return workers <= 1 ? 0 : workers;
 }
 
+namespace {
+
+// Hands the files that a committed slot's outputs replaced to `releaser`.
+void release_replaced(Slot& slot, FileReleaser& releaser) {
+  releaser.release(slot.outcome.output);
+  for (PreparedExports::File& f : slot.outcome.exports.files) releaser.release(f.file);
+}
+
+}  // namespace
+
 void commit_in_list_order(const FileTask& task, int files, int requested_workers, ListRun& run) {
-  Pipeline pipeline(worker_count(requested_workers, files), task);
+  const int workers = worker_count(requested_workers, files);
+  // With workers, replaced files are let go of on a thread of their own;
+  // declared first, it lets go of the last ones after the pipeline ends.
+  std::optional<FileReleaser> releaser;
+  if (workers > 0) releaser.emplace();
+  Pipeline pipeline(workers, task);
   int next = 0;
   for (;;) {
     while (next < files && !pipeline.full()) {
@@ -24,6 +41,7 @@ void commit_in_list_order(const FileTask& task, int files, int requested_workers
     if (pipeline.empty()) break;
     Slot& slot = pipeline.oldest();
     run.commit(slot);
+    if (releaser) release_replaced(slot, *releaser);
     pipeline.retire();
     run.committed(pipeline, slot);
   }
