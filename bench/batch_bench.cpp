@@ -7,7 +7,8 @@
 //                          every binary is then also timed with them
 //
 // Each batch also pairs the tool's default run with its `-j 1` run
-// (<batch>/tool_default_vs_j1): how far the workers overlap.
+// (<batch>/tool_default_vs_j1): how far the workers overlap, beside how
+// far two threads of plain arithmetic overlap on the machine at the time.
 //
 // The batches are written once, by make_batches, into a temporary folder
 // that is removed at the end.
@@ -19,11 +20,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -79,16 +82,48 @@ void whole_run(benchmark::State& state, std::vector<std::string> args,
   state.counters["peak_rss_MiB"] = static_cast<double>(peak_kib) / 1024.0;
 }
 
+// How much longer a fixed stretch of floating-point work takes on each of
+// two threads running at once than on one thread alone: about 1 where the
+// two processors are cores of their own, up to about 2 where they are two
+// hardware threads of one core. A virtual machine's processors may be
+// either, and move between the two from one minute to the next: the
+// pairing below is read beside it.
+double two_thread_slowdown() {
+  using clock = std::chrono::steady_clock;
+  const auto stretch = [] {
+    double sum = 0.0;
+    for (int i = 0; i < 1000000; ++i) sum += std::pow(10.0, -1e-7 * static_cast<double>(i & 1023));
+    benchmark::DoNotOptimize(sum);
+  };
+  const auto start = clock::now();
+  stretch();
+  const auto alone = clock::now();
+  std::thread other(stretch);
+  stretch();
+  other.join();
+  const auto together = clock::now();
+  return std::chrono::duration<double>(together - alone).count() /
+         std::chrono::duration<double>(alone - start).count();
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
 // The tool's default run (one worker per core) and its `-j 1` run, in
 // turn, the order swapped every iteration so that a drift in the machine's
-// speed touches both alike. The time is the default run's; the counters
-// give the `-j 1` run's wall time and the median of the paired ratios
-// default / `-j 1`.
+// speed touches both alike, and after them the machine's two-thread
+// slowdown. The time is the default run's; the counters give the `-j 1`
+// run's wall time, the median of the paired ratios default / `-j 1` and
+// the median slowdown while they were taken.
 void default_versus_one_worker(benchmark::State& state, std::string binary, std::filesystem::path dir) {
   using clock = std::chrono::steady_clock;
   const std::vector<std::string> default_run{binary};
   const std::vector<std::string> one_worker{binary, "-j", "1"};
-  std::vector<double> ratios;
+  std::vector<double> ratios, slowdowns;
   double one_worker_s = 0.0;
   bool swap = false;
   for (auto _ : state) {
@@ -106,12 +141,12 @@ void default_versus_one_worker(benchmark::State& state, std::string binary, std:
     state.SetIterationTime(wall[0]);
     one_worker_s += wall[1];
     ratios.push_back(wall[0] / wall[1]);
+    slowdowns.push_back(two_thread_slowdown());
   }
   if (ratios.empty()) return;
-  std::sort(ratios.begin(), ratios.end());
-  const std::size_t n = ratios.size();
   state.counters["j1_ms"] = benchmark::Counter(1000.0 * one_worker_s, benchmark::Counter::kAvgIterations);
-  state.counters["default_over_j1"] = n % 2 ? ratios[n / 2] : 0.5 * (ratios[n / 2 - 1] + ratios[n / 2]);
+  state.counters["default_over_j1"] = median(ratios);
+  state.counters["two_thread_slowdown"] = median(slowdowns);
 }
 
 }  // namespace
