@@ -8,7 +8,10 @@
 //
 // Each batch also pairs the tool's default run with its `-j 1` run
 // (<batch>/tool_default_vs_j1): how far the workers overlap, beside how
-// far two threads of plain arithmetic overlap on the machine at the time.
+// far two threads of plain arithmetic overlap on the machine at the time;
+// and with two `-j 1` runs at once, each on half the batch
+// (<batch>/tool_default_vs_two_processes): the workers against two
+// processes that share nothing.
 //
 // The batches are written once, by make_batches, into a temporary folder
 // that is removed at the end.
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -36,30 +40,73 @@ std::string setting(const char* env, const char* fallback) {
   return v != nullptr && *v != '\0' ? v : fallback;
 }
 
-// Runs argv[0] with argv in dir, output to /dev/null; the exit status, or
-// -1 when the process could not be run or ended on a signal. The child's
-// resource usage goes to *usage when given.
-int run(const std::vector<std::string>& args, const std::filesystem::path& dir,
-        rusage* usage = nullptr) {
+// Starts argv[0] with argv in dir, output to /dev/null: the child's process
+// id, or -1 when it could not be started.
+pid_t start(const std::vector<std::string>& args, const std::filesystem::path& dir) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    if (null < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0 ||
-        chdir(dir.c_str()) != 0) {
-      _exit(127);
-    }
-    execv(argv[0], argv.data());
+  if (pid != 0) return pid;
+  const int null = open("/dev/null", O_RDWR);
+  if (null < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0 ||
+      chdir(dir.c_str()) != 0) {
     _exit(127);
   }
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+// Waits for a started child: its exit status, or -1 when it was not started
+// or ended on a signal. Its resource usage goes to *usage when given.
+int finish(pid_t pid, rusage* usage = nullptr) {
+  if (pid < 0) return -1;
   int status = 0;
   rusage ru{};
   if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status)) return -1;
   if (usage != nullptr) *usage = ru;
   return WEXITSTATUS(status);
+}
+
+int run(const std::vector<std::string>& args, const std::filesystem::path& dir,
+        rusage* usage = nullptr) {
+  return finish(start(args, dir), usage);
+}
+
+// The two halves of a batch's list, each a batch of its own beside it
+// (<batch>_half1, <batch>_half2): its part of the parameter file's names,
+// links to those spectra, the same settings and its own output folder.
+// False when the parameter file is not as make_batches writes it.
+bool split_batch(const std::filesystem::path& batch) {
+  namespace fs = std::filesystem;
+  std::ifstream in(batch / "varnetto.dat", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const auto trimmed = [](const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \r");
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \r") - first + 1);
+  };
+  const std::size_t digits = lines.empty() ? 0 : lines[0].find_first_not_of("0123456789");
+  if (digits == 0 || digits == std::string::npos) return false;
+  const std::size_t count = std::stoul(lines[0].substr(0, digits));
+  if (count < 2 || lines.size() < count + 2) return false;
+  const std::size_t halves[2][2] = {{1, count / 2 + 1}, {count / 2 + 1, count + 1}};
+  for (int h = 0; h < 2; ++h) {
+    const fs::path half = batch.string() + "_half" + std::to_string(h + 1);
+    std::error_code error;
+    fs::create_directories(half / trimmed(lines[count + 1]), error);
+    if (error) return false;
+    std::ofstream out(half / "varnetto.dat", std::ios::binary);
+    out << (halves[h][1] - halves[h][0]) << lines[0].substr(digits) << '\n';
+    for (std::size_t i = halves[h][0]; i < halves[h][1]; ++i) {
+      fs::create_symlink(fs::absolute(batch / trimmed(lines[i])), half / trimmed(lines[i]), error);
+      if (error) return false;
+      out << lines[i] << '\n';
+    }
+    for (std::size_t i = count + 1; i < lines.size(); ++i) out << lines[i] << '\n';
+    if (!out) return false;
+  }
+  return true;
 }
 
 void whole_run(benchmark::State& state, std::vector<std::string> args,
@@ -149,6 +196,51 @@ void default_versus_one_worker(benchmark::State& state, std::string binary, std:
   state.counters["two_thread_slowdown"] = median(slowdowns);
 }
 
+// The tool's default run on the whole batch, and two `-j 1` runs of it at
+// once, each on one half of the list (split_batch), in turn. Two processes
+// overlap as far as the machine lets two threads overlap, with nothing
+// shared: the default run should take no longer. The time is the default
+// run's; the counters give the two processes' wall time and the median of
+// the paired ratios default / two processes.
+void default_versus_two_processes(benchmark::State& state, std::string binary, std::filesystem::path dir) {
+  using clock = std::chrono::steady_clock;
+  const std::filesystem::path halves[2] = {dir.string() + "_half1", dir.string() + "_half2"};
+  const std::vector<std::string> default_run{binary};
+  const std::vector<std::string> one_worker{binary, "-j", "1"};
+  std::vector<double> ratios;
+  double two_processes_s = 0.0;
+  bool swap = false;
+  for (auto _ : state) {
+    double wall[2] = {0.0, 0.0};
+    for (int k = 0; k < 2; ++k) {
+      const int which = swap ? 1 - k : k;
+      const auto begin = clock::now();
+      bool ok = false;
+      if (which == 0) {
+        ok = run(default_run, dir) == 0;
+      } else {
+        const pid_t first = start(one_worker, halves[0]);
+        const pid_t second = start(one_worker, halves[1]);
+        const bool first_ok = finish(first) == 0;
+        ok = finish(second) == 0 && first_ok;
+      }
+      if (!ok) {
+        state.SkipWithError("the tool failed on the batch");
+        return;
+      }
+      wall[which] = std::chrono::duration<double>(clock::now() - begin).count();
+    }
+    swap = !swap;
+    state.SetIterationTime(wall[0]);
+    two_processes_s += wall[1];
+    ratios.push_back(wall[0] / wall[1]);
+  }
+  if (ratios.empty()) return;
+  state.counters["two_processes_ms"] =
+      benchmark::Counter(1000.0 * two_processes_s, benchmark::Counter::kAvgIterations);
+  state.counters["default_over_two_processes"] = median(ratios);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +257,11 @@ int main(int argc, char** argv) {
   for (const char* kind : {"survey", "library"}) {
     if (run({maker, kind, (root / kind).string()}, root) != 0) {
       std::fprintf(stderr, "batch_bench: %s could not write the %s batch\n", maker.c_str(), kind);
+      std::filesystem::remove_all(root);
+      return 1;
+    }
+    if (!split_batch(root / kind)) {
+      std::fprintf(stderr, "batch_bench: could not split the %s batch in two\n", kind);
       std::filesystem::remove_all(root);
       return 1;
     }
@@ -199,6 +296,10 @@ int main(int argc, char** argv) {
   for (const char* kind : {"survey", "library"}) {
     benchmark::RegisterBenchmark((std::string(kind) + "/tool_default_vs_j1").c_str(), default_versus_one_worker,
                                  tools.front().second, root / kind)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string(kind) + "/tool_default_vs_two_processes").c_str(),
+                                 default_versus_two_processes, tools.front().second, root / kind)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
   }
