@@ -160,71 +160,20 @@ double median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
-// The tool's default run (one worker per core) and its `-j 1` run, in
-// turn, the order swapped every iteration so that a drift in the machine's
-// speed touches both alike, and after them the machine's two-thread
-// slowdown. The time is the default run's; the counters give the `-j 1`
-// run's wall time, the median of the paired ratios default / `-j 1` and
-// the median slowdown while they were taken.
-void default_versus_one_worker(benchmark::State& state, std::string binary, std::filesystem::path dir) {
+// Runs `measured` and `reference` in turn, the order swapped every
+// iteration so that a drift in the machine's speed touches both alike, and
+// hands each iteration's two wall times to `paired`. The time is the
+// measured run's; a run that fails skips the benchmark.
+template <class Measured, class Reference, class Paired>
+void take_turns(benchmark::State& state, Measured measured, Reference reference, Paired paired) {
   using clock = std::chrono::steady_clock;
-  const std::vector<std::string> default_run{binary};
-  const std::vector<std::string> one_worker{binary, "-j", "1"};
-  std::vector<double> ratios, slowdowns;
-  double one_worker_s = 0.0;
-  bool swap = false;
-  for (auto _ : state) {
-    double wall[2] = {0.0, 0.0};
-    for (int k = 0; k < 2; ++k) {
-      const int which = swap ? 1 - k : k;
-      const auto start = clock::now();
-      if (run(which == 0 ? default_run : one_worker, dir) != 0) {
-        state.SkipWithError("the tool failed on the batch");
-        return;
-      }
-      wall[which] = std::chrono::duration<double>(clock::now() - start).count();
-    }
-    swap = !swap;
-    state.SetIterationTime(wall[0]);
-    one_worker_s += wall[1];
-    ratios.push_back(wall[0] / wall[1]);
-    slowdowns.push_back(two_thread_slowdown());
-  }
-  if (ratios.empty()) return;
-  state.counters["j1_ms"] = benchmark::Counter(1000.0 * one_worker_s, benchmark::Counter::kAvgIterations);
-  state.counters["default_over_j1"] = median(ratios);
-  state.counters["two_thread_slowdown"] = median(slowdowns);
-}
-
-// The tool's default run on the whole batch, and two `-j 1` runs of it at
-// once, each on one half of the list (split_batch), in turn. Two processes
-// overlap as far as the machine lets two threads overlap, with nothing
-// shared: the default run should take no longer. The time is the default
-// run's; the counters give the two processes' wall time and the median of
-// the paired ratios default / two processes.
-void default_versus_two_processes(benchmark::State& state, std::string binary, std::filesystem::path dir) {
-  using clock = std::chrono::steady_clock;
-  const std::filesystem::path halves[2] = {dir.string() + "_half1", dir.string() + "_half2"};
-  const std::vector<std::string> default_run{binary};
-  const std::vector<std::string> one_worker{binary, "-j", "1"};
-  std::vector<double> ratios;
-  double two_processes_s = 0.0;
   bool swap = false;
   for (auto _ : state) {
     double wall[2] = {0.0, 0.0};
     for (int k = 0; k < 2; ++k) {
       const int which = swap ? 1 - k : k;
       const auto begin = clock::now();
-      bool ok = false;
-      if (which == 0) {
-        ok = run(default_run, dir) == 0;
-      } else {
-        const pid_t first = start(one_worker, halves[0]);
-        const pid_t second = start(one_worker, halves[1]);
-        const bool first_ok = finish(first) == 0;
-        ok = finish(second) == 0 && first_ok;
-      }
-      if (!ok) {
+      if (!(which == 0 ? measured() : reference())) {
         state.SkipWithError("the tool failed on the batch");
         return;
       }
@@ -232,10 +181,57 @@ void default_versus_two_processes(benchmark::State& state, std::string binary, s
     }
     swap = !swap;
     state.SetIterationTime(wall[0]);
-    two_processes_s += wall[1];
-    ratios.push_back(wall[0] / wall[1]);
+    paired(wall[0], wall[1]);
   }
-  if (ratios.empty()) return;
+}
+
+// The tool's default run (one worker per core) and its `-j 1` run, taking
+// turns, and after each pair the machine's two-thread slowdown. The
+// counters give the `-j 1` run's wall time, the median of the paired
+// ratios default / `-j 1` and the median slowdown while they were taken.
+void default_versus_one_worker(benchmark::State& state, std::string binary, std::filesystem::path dir) {
+  const std::vector<std::string> default_run{binary};
+  const std::vector<std::string> one_worker{binary, "-j", "1"};
+  std::vector<double> ratios, slowdowns;
+  double one_worker_s = 0.0;
+  take_turns(
+      state, [&] { return run(default_run, dir) == 0; }, [&] { return run(one_worker, dir) == 0; },
+      [&](double default_s, double j1_s) {
+        one_worker_s += j1_s;
+        ratios.push_back(default_s / j1_s);
+        slowdowns.push_back(two_thread_slowdown());
+      });
+  if (ratios.empty() || state.error_occurred()) return;
+  state.counters["j1_ms"] = benchmark::Counter(1000.0 * one_worker_s, benchmark::Counter::kAvgIterations);
+  state.counters["default_over_j1"] = median(ratios);
+  state.counters["two_thread_slowdown"] = median(slowdowns);
+}
+
+// The tool's default run on the whole batch, and two `-j 1` runs of it at
+// once, each on one half of the list (split_batch), taking turns. Two
+// processes overlap as far as the machine lets two threads overlap, with
+// nothing shared: the default run should take no longer. The counters give
+// the two processes' wall time and the median of the paired ratios
+// default / two processes.
+void default_versus_two_processes(benchmark::State& state, std::string binary, std::filesystem::path dir) {
+  const std::filesystem::path halves[2] = {dir.string() + "_half1", dir.string() + "_half2"};
+  const std::vector<std::string> default_run{binary};
+  const std::vector<std::string> one_worker{binary, "-j", "1"};
+  const auto both_halves = [&] {
+    const pid_t first = start(one_worker, halves[0]);
+    const pid_t second = start(one_worker, halves[1]);
+    const bool first_ok = finish(first) == 0;
+    return finish(second) == 0 && first_ok;
+  };
+  std::vector<double> ratios;
+  double two_processes_s = 0.0;
+  take_turns(
+      state, [&] { return run(default_run, dir) == 0; }, both_halves,
+      [&](double default_s, double halves_s) {
+        two_processes_s += halves_s;
+        ratios.push_back(default_s / halves_s);
+      });
+  if (ratios.empty() || state.error_occurred()) return;
   state.counters["two_processes_ms"] =
       benchmark::Counter(1000.0 * two_processes_s, benchmark::Counter::kAvgIterations);
   state.counters["default_over_two_processes"] = median(ratios);
