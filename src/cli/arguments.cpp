@@ -130,6 +130,14 @@ std::optional<int> count_value(std::string_view option, std::string_view text, s
   return value;
 }
 
+std::optional<std::string> folder_value(std::string_view option, std::string_view text, std::string& error) {
+  if (text.empty()) {
+    error = "option " + quoted(option) + " needs a folder name, not an empty one";
+    return std::nullopt;
+  }
+  return std::string(text);
+}
+
 std::optional<std::pair<double, double>> range_value(std::string_view option, std::string_view text,
                                                      std::string& error) {
   const auto colon = text.find(':');

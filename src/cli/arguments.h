@@ -56,6 +56,8 @@ std::optional<double> real_value(std::string_view option, std::string_view text,
 std::optional<double> positive_value(std::string_view option, std::string_view text, std::string& error);
 // Decimal digits only, 1 to the largest int.
 std::optional<int> count_value(std::string_view option, std::string_view text, std::string& error);
+// A folder's name: any text but an empty one.
+std::optional<std::string> folder_value(std::string_view option, std::string_view text, std::string& error);
 // "LO:HI", two numbers with LO < HI.
 std::optional<std::pair<double, double>> range_value(std::string_view option, std::string_view text,
                                                      std::string& error);

@@ -161,11 +161,9 @@ bool read_request(const cli::Arguments& a, Request& q, std::string& error) {
   q.plot = a.has("--plot");
   q.csv = a.has("--csv");
   if (const auto dir = a.value("--output")) {
-    if (dir->empty()) {
-      error = "option '--output' needs a folder name, not an empty one";
-      return false;
-    }
-    q.directory = *dir;
+    const auto folder = cli::folder_value("--output", *dir, error);
+    if (!folder) return false;
+    q.directory = *folder;
   }
   return true;
 }

@@ -154,11 +154,9 @@ bool read_settings(const cli::Arguments& a, Job& job, std::string& error) {
 bool read_job(const cli::Arguments& a, Job& job, std::string& error) {
   if (!read_settings(a, job, error)) return false;
   if (const auto dir = a.value("--output")) {
-    if (dir->empty()) {
-      error = "option '--output' needs a folder name, not an empty one";
-      return false;
-    }
-    job.directory = *dir;
+    const auto folder = cli::folder_value("--output", *dir, error);
+    if (!folder) return false;
+    job.directory = *folder;
   }
   for (const Exporter& e : exporters) {
     if (a.has(e.option)) job.exports.choose(e.option);
