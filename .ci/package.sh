@@ -34,10 +34,22 @@ for f in bin/ftsdegrade share/man/man1/ftsdegrade.1.gz "${docs[@]/#/share/doc/ft
   [ -f "$prefix/$f" ] || fail "install: $f missing"
 done
 [ -x "$prefix/bin/ftsdegrade" ] || fail "install: bin/ftsdegrade is not executable"
+# The page's program, beside the tool, when the build has it (cpp-httplib
+# found); the tool itself loads no HTTP, TLS or compression library and
+# carries its C++ run-time library.
+with_serve=no
+if [ -e "$dir/ftsdegrade-serve" ]; then
+  with_serve=yes
+  [ -x "$prefix/bin/ftsdegrade-serve" ] || fail "install: bin/ftsdegrade-serve missing"
+fi
+needed=$(ldd "$prefix/bin/ftsdegrade" 2>&1 || true)
+if grep -E -i 'httplib|ssl|crypto|libz\.|brotli|libstdc\+\+' <<<"$needed"; then
+  fail "ftsdegrade loads libraries it should not: $needed"
+fi
 compgen -G "$prefix/lib/libftsdegrade.so*" >/dev/null || fail "install: lib/libftsdegrade.so missing"
 # Beyond the tool and its documents: the library, its header, its CMake
 # package and the Python package, and nothing else.
-extra=$(cd "$prefix" && find . -type f -o -type l | sort | grep -v -x -e ./bin/ftsdegrade \
+extra=$(cd "$prefix" && find . -type f -o -type l | sort | grep -v -x -e ./bin/ftsdegrade -e ./bin/ftsdegrade-serve \
   -e ./share/man/man1/ftsdegrade.1.gz -e "./share/doc/ftsdegrade/README.md" \
   -e ./share/doc/ftsdegrade/copyright -e ./share/doc/ftsdegrade/changelog.Debian.gz \
   -e ./share/bash-completion/completions/ftsdegrade \
@@ -71,6 +83,10 @@ for f in usr/bin/ftsdegrade usr/share/man/man1/ftsdegrade.1.gz "${docs[@]/#/usr/
   [ -f "$unpacked/$f" ] || fail "deb: $f missing"
 done
 tool=$unpacked/usr/bin/ftsdegrade
+if [ $with_serve = yes ]; then
+  [ -x "$unpacked/usr/bin/ftsdegrade-serve" ] || fail "deb: usr/bin/ftsdegrade-serve missing"
+  "$tool" serve --help </dev/null | grep -q -- --allow-host || fail "deb: ftsdegrade serve does not start its program"
+fi
 
 echo "package: lintian"
 lintian_out=$(lintian --allow-root "$deb" 2>&1 || true)

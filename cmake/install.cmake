@@ -2,6 +2,7 @@
 #
 #   Linux and the like (under CMAKE_INSTALL_PREFIX):
 #     bin/ftsdegrade
+#     bin/ftsdegrade-serve (when built: the page's program)
 #     share/man/man1/ftsdegrade.1.gz
 #     share/doc/ftsdegrade/README.md, LICENSE, CHANGELOG.md, copyright
 #     share/bash-completion/completions/ftsdegrade
@@ -27,6 +28,10 @@ endif()
 
 if(TARGET ftsdegrade)
   install(TARGETS ftsdegrade RUNTIME DESTINATION ${FTSD_INSTALL_BIN_DIR})
+endif()
+# The page's program, which `ftsdegrade serve` finds beside the tool.
+if(TARGET ftsdegrade-serve)
+  install(TARGETS ftsdegrade-serve RUNTIME DESTINATION ${FTSD_INSTALL_BIN_DIR})
 endif()
 install(FILES ${FTSD_DOCUMENTS} DESTINATION ${FTSD_INSTALL_DOC_DIR})
 if(NOT WIN32)

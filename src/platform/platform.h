@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -179,9 +180,13 @@ void hold_stop_requests();
 int wait_for_stop_request();
 
 // Makes a new folder that only this user may enter, in the system's folder
-// for temporary files, its name starting with `prefix`; its full name, or
-// nothing when it could not be made.
+// for temporary files, named `prefix`, this process's id, '-' and a part of
+// its own; its full name, or nothing when it could not be made.
 std::optional<std::string> make_private_folder(std::string_view prefix);
+// Removes, with all they hold, the folders that make_private_folder(prefix)
+// made for processes that have ended (killed before they could remove them);
+// how many.
+int remove_abandoned_private_folders(std::string_view prefix);
 
 // A file's identity: the same for every path or link that names it.
 struct FileId {
@@ -192,6 +197,12 @@ struct FileId {
 // The identity of the file `name` names (links followed); none when no
 // file is found there.
 std::optional<FileId> file_id(std::string_view name);
+
+// Runs the tool's program `name` (".exe" added on Windows) from the folder
+// of the running program's file, with `args`: in place of this process where
+// the system can (it does not return then), else waiting for it and giving
+// its exit status. -1 when it could not be started.
+int run_program_beside(std::string_view name, std::span<const std::string_view> args);
 
 // The number of processors this process may run on (at least 1).
 int usable_cores();

@@ -12,6 +12,7 @@ namespace {
 constexpr cli::OptionSpec options[] = {
     {"--port", 'p', "N", "listen on port N (default 8750; 0 takes any free port)"},
     {"--host", 0, "H", "listen on address H (default 127.0.0.1, this machine only)"},
+    {"--allow-host", 0, "NAMES", "answer requests addressed to these host names too\n(comma-separated; '*' for any name)"},
     {"--open", 0, "", "open the page in the default browser"},
     {"--max-upload", 0, "MB", "refuse requests larger than MB megabytes with 413\n(default 32)"},
     {"--help", 'h', "", "show this help and exit"},
@@ -40,14 +41,23 @@ bool plain_host(std::string_view host) {
 }  // namespace
 
 std::string serve_help_text() {
-  return "usage: ftsdegrade serve [--port N] [--host H] [--open] [--max-upload MB]\n"
+  return "usage: ftsdegrade serve [--port N] [--host H] [--allow-host NAMES] [--open] [--max-upload MB]\n"
          "\n"
          "Serves the tool's page to a web browser on this machine: drop a reference and\n"
          "a measured spectrum, see the match, change the settings by hand and download\n"
          "the results. The page's address is the first line on standard output. The\n"
          "page and its API run the same code as the command line. Uploads are kept in\n"
-         "a private temporary folder, removed when the request is answered. Ctrl-C\n"
-         "(or SIGTERM) stops the server.\n"
+         "a private temporary folder, removed when the request is answered (and, after\n"
+         "a server was killed, at the next start). Ctrl-C (or SIGTERM) stops the\n"
+         "server within a few seconds: a call still at work by then is dropped.\n"
+         "\n"
+         "The server answers only requests addressed to itself: their Host must be the\n"
+         "address it listens on (on 0.0.0.0 or ::, any numeric address), localhost,\n"
+         "127.0.0.1 or [::1], with its port, or a name given with --allow-host, and a\n"
+         "browser's Origin must be that same address. Others get 403, so that no\n"
+         "other web site can use the page. A request's headers must arrive within 10\n"
+         "seconds, its body within 30 seconds more plus one per megabyte, with no\n"
+         "pause over 5 seconds; the page's files never wait for a running call.\n"
          "\n"
          "Options:\n" +
          cli::options_help(options) +
@@ -83,6 +93,20 @@ ServeParse parse_serve_options(std::span<const std::string_view> args) {
       return r;
     }
     o.host = *host;
+  }
+  if (const auto names = a.value("--allow-host")) {
+    std::string_view rest = *names;
+    while (true) {
+      const std::size_t comma = rest.find(',');
+      const std::string_view name = rest.substr(0, comma);
+      if (name != "*" && (!plain_host(name) || name.find(':') != std::string_view::npos)) {
+        r.error = "option '--allow-host' wants host names separated by commas, not " + cli::quoted(*names);
+        return r;
+      }
+      o.allowed_hosts.emplace_back(name);
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
   }
   o.open = a.has("--open");
   if (const auto mb = a.value("--max-upload")) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace serve {
 
@@ -14,6 +15,7 @@ struct ServeOptions {
   bool help = false;
   std::string host = "127.0.0.1";
   int port = 8750;  // 0: any free port
+  std::vector<std::string> allowed_hosts;  // --allow-host: names requests may be addressed to besides
   bool open = false;
   std::size_t max_upload = static_cast<std::size_t>(default_max_upload_mb) << 20;  // bytes per request
 };

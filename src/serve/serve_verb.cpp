@@ -1,5 +1,6 @@
 #include "serve/serve_verb.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,10 @@
 namespace serve {
 
 namespace {
+
+// The uploads' folder: "ftsdegrade-serve-<pid>-..." in the system's folder
+// for temporary files.
+constexpr std::string_view folder_prefix = "ftsdegrade-serve-";
 
 int refuse(console::ConsoleIo& io, const std::string& error) {
   io.write_err("ftsdegrade serve: " + error + "\nTry 'ftsdegrade serve --help'.\n");
@@ -41,14 +46,15 @@ int serve_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
     return 0;
   }
   platform::hold_stop_requests();
-  const std::optional<std::string> folder = platform::make_private_folder("ftsdegrade-serve-");
+  platform::remove_abandoned_private_folders(folder_prefix);
+  const std::optional<std::string> folder = platform::make_private_folder(folder_prefix);
   if (!folder) {
     io.write_err("ftsdegrade serve: cannot make a private folder for the uploads\n");
     return 1;
   }
   int status = 0;
   {
-    PageServer server(*folder, o.max_upload);
+    PageServer server(*folder, o.max_upload, o.allowed_hosts);
     const int port = server.bind(o.host, o.port);
     if (port < 0) {
       io.write_err("ftsdegrade serve: cannot listen on " + o.host + " port " + std::to_string(o.port) + "\n");
@@ -63,8 +69,15 @@ int serve_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
       std::thread serving([&server] { server.run(); });
       if (o.open) open_in_browser(url);
       platform::wait_for_stop_request();
-      server.stop();
+      const bool all_done = server.stop();
       serving.join();
+      if (!all_done) {
+        // A call still at work (a long fit) is not waited for: its files go
+        // with the folder, and the process ends under it.
+        std::error_code error;
+        std::filesystem::remove_all(*folder, error);
+        std::_Exit(0);
+      }
     }
   }
   std::error_code error;

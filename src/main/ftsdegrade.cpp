@@ -1,6 +1,8 @@
-// The program: the verb named by the first argument (app/verbs), or else
-// the parameter-file run (app/batch). What both share, from reading a
-// spectrum file to putting its results in place, is in app/files.
+// The tool: the verb named by the first argument (app/verbs), or else the
+// parameter-file run (app/batch). What both share, from reading a spectrum
+// file to putting its results in place, is in app/files. `serve`, the page
+// in the browser, is a program of its own (ftsdegrade_serve.cpp) started in
+// this one's place: the tool loads no HTTP library.
 #include <array>
 #include <filesystem>
 #include <string>
@@ -14,9 +16,6 @@
 #include "cli/command_line.h"
 #include "console/console_io.h"
 #include "platform/platform.h"
-#ifdef FTSD_WITH_SERVE
-#include "serve/serve_verb.h"
-#endif
 
 namespace {
 
@@ -30,6 +29,7 @@ int refuse(const std::string& what) {
 
 #ifdef FTSD_WITH_SERVE
 constexpr std::string_view serve_summary = "serve the tool's page to a web browser on this machine";
+constexpr std::string_view serve_program = "ftsdegrade-serve";
 #endif
 
 }  // namespace
@@ -40,8 +40,11 @@ int main(int argc, char** argv) {
   // The server takes the stop requests itself, to end cleanly.
   if (argc > 1 && std::string_view(argv[1]) == "serve") {
     const std::vector<std::string_view> args(argv + 2, argv + argc);
-    console::ProcessIo io;
-    return serve::serve_verb(args, io);
+    const int status = platform::run_program_beside(serve_program, args);
+    if (status >= 0) return status;
+    platform::write_stderr("ftsdegrade serve: cannot start " + std::string(serve_program) +
+                           ", which should be installed beside ftsdegrade\n");
+    return 1;
   }
 #endif
   platform::remove_temporaries_on_interrupt();
