@@ -32,7 +32,7 @@ _ftsdegrade() {
       options="-w --window -a --apodization -r --resolution --max-shift --no-shift --stretch
         --no-stretch --baseline-degree --model --path-length --json --plot --csv -o --output
         -h --help --" ;;
-    serve) options="-p --port --host --open --max-upload -h --help --" ;;
+    serve) options="-p --port --host --allow-host --open --max-upload -h --help --" ;;
     *) verb="" options=$batch ;;
   esac
   case $prev in
@@ -46,7 +46,7 @@ _ftsdegrade() {
       mapfile -t COMPREPLY < <(compgen -d -- "$cur")
       return ;;
     -r | --resolution | -s | --shift | -w | --window | --scale | --min-transmittance | -j | --jobs | \
-      --spacing | -p | --port | --host | --max-upload | --max-shift | --stretch | --baseline-degree | \
+      --spacing | -p | --port | --host | --allow-host | --max-upload | --max-shift | --stretch | --baseline-degree | \
       --path-length)
       return ;;
   esac
