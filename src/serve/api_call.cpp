@@ -132,6 +132,9 @@ std::string stored_extension(std::string_view client_name) {
   return ".spc";
 }
 
+// "reference" of "reference.spc"; the whole name without a dot.
+std::string stored_stem_of(const std::string& name) { return name.substr(0, name.rfind('.')); }
+
 std::string stem_of(const std::string& name) {
   const std::size_t dot = name.rfind('.');
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
@@ -178,8 +181,9 @@ struct Names {
 };
 
 // A failed verb's standard error as the reason shown: without the hint
-// lines that point to the command line's help.
-std::string reason_of(const std::string& err) {
+// lines that point to the command line's help; `fallback` when it said
+// nothing else.
+std::string reason_of(const std::string& err, std::string_view fallback) {
   std::string reason;
   std::size_t start = 0;
   while (start < err.size()) {
@@ -192,7 +196,7 @@ std::string reason_of(const std::string& err) {
     }
     start = end + 1;
   }
-  return reason.empty() ? "the request failed" : reason;
+  return reason.empty() ? std::string(fallback) : reason;
 }
 
 bool switched_on(std::string_view value) { return value == "1" || value == "true" || value == "on"; }
@@ -348,7 +352,14 @@ ApiReply result_file(const ApiCall& call, const VerbRule& rule, const FormatRule
     job.directory = out;
     job.exports.choose("--jcamp");
     console::TranscriptIo quiet;
-    if (app::run_job(job, quiet) != 0) return refusal(422, stored.names.apply(reason_of(quiet.out + quiet.err)));
+    if (app::run_job(job, quiet) != 0) {
+      // The run's own failure, not its transcript, with the client's names.
+      Names titles = stored.names;
+      for (std::size_t k = 0; k < stored.stored_names.size(); ++k)
+        titles.pairs.emplace_back(stored_stem_of(stored.stored_names[k]), stem_of(stored.shown[k]));
+      return refusal(422, "the JCAMP-DX copy could not be written: " +
+                              titles.apply(reason_of(quiet.err, "the run that writes it failed")));
+    }
   }
   if (!read_file(file, reply.body)) return refusal(500, "the result " + reply.download_name + " was not written");
   if (wanted.format == "job") {
@@ -384,9 +395,18 @@ ApiReply answer(const ApiCall& call, const std::string& folder) {
     const std::vector<std::string_view> views(command.begin(), command.end());
     console::TranscriptIo io;
     const int status = verb->run(views, io);
+    if (status == 1 && call.verb == "info" && io.out.starts_with('{')) {
+      // info reports a file it refuses as it reports any other: its JSON
+      // says "readable": false and gives the reader's reason ("refused").
+      ApiReply reply;
+      reply.body = stored.names.apply(io.out);
+      while (!reply.body.empty() && reply.body.back() == '\n') reply.body.pop_back();
+      return reply;
+    }
     if (status != 0) {
       // Exit 2: the options were wrong; 1: the files could not be used.
-      return refusal(status == 2 ? 400 : 422, stored.names.apply(reason_of(io.err)));
+      return refusal(status == 2 ? 400 : 422,
+                     stored.names.apply(reason_of(io.err, "ftsdegrade " + call.verb + " failed without a reason")));
     }
     if (request.wanted == nullptr) {
       ApiReply reply;

@@ -182,6 +182,14 @@ PageServer::PageServer(std::string folder, std::size_t max_upload, std::vector<s
       res.set_content(error_json(*refused), "application/json");
       return httplib::Server::HandlerResponse::Handled;
     }
+    if (req.has_header("Content-Length")) {
+      const std::string length = req.get_header_value("Content-Length");
+      if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos) {
+        res.status = 400;
+        res.set_content(error_json("the request's Content-Length is not a number of bytes"), "application/json");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+    }
     return httplib::Server::HandlerResponse::Unhandled;
   });
 

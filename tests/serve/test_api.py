@@ -7,6 +7,7 @@ import json
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import threading
 import time
@@ -144,6 +145,41 @@ def test_mistakes_get_4xx_with_the_command_lines_words(server, files, tmp_path):
     # The server is still there, and right.
     status, _, body = post(server.url + "api/info", {}, upload(files, "co_band.spc"))
     assert status == 200 and json.loads(body)["readable"] is True
+
+
+# Files the readers refuse, each for a reason of its own.
+REFUSED_FILES = [
+    ("picture.png", b"\x89PNG\r\n\x1a\n" + bytes(range(256))),
+    ("proton.jdx", b"##TITLE=proton\r\n##JCAMP-DX=4.24\r\n##DATA TYPE=NMR SPECTRUM\r\n##XUNITS=HZ\r\n"
+                   b"##YUNITS=ARBITRARY UNITS\r\n##NPOINTS=3\r\n##FIRSTX=0\r\n##LASTX=2\r\n##XFACTOR=1\r\n"
+                   b"##YFACTOR=1\r\n##XYDATA=(X++(Y..Y))\r\n0 1 2 3\r\n##END=\r\n"),
+    ("notes.txt", b"these are my notes, not a spectrum\n"),
+]
+
+
+@pytest.mark.parametrize("name,content", REFUSED_FILES)
+def test_info_on_a_refused_file_gives_the_readers_reason(server, tmp_path, name, content):
+    (tmp_path / name).write_bytes(content)
+    cli = tool(["info", name, "--json"], tmp_path)
+    assert cli.returncode == 1
+    status, _, body = post(server.url + "api/info", {}, [("file", name, content)])
+    assert status == 200, body
+    assert body.decode() == cli.stdout.decode().rstrip("\n")
+    answer = json.loads(body)
+    assert answer["readable"] is False and answer["refused"]
+
+
+def test_a_content_length_that_is_no_number_is_named_so(server):
+    host, port = server.url[len("http://"):].rstrip("/").rsplit(":", 1)
+    for length in ["-5", "12abc", "1e3"]:
+        with socket.create_connection((host, int(port)), timeout=10) as s:
+            s.sendall(f"POST /api/info HTTP/1.1\r\nHost: {host}:{port}\r\nContent-Length: {length}\r\n"
+                      "Connection: close\r\n\r\n".encode())
+            data = b""
+            while chunk := s.recv(65536):
+                data += chunk
+        assert data.startswith(b"HTTP/1.1 400 "), (length, data)
+        assert b"Content-Length is not a number of bytes" in data, length
 
 
 @pytest.mark.parametrize("path", ["/api/", "/api/match", "/../../etc/passwd", "/page.js/", "/nothing",
