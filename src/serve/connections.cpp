@@ -74,8 +74,10 @@ bool Connections::stop(std::chrono::milliseconds grace) {
     if (c.phase != Phase::answering) drop(c);
   const auto all_done = [&] { return open_.empty() && starting_ == 0; };
   if (closed_.wait_for(lock, grace, all_done)) return true;
+  // Those still at work past the grace period are computing; the wait is
+  // for any that was only writing its answer.
   for (Connection& c : open_) drop(c);
-  return closed_.wait_for(lock, grace, all_done);
+  return closed_.wait_for(lock, std::chrono::milliseconds(500), all_done);
 }
 
 }  // namespace serve

@@ -70,7 +70,7 @@ class Connections {
 
   // Drops every connection not being answered and refuses new ones; waits
   // up to `grace` for those being answered, then drops them too and waits
-  // up to `grace` again. Whether every connection's thread is done with
+  // half a second more. Whether every connection's thread is done with
   // this object.
   bool stop(std::chrono::milliseconds grace);
 

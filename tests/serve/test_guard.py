@@ -144,6 +144,46 @@ def test_slow_clients_hold_neither_the_page_nor_the_stop(tmp_path):
         s.stop()
 
 
+def test_a_stop_does_not_wait_for_a_long_fit(tmp_path):
+    np = pytest.importorskip("numpy")
+    # 126,000 points of 300 lines: a match over every apodization takes many
+    # seconds.
+    rng = np.random.default_rng(1)
+    x = np.arange(600.0, 4380.0, 0.03)
+    y = np.zeros_like(x)
+    for centre in rng.uniform(700, 4300, 300):
+        y += 0.5 / (1 + ((x - centre) / 0.2) ** 2)
+    as_csv = lambda a, b: "".join(f"{u:.5f},{v:.6f}\n" for u, v in zip(a, b)).encode()
+    uploads = [("reference", "lines.csv", as_csv(x, y)),
+               ("measured", "measured.csv", as_csv(x[::40], y[::40] + rng.normal(0, 0.01, y[::40].size)))]
+    s = start_server(tmp_path / "tmp")
+    body, content_type = multipart({}, uploads)
+    host = s.url[7:].rstrip("/")
+
+    def call():
+        try:
+            raw_request(s.url, "POST", "/api/match", {"Host": host, "Content-Type": content_type}, body, timeout=60)
+        except (OSError, IndexError):
+            pass  # dropped: the server stopped before the fit ended
+
+    caller = threading.Thread(target=call, daemon=True)
+    try:
+        caller.start()
+        folder = next(s.tmp.iterdir())
+        deadline = time.monotonic() + 20
+        while not any(folder.iterdir()) and time.monotonic() < deadline:
+            time.sleep(0.05)  # until the call has its folder: the fit runs
+        assert any(folder.iterdir())
+        begun = time.monotonic()
+        s.process.send_signal(signal.SIGTERM)
+        assert s.process.wait(timeout=5) == 0
+        assert time.monotonic() - begun < 5
+        assert s.process.stderr.read() == b""
+        assert list(s.tmp.iterdir()) == []
+    finally:
+        s.stop()
+
+
 def test_a_stalled_request_is_dropped_at_its_deadline(tmp_path):
     s = start_server(tmp_path / "tmp")
     host, port = s.url[len("http://"):].rstrip("/").rsplit(":", 1)
