@@ -58,12 +58,14 @@ tests=$SECONDS
 "${launch[@]}" "$dir/tests/transform_tests" --gtest_filter='Fft.SharedStorage*' --gtest_brief=1 </dev/null || status=$?
 "${launch[@]}" "$dir/tests/app_tests" --gtest_filter='FileReleaser.*' --gtest_brief=1 </dev/null || status=$?
 "${launch[@]}" "$dir/tests/e2e_tests" --gtest_filter='OrderedCommit.*:FullDisk.*' --gtest_brief=1 </dev/null || status=$?
-# The page's server runs the verbs side by side: sixteen requests at once,
-# and a stop while a match runs.
+# The page's server (its own program, ftsdegrade-serve) runs the verbs side
+# by side: sixteen requests at once, a stop while a match runs, slow clients
+# beside the page's files and a stop under a long fit.
 if "$dir/ftsdegrade" --help 2>/dev/null | grep -q '^  serve '; then
+  cmake --build "$dir" -j2 --target ftsdegrade-serve
   FTSD_TOOL="$root/$dir/ftsdegrade" FTSD_MAKE_EXAMPLE="$root/$dir/examples/make_example" FTSD_TEST_DATA="$root/tests/data" \
     "${launch[@]}" /usr/bin/python3 -m pytest -q -p no:cacheprovider "$root/tests/serve/test_api.py" \
-    -k "sixteen or stop_request" </dev/null || status=$?
+    "$root/tests/serve/test_guard.py" -k "sixteen or stop_request or slow_clients or long_fit" </dev/null || status=$?
 fi
 
 # A test that passes still must have started the tool under ThreadSanitizer
