@@ -304,7 +304,8 @@ double residual_figures(const Evaluator& ev, const FittedPoints& points, const s
 
 // The standard errors of every fitted parameter at the optimum, from the
 // model's derivatives there (`slopes`: its slope in wavenumber) and the
-// residual's sum of squares `ss`.
+// residual's sum of squares `ss`. A derivative whose moved reduction fails
+// is NaN, and so are the errors it touches: they cannot be determined.
 void fill_standard_errors(Evaluator& ev, const FittedPoints& points, const InstrumentRanges& ranges,
                           const std::vector<double>& m0, const std::vector<double>& slopes, double ss,
                           InstrumentFit& fit) {
@@ -346,9 +347,9 @@ void fill_standard_errors(Evaluator& ev, const FittedPoints& points, const Instr
       std::vector<double> a = amounts;
       const double step = amount_step * std::max(std::fabs(a[j]), 1e-2);
       a[j] += step;
-      if (!ev.model(a, r, fit.apodization, fit.shift, fit.stretch, moved)) moved = m0;
+      const bool moved_ok = ev.model(a, r, fit.apodization, fit.shift, fit.stretch, moved);
       jac[j].resize(n);
-      for (std::size_t i = 0; i < n; ++i) jac[j][i] = (moved[i] - m0[i]) / step;
+      for (std::size_t i = 0; i < n; ++i) jac[j][i] = moved_ok ? (moved[i] - m0[i]) / step : nan;
       columns.emplace_back(jac[j]);
       errors.push_back(&fit.amount_errors[j]);
     }
@@ -387,7 +388,10 @@ void refine_in_absorbance(CommonGrid& grid, const FittedPoints& points,
 
   // Residual figures and standard errors at the optimum.
   std::vector<double> m0, slopes;
-  ev.model(fit.amounts, fit.resolution, fit.apodization, fit.shift, fit.stretch, m0, &slopes);
+  if (!ev.model(fit.amounts, fit.resolution, fit.apodization, fit.shift, fit.stretch, m0, &slopes)) {
+    fit.failure = reduction_failed;
+    return;
+  }
   ss = residual_figures(ev, points, m0, fit);
   fill_standard_errors(ev, points, ranges, m0, slopes, ss, fit);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/errors.h"
 #include "core/fp_guard.h"
@@ -62,6 +63,9 @@ core::TransformPlan plan_transforms(const Settings& p, double input_spacing, cor
 
 Reduced reduce_spectrum(const Settings& p, core::Spectrum& input, Workspace& ws,
                         core::Events& events, std::string_view input_name) {
+  const transform::ApodizationFunction apodization = transform::apodization_function(p.apodization);
+  if (apodization == nullptr)
+    throw core::ArgumentError("Unknown apodization code " + std::to_string(p.apodization));
   core::fpclear();
   to_transmittance(p, input);
   Reduced r;
@@ -71,14 +75,11 @@ Reduced reduce_spectrum(const Settings& p, core::Spectrum& input, Workspace& ws,
       static_cast<std::size_t>(std::max(r.plan.forward_points, r.plan.backward_points)),
       static_cast<std::size_t>(r.plan.backward_points));
   r.offset = lay_grid(input, r.plan, ws.work());
-  if (const transform::ApodizationFunction apodization =
-          transform::apodization_function(p.apodization)) {
-    const double apodization_length = 1.0 / p.resolution;
-    core::fpcheck();
-    transform::convolve_in_place(apodization_length, p.shift, apodization, r.plan, ws.work(),
-                                 ws.twiddles(), ws.xout(), ws.yout());
-    core::fpcheck();
-  }
+  const double apodization_length = 1.0 / p.resolution;
+  core::fpcheck();
+  transform::convolve_in_place(apodization_length, p.shift, apodization, r.plan, ws.work(),
+                               ws.twiddles(), ws.xout(), ws.yout());
+  core::fpcheck();
   // The batch labels still carry the grid offset, which the selection takes
   // off; the values' own wavenumbers include it already.
   double label_offset = r.offset;

@@ -31,8 +31,9 @@ struct Reduced {
 // workspace until its next use. Notes go to `events`; failures throw
 // core::Error (naming `input_name`): CapacityError for transforms longer
 // than the storage, RangeError for points off the grid, no absorbance or
-// fewer than two output points, MathError for floating-point failures. The floating-point flags are cleared
-// on entry.
+// fewer than two output points, MathError for floating-point failures,
+// ArgumentError for an unknown apodization code (before the input is
+// touched). The floating-point flags are cleared on entry.
 Reduced reduce_spectrum(const Settings& p, core::Spectrum& input, Workspace& ws,
                         core::Events& events, std::string_view input_name);
 

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <string>
 
+#include "core/errors.h"
 #include "transform/fft.h"
 
 namespace transform {
@@ -14,11 +16,20 @@ namespace {
 // 2 pi as the pipeline holds it.
 constexpr double two_pi = 6.283185307179586;
 
-// True when n = 2^log_n lies within 1 .. limit.
-bool length_fits(std::int32_t n, std::int32_t log_n, std::size_t limit) {
-  if (log_n < 0 || log_n > 30) return false;
-  if (n < 1 || static_cast<std::size_t>(n) > limit) return false;
-  return n == (std::int32_t{1} << log_n);
+// Refuses a transform of n = 2^log_n points that is not a power of two
+// within 1 .. limit (the storage given), or a missing apodization.
+void require_length(std::int32_t n, std::int32_t log_n, std::size_t limit, const char* which) {
+  const bool fits = log_n >= 0 && log_n <= 30 && n >= 1 && static_cast<std::size_t>(n) <= limit &&
+                    n == (std::int32_t{1} << log_n);
+  if (!fits) {
+    throw core::ArgumentError(std::string("The ") + which + " transform's length " + std::to_string(n) +
+                              " is not 2^" + std::to_string(log_n) + " within the " +
+                              std::to_string(limit) + " points of its storage");
+  }
+}
+
+void require_apodization(ApodizationFunction apodization) {
+  if (apodization == nullptr) throw core::ArgumentError("No apodization function to convolve with");
 }
 
 // The interferogram; element k (counted from 1) is at index k - 1.
@@ -121,11 +132,9 @@ void convolve_in_place(double path_limit, double shift, ApodizationFunction apod
                        FftTwiddles& twiddles, std::span<double> xout, std::span<double> yout) {
   const std::int32_t nfwd = plan.forward_points;
   const std::int32_t nbwd = plan.backward_points;
-  if (apodization == nullptr) return;
-  if (!length_fits(nfwd, plan.forward_log2, work.size())) return;
-  if (!length_fits(nbwd, plan.backward_log2, std::min({work.size(), xout.size(), yout.size()}))) {
-    return;
-  }
+  require_apodization(apodization);
+  require_length(nfwd, plan.forward_log2, work.size(), "forward");
+  require_length(nbwd, plan.backward_log2, std::min({work.size(), xout.size(), yout.size()}), "backward");
 
   fft(work.data(), plan.forward_log2, nfwd, +1, twiddles);
   convolve_transformed(path_limit, shift, apodization, plan, work, twiddles, xout, yout);
@@ -137,11 +146,9 @@ void convolve_transformed(double path_limit, double shift, ApodizationFunction a
   const double phase_rate = -two_pi * shift;
   const std::int32_t nfwd = plan.forward_points;
   const std::int32_t nbwd = plan.backward_points;
-  if (apodization == nullptr) return;
-  if (!length_fits(nfwd, plan.forward_log2, work.size())) return;
-  if (!length_fits(nbwd, plan.backward_log2, std::min({work.size(), xout.size(), yout.size()}))) {
-    return;
-  }
+  require_apodization(apodization);
+  require_length(nfwd, plan.forward_log2, work.size(), "forward");
+  require_length(nbwd, plan.backward_log2, std::min({work.size(), xout.size(), yout.size()}), "backward");
 
   std::complex<double>* const data = work.data();
   const Interferogram element(data);
@@ -170,7 +177,7 @@ void convolve(double path_limit, double shift, ApodizationFunction apodization,
               std::span<std::complex<double>> work, FftTwiddles& twiddles, std::span<double> xout,
               std::span<double> yout) {
   const std::int32_t nfwd = plan.forward_points;
-  if (!length_fits(nfwd, plan.forward_log2, std::min(work.size(), yu.size()))) return;
+  require_length(nfwd, plan.forward_log2, std::min(work.size(), yu.size()), "forward");
   for (std::int32_t i = 0; i < nfwd; ++i) {
     work[static_cast<std::size_t>(i)] = {yu[static_cast<std::size_t>(i)], 0.0};
   }

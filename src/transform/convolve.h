@@ -22,7 +22,8 @@ using core::TransformPlan;
 // (cm-1). `work` holds the interferogram (at least max(forward_points,
 // backward_points) values) and `twiddles` the transform's factor lists. A
 // plan whose point counts are not 2^forward_log2 and 2^backward_log2, or
-// exceed the spans, writes nothing.
+// exceed the spans, and a null apodization throw core::ArgumentError before
+// anything is written.
 void convolve(double path_limit, double shift, ApodizationFunction apodization,
               std::span<const double> yu, const TransformPlan& plan,
               std::span<std::complex<double>> work, FftTwiddles& twiddles, std::span<double> xout,

@@ -3,8 +3,10 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 
+#include "core/errors.h"
 #include "transform/fft_kernels.h"
 #include "transform/fft_paths.h"
 
@@ -165,7 +167,10 @@ FftPath fft_default_path() {
 
 void fft_on_path(FftPath path, std::complex<double>* data, std::int32_t m, std::int32_t n,
                  std::int32_t isign, FftTwiddles& twiddles) {
-  if (m < 0 || m > 30 || n != (std::int32_t{1} << m)) return;
+  if (m < 0 || m > 30 || n != (std::int32_t{1} << m)) {
+    throw core::ArgumentError("A transform of " + std::to_string(n) + " points with m = " + std::to_string(m) +
+                              ": the length must be 2^m, m from 0 to 30");
+  }
   // Array-oriented access to std::complex: real part, then imaginary part.
   double* a = reinterpret_cast<double*>(data);
   const std::int64_t le1_max = std::int64_t{1} << (m - 1 > 0 ? m - 1 : 0);

@@ -59,8 +59,8 @@ class FftTwiddles {
 // (SIMD, chosen from what the processor offers) and in a cache-friendlier
 // order. Allocation-free; reentrant with one FftTwiddles per thread.
 //
-// A call whose n is not 2^m, or whose m lies outside 0..30, leaves the array
-// unchanged.
+// A call whose n is not 2^m, or whose m lies outside 0..30, throws
+// core::ArgumentError and leaves the array unchanged.
 void fft(std::complex<double>* a, std::int32_t m, std::int32_t n, std::int32_t isign,
          FftTwiddles& twiddles);
 

@@ -3,10 +3,12 @@
 // engine's failures and notes come out of the one entry point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/events.h"
 #include "console/failure.h"
 #include "core/report_numbers.h"
@@ -161,6 +163,21 @@ TEST(WholeReduction, FailuresOfEachStage) {
   }
   // After all of these a good reduction runs clean.
   EXPECT_FALSE(reduce_it(flat, 1900.0, 0.0603, 0.0).a.empty());
+}
+
+// An apodization code outside the table is refused before anything is
+// computed: the input is left as it was.
+TEST(WholeReduction, AnUnknownApodizationIsRefused) {
+  const std::vector<double> flat(6634, 0.37);
+  for (const std::int32_t code : {-1, 7, 1000}) {
+    reduce::Settings p = settings();
+    p.apodization = code;
+    core::Spectrum& s = load(flat, 1900.0, 0.0603);
+    const std::vector<double> before(s.y.begin(), s.y.begin() + s.npts);
+    Counted events;
+    EXPECT_THROW(reduce::reduce_spectrum(p, s, workspace(), events, "mem.spc"), core::ArgumentError) << code;
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), s.y.begin())) << code;
+  }
 }
 
 TEST(PlanTransforms, CapacityStopWaitsForEnter) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "transform/convolve.h"
 #include "core/capacity.h"
 #include "transform/apodization.h"
@@ -196,8 +197,9 @@ TEST(Convolve, WindowAndShiftActOnEachPathDifference) {
   }
 }
 
-// Plans the caller should never pass leave every output untouched.
-TEST(Convolve, RefusedPlansWriteNothing) {
+// Plans the caller should never pass are refused loudly and leave every
+// output untouched.
+TEST(Convolve, RefusedPlansThrowAndWriteNothing) {
   const std::vector<double> yu(300000, 0.5);
   struct Case {
     const char* what;
@@ -239,8 +241,11 @@ TEST(Convolve, RefusedPlansWriteNothing) {
     std::span<double> xo = work_case ? std::span<double>(xout_full) : std::span<double>(xout);
     std::span<double> yo = work_case ? std::span<double>(yout_full) : std::span<double>(yout);
     const std::size_t wsize = work_case ? c.out_size : work_size;
-    transform::convolve(1.0, 0.0, c.window, std::span<const double>(yu.data(), c.yu_size), c.plan,
-                        std::span<std::complex<double>>(work.data(), wsize), twiddles, xo, yo);
+    EXPECT_THROW(transform::convolve(1.0, 0.0, c.window, std::span<const double>(yu.data(), c.yu_size),
+                                     c.plan, std::span<std::complex<double>>(work.data(), wsize), twiddles,
+                                     xo, yo),
+                 core::ArgumentError)
+        << c.what;
     EXPECT_TRUE(std::all_of(xout_full.begin(), xout_full.end(), [](double v) { return v == sentinel; })) << c.what;
     EXPECT_TRUE(std::all_of(yout_full.begin(), yout_full.end(), [](double v) { return v == sentinel; })) << c.what;
     EXPECT_TRUE(std::all_of(xout.begin(), xout.end(), [](double v) { return v == sentinel; })) << c.what;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/errors.h"
 #include "transform/fft.h"
 #include "transform/fft_paths.h"
 #include "support/fft_reference.h"
@@ -300,16 +301,24 @@ TEST(Fft, BitIdenticalUnderOtherRoundingModesAndSigns) {
   }
 }
 
-TEST(Fft, InconsistentLengthLeavesTheArrayAlone) {
+// A length that is not 2^m, or an m out of range, is refused loudly before
+// the array is touched, on every path.
+TEST(Fft, InconsistentLengthThrowsAndLeavesTheArrayAlone) {
   const std::vector<Complex> input = random_sequence(64, 9);
   struct Bad {
     std::int32_t m;
     std::int32_t n;
   };
   for (const Bad& bad : {Bad{3, 6}, Bad{2, 8}, Bad{-1, 1}, Bad{31, 64}, Bad{0, 0}, Bad{4, -16}}) {
+    for (const transform::FftPath path : transform::fft_all_paths) {
+      std::vector<Complex> a = input;
+      EXPECT_THROW(transform::fft_on_path(path, a.data(), bad.m, bad.n, +1, tw), core::ArgumentError)
+          << "m=" << bad.m << " n=" << bad.n;
+      EXPECT_EQ(a, input) << "m=" << bad.m << " n=" << bad.n;
+    }
     std::vector<Complex> a = input;
-    transform::fft(a.data(), bad.m, bad.n, +1, tw);
-    EXPECT_EQ(a, input) << "m=" << bad.m << " n=" << bad.n;
+    EXPECT_THROW(transform::fft(a.data(), bad.m, bad.n, +1, tw), core::ArgumentError);
+    EXPECT_EQ(a, input);
   }
 }
 
