@@ -194,6 +194,18 @@ void InFile::close() {
   }
 }
 
+int progress_delay_ms() {
+  constexpr int delay = 1000;
+#ifdef FTSD_WRITE_FAULTS
+  if (const char* v = std::getenv("FTSD_PROGRESS_AFTER_MS")) {
+    char* end = nullptr;
+    const long ms = std::strtol(v, &end, 10);
+    if (end != v && *end == '\0' && ms >= 0 && ms <= 60000) return static_cast<int>(ms);
+  }
+#endif
+  return delay;
+}
+
 int usable_cores() {
 #ifdef _WIN32
   DWORD_PTR process_mask = 0;

@@ -207,6 +207,11 @@ int run_program_beside(std::string_view name, std::span<const std::string_view> 
 // The number of processors this process may run on (at least 1).
 int usable_cores();
 
+// How long a job runs before its progress line shows, milliseconds: 1000;
+// in the test build (FTSD_WRITE_FAULTS) FTSD_PROGRESS_AFTER_MS sets another
+// (0 up to 60000), so that a test need not wait for a slow job.
+int progress_delay_ms();
+
 struct LocalTime {
   int year, month, day, hour, minute;
 };

@@ -21,13 +21,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs the tool with `args` in `dir` with all three standard streams on a
+// Runs `command` with `args` in `dir` with all three standard streams on a
 // new pseudo-terminal; `screen` gets what it shows. Returns the exit status.
-int run_on_terminal(const std::string& dir, const std::vector<std::string>& args, std::string& screen) {
+int run_on_terminal(std::vector<std::string> command, const std::string& dir,
+                    const std::vector<std::string>& args, std::string& screen) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return -1;
   const std::string slave_name = ::ptsname(master);
-  std::vector<std::string> command = e2e::tool_command();
   command.insert(command.end(), args.begin(), args.end());
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -71,13 +71,13 @@ int run_on_terminal(const std::string& dir, const std::vector<std::string>& args
   return -1;
 }
 
-// A job of many fine spectra (links to one file), seconds long on one worker.
-constexpr int files = 250;
+// A job of several spectra (links to one file).
+constexpr int files = 12;
 
-std::vector<std::string> long_job(const std::string& dir) {
+std::vector<std::string> job(const std::string& dir) {
   std::vector<std::string> args{"reduce", "-j", "1", "-r", "0.05", "-o", "out"};
   e2e::Band band;
-  band.npts = 120000;
+  band.npts = 20000;
   band.spacing = 0.002;
   e2e::write_file(dir + "/band.spc", e2e::band_file(band));
   for (int i = 0; i < files; ++i) {
@@ -90,28 +90,32 @@ std::vector<std::string> long_job(const std::string& dir) {
   return args;
 }
 
+// The test build's tool shows the line from the first file on
+// (FTSD_PROGRESS_AFTER_MS=0), so the job's speed does not decide what is
+// tested; the release tool's one-second delay is the same code's default.
 TEST(ReduceProgress, ShownOnATerminalAndNeverThroughAPipe) {
+  const std::string tool = e2e::fault_binary();
+  if (tool.empty()) GTEST_SKIP() << "no test build of the tool";
   if (const char* launcher = std::getenv("FTSD_LAUNCHER"); launcher && *launcher) {
     GTEST_SKIP() << "the tool runs through " << launcher;
   }
+  ASSERT_EQ(::setenv("FTSD_PROGRESS_AFTER_MS", "0", 1), 0);
   const std::string dir = e2e::make_temp_dir("verb-progress");
-  const std::vector<std::string> args = long_job(dir);
+  const std::vector<std::string> args = job(dir);
 
-  const auto start = std::chrono::steady_clock::now();
-  const e2e::RunResult piped = e2e::run_tool(dir, args, "");
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const e2e::RunResult piped = e2e::run_tool_failing("none", dir, args, "");
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.err, "");
-  if (seconds < 1.5) GTEST_SKIP() << "the job took " << seconds << " s: too short to show progress";
 
   std::string screen;
-  EXPECT_EQ(run_on_terminal(dir, args, screen), 0) << screen;
+  EXPECT_EQ(run_on_terminal({tool}, dir, args, screen), 0) << screen;
+  ::unsetenv("FTSD_PROGRESS_AFTER_MS");
   EXPECT_NE(screen.find("\rftsdegrade: "), std::string::npos) << screen.substr(0, 2000);
-  EXPECT_NE(screen.find("/250 files, about "), std::string::npos) << screen.substr(0, 2000);
+  EXPECT_NE(screen.find("/12 files, about "), std::string::npos) << screen.substr(0, 2000);
   EXPECT_NE(screen.find(" s left"), std::string::npos) << screen;
   // Every file's line still appears, and the last one is not run into by
   // the progress line.
-  EXPECT_NE(screen.find("s249.spc: "), std::string::npos);
+  EXPECT_NE(screen.find("s11.spc: "), std::string::npos);
   fs::remove_all(dir);
 }
 

@@ -2,15 +2,13 @@
 
 #include <cmath>
 
+#include "platform/platform.h"
 
 namespace app {
 
-namespace {
-constexpr auto delay = std::chrono::seconds(1);
-}
-
 ProgressLine::ProgressLine(console::ConsoleIo& io, int total, bool enabled)
-    : io_(io), total_(total), enabled_(enabled && io.error_is_terminal()), start_(Clock::now()) {}
+    : io_(io), total_(total), enabled_(enabled && io.error_is_terminal()),
+      delay_(std::chrono::milliseconds(platform::progress_delay_ms())), start_(Clock::now()) {}
 
 std::string progress_text(int done, int total, double elapsed_seconds) {
   std::string text = std::to_string(done) + "/" + std::to_string(total) + " files";
@@ -24,7 +22,7 @@ std::string progress_text(int done, int total, double elapsed_seconds) {
 void ProgressLine::update(int done) {
   if (!enabled_) return;
   const auto elapsed = Clock::now() - start_;
-  if (elapsed < delay || done >= total_) return;
+  if (elapsed < delay_ || done >= total_) return;
   const std::string text =
       "ftsdegrade: " + progress_text(done, total_, std::chrono::duration<double>(elapsed).count());
   std::string line = "\r" + text;

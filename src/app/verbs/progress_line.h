@@ -28,6 +28,7 @@ class ProgressLine {
   console::ConsoleIo& io_;
   int total_;
   bool enabled_;
+  Clock::duration delay_;  // before the line first shows
   Clock::time_point start_;
   std::size_t shown_ = 0;  // characters of the line on the screen
 };
