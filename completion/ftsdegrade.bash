@@ -25,11 +25,11 @@ _ftsdegrade() {
     line-shape)
       options="-r --resolution -a --apodization --spacing --csv --plot -h --help --" ;;
     match)
-      options="--window --apodization --resolution --max-shift --no-shift --stretch --no-stretch
-        --baseline-degree --model --no-scale --no-baseline -o --plot --csv
-        --json" ;;
+      options="-w --window -a --apodization -r --resolution --shift --max-shift --no-shift --stretch
+        --no-stretch --baseline-degree --model --no-scale --no-baseline --json --plot --csv -o --output
+        -h --help --" ;;
     quantify)
-      options="-w --window -a --apodization -r --resolution --max-shift --no-shift --stretch
+      options="-w --window -a --apodization -r --resolution --shift --max-shift --no-shift --stretch
         --no-stretch --baseline-degree --model --path-length --json --plot --csv -o --output
         -h --help --" ;;
     serve) options="-p --port --host --allow-host --open --max-upload -h --help --" ;;

@@ -25,6 +25,13 @@ std::optional<std::string> Arguments::value(std::string_view name) const {
   return last;
 }
 
+int Arguments::last_position(std::string_view name) const {
+  int last = -1;
+  for (std::size_t i = 0; i < given_.size(); ++i)
+    if (given_[i].name == name) last = static_cast<int>(i);
+  return last;
+}
+
 namespace {
 
 const OptionSpec* find_long(std::span<const OptionSpec> options, std::string_view name) {

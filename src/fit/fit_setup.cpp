@@ -18,9 +18,6 @@ namespace {
 
 // Fewest measured points a fit accepts.
 constexpr std::size_t min_points = 16;
-// The largest stretch either way accepted at all: beyond it the model's
-// scale is no longer a calibration error.
-constexpr double largest_stretch = 0.1;
 
 std::string number(double v) {
   char text[64];

@@ -15,6 +15,9 @@ namespace fit {
 // Largest stretch searched by default either way: calibration errors of
 // real instruments' wavenumber scales stay well inside half a percent.
 inline constexpr double default_stretch = 5e-3;
+// The largest stretch either way accepted at all: beyond it the model's
+// scale is no longer a calibration error.
+inline constexpr double largest_stretch = 0.1;
 // The default shift range, in finest resolutions searched: a few
 // resolutions, so that a shift of a line width or two is found while a
 // neighbouring line's position is not reached for.

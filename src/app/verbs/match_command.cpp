@@ -74,7 +74,7 @@ std::string table(const fit::MatchResult& r, const cli::MatchArguments& o) {
       continue;
     }
     row.push_back(resolution_cell(w));
-    std::string sh = with_error(w.shift, w.shift_error, !o.shift);
+    std::string sh = with_error(w.shift, w.shift_error, !o.fit.fit_shift);
     if (w.shift_at_bound) sh += " [bound]";
     row.push_back(sh);
     if (stretch) {
@@ -84,8 +84,8 @@ std::string table(const fit::MatchResult& r, const cli::MatchArguments& o) {
       if (w.stretch_at_bound) st += " [bound]";
       row.push_back(st);
     }
-    row.push_back(with_error(w.scale, w.scale_error, !o.scale));
-    row.push_back(with_error(w.baseline, w.baseline_error, !o.baseline));
+    row.push_back(with_error(w.scale, w.scale_error, !o.fit.fit_scale));
+    row.push_back(with_error(w.baseline, w.baseline_error, o.fit.baseline_degree < 0));
     row.push_back(formatted("%.3e", w.rms));
     row.push_back(formatted("%.6f", w.r_squared));
     row.push_back(i == r.best ? "best" : "");
@@ -222,36 +222,6 @@ int fail(console::ConsoleIo& io, const std::string& what) {
   return 1;
 }
 
-// The fit's options from the command line's; nothing when the apodization
-// is unknown.
-std::optional<fit::MatchOptions> fit_options(const cli::MatchArguments& o) {
-  fit::MatchOptions m;
-  if (o.window) {
-    m.window_low = o.window_low;
-    m.window_high = o.window_high;
-  }
-  if (!is_all(o.apodization)) {
-    m.apodization = transform::apodization_from_text(o.apodization);
-    if (m.apodization < 0) return std::nullopt;
-  }
-  if (o.resolution) {
-    m.resolution_min = o.resolution_min;
-    m.resolution_max = o.resolution_max;
-  }
-  m.fit_shift = o.shift;
-  if (o.max_shift > 0.0) m.max_shift = o.max_shift;
-  m.fit_stretch = o.stretch;
-  if (o.stretch_range) {
-    m.stretch_min = o.stretch_min;
-    m.stretch_max = o.stretch_max;
-  }
-  m.fit_scale = o.scale;
-  if (o.baseline_degree >= 0) m.baseline_degree = o.baseline_degree;
-  if (!o.baseline) m.baseline_degree = -1;
-  m.model = o.linear ? fit::Model::linear : fit::Model::absorbance;
-  return m;
-}
-
 // What the match prints: the spectra, what was searched, the table, the
 // best fit and the verdict.
 std::string report(const cli::MatchArguments& o, const LoadedSpectrum& ref, const LoadedSpectrum& meas,
@@ -267,7 +237,7 @@ std::string report(const cli::MatchArguments& o, const LoadedSpectrum& ref, cons
                                        : "a polynomial of degree " + std::to_string(r.baseline_degree) +
                                              " (its value at the window's centre below)";
   out += searched_line(searched_ranges(r)) + "\nModel:     measured = " +
-         (o.linear ? std::string("scale * reduced reference")
+         (o.fit.model == fit::Model::linear ? std::string("scale * reduced reference")
                    : std::string("-log10(reduction of 10^(-scale * reference))")) +
          " + baseline, at measured wavenumber (1 + stretch) * reference's + shift; baseline " + baseline +
          "\n\n";
@@ -442,8 +412,6 @@ class MatchFiles {
 
 int run_match(const cli::MatchArguments& o, console::ConsoleIo& io) {
   try {
-    const std::optional<fit::MatchOptions> m = fit_options(o);
-    if (!m) return fail(io, "unknown apodization " + o.apodization);
     // The job names the reference in a field of 50 characters: a longer
     // name would be cut, and the job would fail.
     const std::string reference = job_reference(o.reference, platform::native_path(o.directory));
@@ -456,7 +424,7 @@ int run_match(const cli::MatchArguments& o, console::ConsoleIo& io) {
     const LoadedSpectrum meas = load_absorbance(o.measured, io);
     if (ref.x.size() < 2) return fail(io, o.reference + " holds fewer than two points");
     fit::FineReduction work;
-    const fit::MatchResult r = fit::match(ref.x, ref.y, ref.spacing, meas.x, meas.y, *m, work);
+    const fit::MatchResult r = fit::match(ref.x, ref.y, ref.spacing, meas.x, meas.y, o.fit, work);
     MatchFiles files(o, io, report(o, ref, meas, r));
     return files.write(reference, ref, meas, r, work);
   } catch (const core::Error& e) {

@@ -3,7 +3,7 @@
 // verdict, writes the matched reference and the job that makes it again.
 #pragma once
 
-#include "cli/match_command_line.h"
+#include "cli/fit_command_lines.h"
 #include "console/console_io.h"
 
 namespace app {

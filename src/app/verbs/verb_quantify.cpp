@@ -15,14 +15,13 @@
 #include "app/verbs/quantify_json.h"
 #include "app/verbs/verb_support.h"
 #include "app/verbs/verbs.h"
-#include "cli/arguments.h"
+#include "cli/fit_command_lines.h"
 #include "console/console_io.h"
 #include "core/errors.h"
 #include "exports/match_plot.h"
 #include "exports/text_util.h"
 #include "fit/quantify.h"
 #include "platform/platform.h"
-#include "transform/apodization.h"
 
 namespace app {
 
@@ -30,143 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr transform::HelpText apodization_choices =
-    transform::apodization_help("one apodization: ", " (default: every one, the best kept)", 48);
-
-constexpr cli::OptionSpec options[] = {
-    {"--window", 'w', "LO:HI", "fit only LO..HI cm-1 (default: where all overlap)"},
-    {"--apodization", 'a', "APOD", apodization_choices.view()},
-    {"--resolution", 'r', "MIN:MAX", "search resolutions MIN..MAX cm-1 (default: 2 to\n32 times the measured spacing)"},
-    {"--max-shift", 0, "S", "search shifts -S..+S cm-1 (default: four times\nthe finest resolution searched)"},
-    {"--no-shift", 0, "", "hold the shift at 0"},
-    {"--stretch", 0, "MIN:MAX", "search stretches MIN..MAX (default:\n-0.005:0.005)"},
-    {"--no-stretch", 0, "", "hold the stretch at 0"},
-    {"--baseline-degree", 0, "N", "baseline polynomial of degree N, 0 to 3\n(default: 1)"},
-    {"--model", 0, "MODEL", "absorbance (default): the amounts scale the\nreferences before the reduction; linear: they\nscale the reduced references (faster, exact for\nweak bands only)"},
-    {"--path-length", 0, "M", "the optical path in metres: amounts of\nreferences in (umol/mol)-1 m-1 become umol/mol"},
-    {"--json", 0, "", "print the result as one JSON object instead"},
-    {"--plot", 0, "", "also write NAME-quantify.svg: measured, fit,\neach reference's share and the residual"},
-    {"--csv", 0, "", "also write NAME-quantify.csv: the same values"},
-    {"--output", 'o', "DIR", "write the plot and CSV into DIR, made if\nmissing (default: quantify)"},
-    {"--help", 'h', "", "show this help and exit"},
-};
-
-std::string help_text() {
-  std::string t =
-      "usage: ftsdegrade quantify MEASURED REFERENCE... [--window LO:HI] [-a APOD]\n"
-      "                           [--resolution MIN:MAX] [--max-shift S] [--no-shift]\n"
-      "                           [--stretch MIN:MAX] [--no-stretch] [--baseline-degree N]\n"
-      "                           [--model absorbance|linear] [--path-length M] [--json]\n"
-      "                           [--plot] [--csv] [-o DIR]\n"
-      "\n"
-      "Fits MEASURED with every REFERENCE at once (SPC, JCAMP-DX or text files,\n"
-      "absorbance or transmittance) through one instrument: resolution, apodization,\n"
-      "wavenumber shift and stretch shared by all, one amount per reference and a\n"
-      "baseline polynomial:\n"
-      "  measured = -log10(reduction of 10^(-sum amount_i * reference_i)) + baseline\n"
-      "at measured wavenumber (1 + stretch) * reference's + shift. Amounts are not\n"
-      "constrained: an absent reference shows an amount near zero with its\n"
-      "uncertainty.\n"
-      "\n"
-      "Options:\n";
-  t += cli::options_help(options);
-  t +=
-      "\nExit status: 0 fitted; 1 a file could not be read or written, or the\n"
-      "spectra could not be fitted; 2 a command-line error (nothing was read or\n"
-      "written).\n";
-  return t;
-}
-
-struct Request {
-  fit::FitOptions fit;
-  std::string measured;
-  std::vector<std::string> references;
-  double path_length = 0.0;
-  bool json = false, plot = false, csv = false;
-  std::string directory = "quantify";
-};
-
-// The fit's search from the command line: window, apodization, ranges,
-// baseline and model; false (with `error`) when unusable.
-bool read_search(const cli::Arguments& a, fit::FitOptions& fit, std::string& error) {
-  if (const auto w = a.value("--window")) {
-    const auto v = cli::range_value("--window", *w, error);
-    if (!v) return false;
-    fit.window_low = v->first;
-    fit.window_high = v->second;
-  }
-  if (const auto apod = a.value("--apodization"); apod && !is_all(*apod)) {
-    fit.apodization = apodization_option(*apod, error);
-    if (fit.apodization < 0) return false;
-  }
-  if (const auto r = a.value("--resolution")) {
-    const auto v = cli::range_value("--resolution", *r, error);
-    if (!v) return false;
-    if (!(v->first > 0.0)) {
-      error = "option '--resolution': " + cli::quoted(*r) + " must lie above zero";
-      return false;
-    }
-    fit.resolution_min = v->first;
-    fit.resolution_max = v->second;
-  }
-  if (const auto s = a.value("--max-shift")) {
-    const auto v = cli::positive_value("--max-shift", *s, error);
-    if (!v) return false;
-    fit.max_shift = *v;
-  }
-  fit.fit_shift = !a.has("--no-shift");
-  if (const auto s = a.value("--stretch")) {
-    const auto v = cli::range_value("--stretch", *s, error);
-    if (!v) return false;
-    if (v->first < -0.1 || v->second > 0.1) {
-      error = "option '--stretch': " + cli::quoted(*s) + " must lie within -0.1:0.1";
-      return false;
-    }
-    fit.stretch_min = v->first;
-    fit.stretch_max = v->second;
-  }
-  fit.fit_stretch = !a.has("--no-stretch");
-  if (const auto d = a.value("--baseline-degree")) {
-    if (d->size() != 1 || (*d)[0] < '0' || (*d)[0] > '3') {
-      error = "option '--baseline-degree': " + cli::quoted(*d) + " is not 0, 1, 2 or 3";
-      return false;
-    }
-    fit.baseline_degree = (*d)[0] - '0';
-  }
-  if (const auto m = a.value("--model")) {
-    if (*m == "linear") {
-      fit.model = fit::Model::linear;
-    } else if (*m != "absorbance") {
-      error = "option '--model': " + cli::quoted(*m) + " is not absorbance or linear";
-      return false;
-    }
-  }
-  return true;
-}
-
-bool read_request(const cli::Arguments& a, Request& q, std::string& error) {
-  if (a.operands.size() < 2) {
-    error = "quantify needs a measured spectrum and at least one reference";
-    return false;
-  }
-  q.measured = a.operands[0];
-  q.references.assign(a.operands.begin() + 1, a.operands.end());
-  if (!read_search(a, q.fit, error)) return false;
-  if (const auto l = a.value("--path-length")) {
-    const auto v = cli::positive_value("--path-length", *l, error);
-    if (!v) return false;
-    q.path_length = *v;
-  }
-  q.json = a.has("--json");
-  q.plot = a.has("--plot");
-  q.csv = a.has("--csv");
-  if (const auto dir = a.value("--output")) {
-    const auto folder = cli::folder_value("--output", *dir, error);
-    if (!folder) return false;
-    q.directory = *folder;
-  }
-  return true;
-}
+using Request = cli::QuantifyArguments;
 
 // "value ± error", the error to two significant digits and the value to
 // the same decimal place; "value ± ?" when the error is unknown.
@@ -316,12 +179,13 @@ int fail(console::ConsoleIo& io, const std::string& what) {
 }  // namespace
 
 int quantify_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
-  cli::Arguments a;
-  if (const auto done = parse_verb_command_line(io, "quantify", options, args, help_text(), a))
-    return *done;
-  Request q;
-  std::string error;
-  if (!read_request(a, q, error)) return refuse_command_line(io, "quantify", error);
+  const cli::QuantifyParse parsed = cli::parse_quantify_command_line(args);
+  if (!parsed.ok()) return refuse_command_line(io, "quantify", parsed.error);
+  if (parsed.options.help) {
+    io.write_out(cli::quantify_help_text());
+    return 0;
+  }
+  const Request& q = parsed.options;
   try {
     const LoadedSpectrum meas = load_absorbance(q.measured, io);
     std::vector<LoadedSpectrum> refs;

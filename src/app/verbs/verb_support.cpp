@@ -58,13 +58,6 @@ std::int32_t apodization_option(std::string_view text, std::string& error) {
   return code;
 }
 
-bool is_all(std::string_view apodization) {
-  return apodization.size() == 3 &&
-         std::equal(apodization.begin(), apodization.end(), "all", [](char a, char b) {
-           return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-         });
-}
-
 std::string failure_reason(const std::exception_ptr& failure, std::string_view file) {
   std::string reason = "failed";
   try {

@@ -43,9 +43,6 @@ std::optional<double> resolution_option(const cli::Arguments& a, std::string& er
 // such as "nb-weak", or a code); -1 (with `error`) when unknown.
 std::int32_t apodization_option(std::string_view text, std::string& error);
 
-// Whether an --apodization value asks for every window ("all", any case).
-bool is_all(std::string_view apodization);
-
 // The failure held by `failure` as one line of text.
 // A leading "FILE: " naming `file` is left out: the verbs name it already.
 std::string failure_reason(const std::exception_ptr& failure, std::string_view file = {});

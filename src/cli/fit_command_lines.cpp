@@ -1,0 +1,158 @@
+#include "cli/fit_command_lines.h"
+
+#include "cli/fit_options.h"
+
+namespace cli {
+
+namespace {
+
+constexpr OptionSpec path_length_option{"--path-length", 0, "M",
+                                        "the optical path in metres: amounts of\nreferences in (umol/mol)-1 m-1 "
+                                        "become umol/mol"};
+
+// The options after the fit's: what is printed and written.
+std::vector<OptionSpec> output_options(std::string_view verb) {
+  const bool match = verb == "match";
+  return {
+      {"--json", 0, "", "print the result as one JSON object instead"},
+      {"--plot", 0, "",
+       match ? "also write NAME-match.svg: measured, matched\nand residual"
+             : "also write NAME-quantify.svg: measured, fit,\neach reference's share and the residual"},
+      {"--csv", 0, "",
+       match ? "also write NAME-match.csv: the three at each\nmeasured point" : "also write NAME-quantify.csv: the same values"},
+      {"--output", 'o', "DIR",
+       match ? "write the results into DIR, made if missing\n(default: match)"
+             : "write the plot and CSV into DIR, made if\nmissing (default: quantify)"},
+      {"--help", 'h', "", "show this help and exit"},
+  };
+}
+
+std::vector<OptionSpec> joined(std::vector<OptionSpec> a, const std::vector<OptionSpec>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The fit's options and the outputs of `request` from `given`; false with
+// `error` at the first mistake.
+bool read_request(const Arguments& given, FitRequest& request, std::string& error) {
+  if (!read_fit_options(given, request.fit, error)) return false;
+  request.json = given.has("--json");
+  request.plot = given.has("--plot");
+  request.csv = given.has("--csv");
+  if (const auto dir = given.value("--output")) {
+    const auto folder = folder_value("--output", *dir, error);
+    if (!folder) return false;
+    request.directory = *folder;
+  }
+  return true;
+}
+
+std::string with_options(std::string head, const std::vector<OptionSpec>& options, std::string_view tail) {
+  head += "Options:\n";
+  head += options_help(options);
+  head += tail;
+  return head;
+}
+
+}  // namespace
+
+std::vector<OptionSpec> match_options() { return joined(fit_option_specs(true), output_options("match")); }
+
+std::vector<OptionSpec> quantify_options() {
+  std::vector<OptionSpec> options = fit_option_specs(false);
+  options.push_back(path_length_option);
+  return joined(options, output_options("quantify"));
+}
+
+MatchParse parse_match_command_line(std::span<const std::string_view> args) {
+  MatchParse r;
+  MatchArguments& o = r.options;
+  o.directory = "match";
+  const std::vector<OptionSpec> options = match_options();
+  const Arguments given = parse_arguments(options, args);
+  r.error = given.error;
+  if (!r.ok()) return r;
+  o.help = given.has("--help");
+  if (o.help) return r;
+  if (given.operands.size() > 2) {
+    r.error = "unexpected argument: " + quoted(given.operands[2]);
+    return r;
+  }
+  if (given.operands.size() < 2) {
+    r.error = "match needs a reference and a measured spectrum";
+    return r;
+  }
+  o.reference = given.operands[0];
+  o.measured = given.operands[1];
+  read_request(given, o, r.error);
+  return r;
+}
+
+QuantifyParse parse_quantify_command_line(std::span<const std::string_view> args) {
+  QuantifyParse r;
+  QuantifyArguments& o = r.options;
+  o.directory = "quantify";
+  const std::vector<OptionSpec> options = quantify_options();
+  const Arguments given = parse_arguments(options, args);
+  r.error = given.error;
+  if (!r.ok()) return r;
+  o.help = given.has("--help");
+  if (o.help) return r;
+  if (given.operands.size() < 2) {
+    r.error = "quantify needs a measured spectrum and at least one reference";
+    return r;
+  }
+  o.measured = given.operands[0];
+  o.references.assign(given.operands.begin() + 1, given.operands.end());
+  if (!read_request(given, o, r.error)) return r;
+  if (const auto l = given.value(path_length_option.name)) {
+    const auto v = positive_value(path_length_option.name, *l, r.error);
+    if (v) o.path_length = *v;
+  }
+  return r;
+}
+
+std::string match_help_text() {
+  return with_options(
+      "usage: ftsdegrade match REFERENCE MEASURED [-w LO:HI] [-a APOD|all] [-r MIN:MAX]\n"
+      "                        [--shift S|MIN:MAX] [--stretch E|MIN:MAX] [--baseline-degree N]\n"
+      "                        [--model absorbance|linear] [--no-scale] [--no-baseline]\n"
+      "                        [--json] [--plot] [--csv] [-o DIR]\n"
+      "\n"
+      "Finds the resolution, apodization and wavenumber scale with which the reduction of\n"
+      "REFERENCE looks most like MEASURED (SPC, JCAMP-DX or text files, absorbance or\n"
+      "transmittance): measured = -log10(reduction of 10^(-scale * reference)) + baseline,\n"
+      "by least squares, the measured wavenumber being (1 + stretch) * the reference's +\n"
+      "shift. A value holds a parameter (--shift 0), MIN:MAX searches it.\n"
+      "\n",
+      match_options(),
+      "\nWrites NAME.bpd, the reference reduced with the best settings over the fitted\n"
+      "window, and varnetto.dat, the job that makes it again (ftsdegrade -C DIR).\n"
+      "\nExit status: 0 matched; 1 a file could not be read or written, or the\n"
+      "spectra could not be matched; 2 a command-line error (nothing was read or\n"
+      "written).\n");
+}
+
+std::string quantify_help_text() {
+  return with_options(
+      "usage: ftsdegrade quantify MEASURED REFERENCE... [-w LO:HI] [-a APOD|all]\n"
+      "                           [-r MIN:MAX] [--shift S|MIN:MAX] [--stretch E|MIN:MAX]\n"
+      "                           [--baseline-degree N] [--model absorbance|linear]\n"
+      "                           [--path-length M] [--json] [--plot] [--csv] [-o DIR]\n"
+      "\n"
+      "Fits MEASURED with every REFERENCE at once (SPC, JCAMP-DX or text files,\n"
+      "absorbance or transmittance) through one instrument: resolution, apodization,\n"
+      "wavenumber shift and stretch shared by all, one amount per reference and a\n"
+      "baseline polynomial:\n"
+      "  measured = -log10(reduction of 10^(-sum amount_i * reference_i)) + baseline\n"
+      "at measured wavenumber (1 + stretch) * reference's + shift. Amounts are not\n"
+      "constrained: an absent reference shows an amount near zero with its\n"
+      "uncertainty. A value holds a parameter (--shift 0), MIN:MAX searches it.\n"
+      "\n",
+      quantify_options(),
+      "\nExit status: 0 fitted; 1 a file could not be read or written, or the\n"
+      "spectra could not be fitted; 2 a command-line error (nothing was read or\n"
+      "written).\n");
+}
+
+}  // namespace cli

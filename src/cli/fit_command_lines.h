@@ -1,0 +1,67 @@
+// The command lines of the two fits, side by side, both read by the table
+// parser (arguments.h) with the fit's options of fit_options.h:
+//
+//   ftsdegrade match REFERENCE MEASURED [fit options] [--no-scale]
+//                    [--no-baseline] [--json] [--plot] [--csv] [-o DIR]
+//   ftsdegrade quantify MEASURED REFERENCE... [fit options]
+//                    [--path-length M] [--json] [--plot] [--csv] [-o DIR]
+//
+// Pure: the verb reports an error as "ftsdegrade VERB: <error>" with
+// "Try 'ftsdegrade VERB --help'." and exits with 2 before any work.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "fit/fit_setup.h"
+
+namespace cli {
+
+// What both fits' command lines give besides their spectra.
+struct FitRequest {
+  bool help = false;
+  fit::FitOptions fit;
+  bool json = false;  // the result as one JSON object instead of the table
+  bool plot = false;
+  bool csv = false;
+  std::string directory;  // -o DIR, made when missing
+};
+
+struct MatchArguments : FitRequest {
+  std::string reference;
+  std::string measured;
+};
+
+struct QuantifyArguments : FitRequest {
+  std::string measured;
+  std::vector<std::string> references;
+  double path_length = 0.0;  // metres; 0: amounts as they are
+};
+
+struct MatchParse {
+  MatchArguments options;
+  std::string error;
+  bool ok() const { return error.empty(); }
+};
+
+struct QuantifyParse {
+  QuantifyArguments options;
+  std::string error;
+  bool ok() const { return error.empty(); }
+};
+
+// args: the arguments after the verb.
+MatchParse parse_match_command_line(std::span<const std::string_view> args);
+QuantifyParse parse_quantify_command_line(std::span<const std::string_view> args);
+
+// Each verb's options, as its help lists them.
+std::vector<OptionSpec> match_options();
+std::vector<OptionSpec> quantify_options();
+
+std::string match_help_text();
+std::string quantify_help_text();
+
+}  // namespace cli
