@@ -148,6 +148,17 @@ FTSD_API int ftsd_apodization_code(const char* name);
 /* The name of an apodization code, NULL for an unknown code. */
 FTSD_API const char* ftsd_apodization_name(int code);
 
+/* The layout of this library's structures, for bindings that mirror them
+ * and for callers that check the sizes the library was built with:
+ * ftsd_struct_name(i) names structure i (0, 1, ...; NULL past the last) as
+ * this header spells it ("ftsd_match_result"). ftsd_struct_member(type, i,
+ * &offset, &size) gives member i of the structure `type` in declaration
+ * order: its name, and its offset and size in bytes; i = -1 gives the
+ * structure itself (its name, offset 0 and sizeof). NULL for an unknown
+ * type or past its last member. offset and size may be NULL. */
+FTSD_API const char* ftsd_struct_name(int32_t index);
+FTSD_API const char* ftsd_struct_member(const char* type, int32_t index, size_t* offset, size_t* size);
+
 /* ----------------------------------------------------------------------
  * Reading SPC files
  */

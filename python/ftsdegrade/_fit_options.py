@@ -2,7 +2,9 @@
 them."""
 
 import ctypes
-from typing import Optional, Tuple
+from typing import Optional, Tuple, Union
+
+import numpy as np
 
 from . import _native
 from ._common import Apodization, apodization_code, finite, pair
@@ -18,13 +20,34 @@ def model_code(model: object) -> int:
     raise ArgumentError(f"model must be 'absorbance' or 'linear', not {model!r}")
 
 
+#: A nonlinear instrument parameter as match() and quantify() take it: a
+#: number holds it there, a (min, max) pair searches it; True and False are
+#: the older spellings of "search over the default range" and "hold at 0".
+Parameter = Union[bool, float, Tuple[float, float]]
+
+
+def setting(name: str, value: object) -> Optional[Tuple[float, float]]:
+    """A parameter's (low, high): equal when held; None for True (the
+    default search)."""
+    if isinstance(value, (bool, np.bool_)):
+        return None if value else (0.0, 0.0)
+    if isinstance(value, (tuple, list)):
+        low, high = pair(name, value, ("min", "max"))
+        if not low < high:
+            raise ArgumentError(f"{name} ({low}, {high}) does not rise from min to max")
+        return low, high
+    v = finite(name, value)
+    return v, v
+
+
 def fit_options(window: Optional[Tuple[float, float]], apodization: Apodization,
                 resolution: Optional[Tuple[float, float]], max_shift: Optional[float],
-                shift: bool, scale: bool, baseline: bool, stretch: bool,
+                shift: Parameter, scale: bool, baseline: bool, stretch: Parameter,
                 stretch_range: Optional[Tuple[float, float]], baseline_degree: int,
                 model: str) -> "_native.MatchOptions":
     """The library's options from the keyword arguments of match() and
-    quantify(), starting from its defaults."""
+    quantify(), starting from its defaults. The rules and limits are those
+    of the command line's --shift, --stretch and --resolution."""
     o = _native.MatchOptions()
     _native.lib().ftsd_match_options_init(ctypes.byref(o))
     if window is not None:
@@ -32,19 +55,45 @@ def fit_options(window: Optional[Tuple[float, float]], apodization: Apodization,
     every = isinstance(apodization, str) and apodization.lower() == "all"
     o.apodization = -1 if every else apodization_code(apodization)
     if resolution is not None:
+        if not isinstance(resolution, (tuple, list)):
+            raise ArgumentError(f"resolution {resolution!r} is one resolution: the fit searches "
+                                "(min, max) only")
         o.resolution_min, o.resolution_max = pair("resolution", resolution, ("min", "max"),
                                                   each="resolution")
+    shift_setting = setting("shift", shift)
     if max_shift is not None:
+        if shift_setting is not None and shift_setting[0] != shift_setting[1]:
+            raise ArgumentError("give shift=(-S, S) or max_shift=S, not both")
         o.max_shift = finite("max_shift", max_shift)
         if not o.max_shift > 0.0:
             raise ArgumentError(f"max_shift must be greater than 0, not {max_shift!r}")
-    o.fit_shift = int(bool(shift))
+    if shift_setting is not None:
+        low, high = shift_setting
+        if low == high and low != 0.0:
+            raise ArgumentError(f"shift={low!r} holds the shift away from 0, which the fit cannot "
+                                "do: hold it at 0 or search (-S, S)")
+        if low != high and low != -high:
+            raise ArgumentError(f"shift ({low}, {high}) is not symmetric about 0: the fit "
+                                "searches shifts (-S, S) only")
+        o.fit_shift = int(low != high)
+        if low != high:
+            o.max_shift = high
     o.fit_scale = int(bool(scale))
     o.fit_baseline = int(bool(baseline))
-    o.fit_stretch = int(bool(stretch))
+    stretch_setting = setting("stretch", stretch)
     if stretch_range is not None:
+        if stretch_setting is not None and stretch_setting[0] != stretch_setting[1]:
+            raise ArgumentError("give stretch=(min, max) or stretch_range, not both")
         o.stretch_min, o.stretch_max = pair("stretch_range", stretch_range, ("min", "max"),
                                             each="stretch")
+    if stretch_setting is not None:
+        low, high = stretch_setting
+        if low == high and low != 0.0:
+            raise ArgumentError(f"stretch={low!r} holds the stretch away from 0, which the fit "
+                                "cannot do: hold it at 0 or search (min, max)")
+        o.fit_stretch = int(low != high)
+        if low != high:
+            o.stretch_min, o.stretch_max = low, high
     if isinstance(baseline_degree, bool) or baseline_degree not in (0, 1, 2, 3):
         raise ArgumentError(f"baseline_degree must be 0, 1, 2 or 3, not {baseline_degree!r}")
     o.baseline_degree = int(baseline_degree)

@@ -8,7 +8,7 @@ from typing import List, Optional, Tuple
 
 from . import _native
 from ._common import Apodization, apodizations, context, pointer
-from ._fit_options import fit_options
+from ._fit_options import Parameter, fit_options
 from ._spectra import SpectrumLike, absorbance_points
 
 
@@ -156,10 +156,10 @@ def match(
     apodization: Apodization = "all",
     resolution: Optional[Tuple[float, float]] = None,
     max_shift: Optional[float] = None,
-    shift: bool = True,
+    shift: Parameter = True,
     scale: bool = True,
     baseline: bool = True,
-    stretch: bool = True,
+    stretch: Parameter = True,
     stretch_range: Optional[Tuple[float, float]] = None,
     baseline_degree: int = 1,
     model: str = "absorbance",
@@ -188,14 +188,21 @@ def match(
     resolution : (float, float), optional
         (min, max) resolutions searched, cm-1; default 2 to 32 times the
         measured spacing.
+    shift : float or (float, float)
+        A number holds the shift there (0 only), a (min, max) pair searches
+        shifts min..max cm-1, symmetric about 0 (default: within four times
+        the finest resolution searched). True and False are the older
+        spellings of the default search and ``shift=0``.
+    stretch : float or (float, float)
+        A number holds the stretch there (0 only), a (min, max) pair
+        searches it within -0.1..0.1 (default (-0.005, 0.005)); True and
+        False as for `shift`.
     max_shift : float, optional
-        Shifts searched, -max_shift .. +max_shift, cm-1; default four times
-        the finest resolution searched.
-    shift, scale, baseline, stretch : bool
-        False holds the shift at 0, the scale at 1, the baseline at 0, the
-        stretch at 0.
+        The older spelling of ``shift=(-max_shift, max_shift)``.
     stretch_range : (float, float), optional
-        (min, max) stretches searched; default (-0.005, 0.005).
+        The older spelling of ``stretch=(min, max)``.
+    scale, baseline : bool
+        False holds the scale at 1, the baseline at 0.
     baseline_degree : int
         Degree 0..3 of the baseline polynomial (default 1, a sloping line).
     model : str

@@ -53,6 +53,7 @@ c_double_p = ctypes.POINTER(ctypes.c_double)
 
 
 class Spectrum(ctypes.Structure):
+    _c_name_ = "ftsd_spectrum"
     _fields_ = [
         ("x", c_double_p),
         ("y", c_double_p),
@@ -67,6 +68,7 @@ class Spectrum(ctypes.Structure):
 
 
 class FileSpectrum(ctypes.Structure):
+    _c_name_ = "ftsd_file_spectrum"
     _fields_ = [
         ("x", c_double_p),
         ("y", c_double_p),
@@ -81,6 +83,7 @@ class FileSpectrum(ctypes.Structure):
 
 
 class Settings(ctypes.Structure):
+    _c_name_ = "ftsd_settings"
     _fields_ = [
         ("size", ctypes.c_size_t),
         ("resolution", ctypes.c_double),
@@ -99,6 +102,7 @@ class Settings(ctypes.Structure):
 
 
 class Result(ctypes.Structure):
+    _c_name_ = "ftsd_result"
     _fields_ = [
         ("x", c_double_p),
         ("y", c_double_p),
@@ -112,6 +116,7 @@ class Result(ctypes.Structure):
 
 
 class WriteOptions(ctypes.Structure):
+    _c_name_ = "ftsd_write_options"
     _fields_ = [
         ("size", ctypes.c_size_t),
         ("comment", ctypes.c_char_p),
@@ -128,6 +133,7 @@ class WriteOptions(ctypes.Structure):
 
 
 class LineShape(ctypes.Structure):
+    _c_name_ = "ftsd_line_shape"
     _fields_ = [
         ("offset", c_double_p),
         ("shape", c_double_p),
@@ -137,6 +143,7 @@ class LineShape(ctypes.Structure):
 
 
 class MatchOptions(ctypes.Structure):
+    _c_name_ = "ftsd_match_options"
     _fields_ = [
         ("size", ctypes.c_size_t),
         ("window_low", ctypes.c_double),
@@ -157,6 +164,7 @@ class MatchOptions(ctypes.Structure):
 
 
 class Reference(ctypes.Structure):
+    _c_name_ = "ftsd_reference"
     _fields_ = [
         ("x", c_double_p),
         ("y", c_double_p),
@@ -166,6 +174,7 @@ class Reference(ctypes.Structure):
 
 
 class QuantifyResult(ctypes.Structure):
+    _c_name_ = "ftsd_quantify_result"
     _fields_ = [
         ("reference_count", ctypes.c_int32),
         ("amounts", c_double_p),
@@ -198,6 +207,7 @@ class QuantifyResult(ctypes.Structure):
 
 
 class MatchWindow(ctypes.Structure):
+    _c_name_ = "ftsd_match_window"
     _fields_ = [
         ("apodization", ctypes.c_int32),
         ("resolution", ctypes.c_double),
@@ -223,6 +233,7 @@ class MatchWindow(ctypes.Structure):
 
 
 class MatchResult(ctypes.Structure):
+    _c_name_ = "ftsd_match_result"
     _fields_ = [
         ("windows", ctypes.POINTER(MatchWindow)),
         ("window_count", ctypes.c_int32),
@@ -247,6 +258,7 @@ class MatchResult(ctypes.Structure):
 
 
 class ExportInfo(ctypes.Structure):
+    _c_name_ = "ftsd_export_info"
     _fields_ = [
         ("size", ctypes.c_size_t),
         ("input_name", ctypes.c_char_p),
@@ -257,6 +269,12 @@ class ExportInfo(ctypes.Structure):
         ("window_low", ctypes.c_double),
         ("window_high", ctypes.c_double),
     ]
+
+
+#: Every structure mirrored here; each names its C structure in _c_name_,
+#: and the tests hold its layout against the library's (ftsd_struct_member).
+STRUCTURES = (Spectrum, FileSpectrum, Settings, Result, WriteOptions, LineShape, MatchOptions,
+              Reference, QuantifyResult, MatchWindow, MatchResult, ExportInfo)
 
 
 def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
@@ -333,6 +351,12 @@ def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
             status,
             [ctx, ctypes.POINTER(Reference), ctypes.c_int32, c_double_p, c_double_p,
              ctypes.c_int32, ctypes.POINTER(MatchOptions), ctypes.POINTER(QuantifyResult)],
+        ),
+        "ftsd_struct_name": (ctypes.c_char_p, [ctypes.c_int32]),
+        "ftsd_struct_member": (
+            ctypes.c_char_p,
+            [ctypes.c_char_p, ctypes.c_int32, ctypes.POINTER(ctypes.c_size_t),
+             ctypes.POINTER(ctypes.c_size_t)],
         ),
         "ftsd_run_job": (status, [ctx, ctypes.c_char_p, ctypes.POINTER(ctypes.c_int)]),
         "ftsd_job_output": (

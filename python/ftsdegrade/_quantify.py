@@ -10,7 +10,7 @@ import numpy as np
 from . import _native
 from ._common import Apodization, apodizations, context, copied, pointer
 from ._errors import ArgumentError
-from ._fit_options import fit_options
+from ._fit_options import Parameter, fit_options
 from ._spectra import SpectrumLike, absorbance_points
 
 
@@ -81,9 +81,9 @@ def quantify(
     apodization: Apodization = "all",
     resolution: Optional[Tuple[float, float]] = None,
     max_shift: Optional[float] = None,
-    shift: bool = True,
+    shift: Parameter = True,
     baseline: bool = True,
-    stretch: bool = True,
+    stretch: Parameter = True,
     stretch_range: Optional[Tuple[float, float]] = None,
     baseline_degree: int = 1,
     model: str = "absorbance",
@@ -114,13 +114,21 @@ def quantify(
     resolution : (float, float), optional
         (min, max) resolutions searched, cm-1; default 2 to 32 times the
         measured spacing.
+    shift : float or (float, float)
+        A number holds the shift there (0 only), a (min, max) pair searches
+        shifts min..max cm-1, symmetric about 0 (default: within four times
+        the finest resolution searched). True and False are the older
+        spellings of the default search and ``shift=0``.
+    stretch : float or (float, float)
+        A number holds the stretch there (0 only), a (min, max) pair
+        searches it within -0.1..0.1 (default (-0.005, 0.005)); True and
+        False as for `shift`.
     max_shift : float, optional
-        Shifts searched, -max_shift .. +max_shift, cm-1; default four times
-        the finest resolution searched.
-    shift, baseline, stretch : bool
-        False holds the shift at 0, the baseline at 0, the stretch at 0.
+        The older spelling of ``shift=(-max_shift, max_shift)``.
     stretch_range : (float, float), optional
-        (min, max) stretches searched; default (-0.005, 0.005).
+        The older spelling of ``stretch=(min, max)``.
+    baseline : bool
+        False holds the baseline at 0.
     baseline_degree : int
         Degree 0..3 of the baseline polynomial (default 1).
     model : str

@@ -94,6 +94,61 @@ static void apodization_names(void) {
   CHECK(ftsd_max_points() == FTSD_MAX_POINTS);
 }
 
+/* The layout the library reports is this header's, compiled here: each
+ * structure's size, its number of members and one member at its offset, and
+ * the ends of the lists. */
+static void struct_layout(void) {
+  static const struct {
+    const char* type;
+    size_t size;
+    int32_t members;
+    int32_t index;
+    const char* member;
+    size_t offset;
+    size_t member_size;
+  } table[] = {
+      {"ftsd_spectrum", sizeof(ftsd_spectrum), 9, 4, "comment", offsetof(ftsd_spectrum, comment), 131},
+      {"ftsd_file_spectrum", sizeof(ftsd_file_spectrum), 9, 8, "title", offsetof(ftsd_file_spectrum, title),
+       sizeof(const char*)},
+      {"ftsd_settings", sizeof(ftsd_settings), 13, 12, "min_transmittance",
+       offsetof(ftsd_settings, min_transmittance), sizeof(double)},
+      {"ftsd_result", sizeof(ftsd_result), 8, 7, "backward_length", offsetof(ftsd_result, backward_length),
+       sizeof(int32_t)},
+      {"ftsd_write_options", sizeof(ftsd_write_options), 11, 10, "minute", offsetof(ftsd_write_options, minute),
+       sizeof(int32_t)},
+      {"ftsd_export_info", sizeof(ftsd_export_info), 8, 0, "size", 0, sizeof(size_t)},
+      {"ftsd_line_shape", sizeof(ftsd_line_shape), 4, 3, "fwhm", offsetof(ftsd_line_shape, fwhm), sizeof(double)},
+      {"ftsd_match_options", sizeof(ftsd_match_options), 15, 14, "model", offsetof(ftsd_match_options, model),
+       sizeof(int32_t)},
+      {"ftsd_match_window", sizeof(ftsd_match_window), 20, 18, "baseline_errors",
+       offsetof(ftsd_match_window, baseline_errors), 4 * sizeof(double)},
+      {"ftsd_match_result", sizeof(ftsd_match_result), 19, 18, "independent_points",
+       offsetof(ftsd_match_result, independent_points), sizeof(double)},
+      {"ftsd_reference", sizeof(ftsd_reference), 4, 3, "spacing", offsetof(ftsd_reference, spacing), sizeof(double)},
+      {"ftsd_quantify_result", sizeof(ftsd_quantify_result), 27, 26, "shares", offsetof(ftsd_quantify_result, shares),
+       sizeof(const double*)},
+  };
+  const size_t count = sizeof table / sizeof table[0];
+  size_t i;
+  for (i = 0; i < count; ++i) {
+    size_t offset = 1, size = 0;
+    const char* name = ftsd_struct_name((int32_t)i);
+    CHECK(name != NULL && strcmp(name, table[i].type) == 0);
+    CHECK(ftsd_struct_member(table[i].type, -1, &offset, &size) != NULL);
+    CHECK(offset == 0 && size == table[i].size);
+    name = ftsd_struct_member(table[i].type, table[i].index, &offset, &size);
+    CHECK(name != NULL && strcmp(name, table[i].member) == 0);
+    CHECK(offset == table[i].offset && size == table[i].member_size);
+    CHECK(ftsd_struct_member(table[i].type, table[i].members - 1, NULL, NULL) != NULL);
+    CHECK(ftsd_struct_member(table[i].type, table[i].members, NULL, NULL) == NULL);
+  }
+  CHECK(ftsd_struct_name((int32_t)count) == NULL);
+  CHECK(ftsd_struct_name(-1) == NULL);
+  CHECK(ftsd_struct_member("ftsd_nothing", -1, NULL, NULL) == NULL);
+  CHECK(ftsd_struct_member(NULL, 0, NULL, NULL) == NULL);
+  CHECK(ftsd_struct_member("ftsd_result", -2, NULL, NULL) == NULL);
+}
+
 static void read_file_and_bytes(void) {
   ftsd_context* ctx = new_context();
   ftsd_spectrum s;
@@ -837,6 +892,7 @@ int main(int argc, char** argv) {
   static const struct test_case cases[] = {
       {"version", version},
       {"apodization_names", apodization_names},
+      {"struct_layout", struct_layout},
       {"uneven_spacing", uneven_spacing},
       {"shift_beyond_the_band", shift_beyond_the_band},
       {"status_names", status_names},

@@ -76,3 +76,27 @@ def test_ranges_held_and_at_bound():
     for bad in ({"max_shift": 0.0}, {"baseline_degree": 4}, {"stretch_range": (0.01, -0.01)}):
         with pytest.raises(fd.ArgumentError):
             fd.match(reference, measured, apodization=4, **bad)
+
+
+def test_a_value_holds_a_parameter_and_a_pair_searches_it():
+    reference = fd.read(REFERENCE)
+    measured = fd.read(MEASURED)
+    # The command line's form: the same search as the older spellings above.
+    old = fd.match(reference, measured, apodization="nb-medium", max_shift=0.05, stretch=False,
+                   baseline_degree=0)
+    new = fd.match(reference, measured, apodization="nb-medium", shift=(-0.05, 0.05), stretch=0.0,
+                   baseline_degree=0)
+    assert new == old
+    held = fd.quantify(measured, [reference], apodization="nb-medium", shift=0, stretch=(-0.001, 0.002))
+    assert held.shift == 0.0 and held.shift_error == 0.0
+    assert -0.001 <= held.stretch <= 0.002
+    for bad, words in (({"shift": 0.5}, "holds the shift away from 0"),
+                       ({"shift": (-1.0, 2.0)}, "not symmetric about 0"),
+                       ({"shift": (1.0, -1.0)}, "does not rise"),
+                       ({"stretch": 0.001}, "holds the stretch away from 0"),
+                       ({"stretch": (-0.2, 0.2)}, "within -0.1:0.1"),
+                       ({"resolution": 2.0}, "is one resolution"),
+                       ({"shift": (-1.0, 1.0), "max_shift": 1.0}, "not both")):
+        for fit in (fd.match, lambda m, r, **k: fd.quantify(r, [m], **k)):
+            with pytest.raises(fd.ArgumentError, match=words):
+                fit(reference, measured, apodization=4, **bad)
