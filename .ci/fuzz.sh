@@ -20,7 +20,10 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMP
   -DCMAKE_C_COMPILER=clang -DFTSD_FUZZ=ON -DFTSD_SANITIZE=ON -DFTSD_TESTS=OFF \
   -DFTSD_CAPI_TESTS=OFF -DFTSD_BENCH=OFF >/dev/null
 cmake --build "$dir" --target "${targets[@]}"
-ctest --test-dir "$dir" --output-on-failure
+# The regression inputs of the targets built only: FUZZ_TARGETS may name any
+# subset.
+chosen=$(IFS='|'; echo "${targets[*]}")
+ctest --test-dir "$dir" --output-on-failure -R "^($chosen)_regressions\$"
 echo "fuzz: built and ran the regression inputs in $((SECONDS - start)) s"
 
 # Seeds: the committed corpus, the project's test data and, when present, the
