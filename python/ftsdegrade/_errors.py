@@ -1,8 +1,25 @@
 """The exceptions the package raises: one hierarchy under Error."""
 
+import codecs
 import ctypes
 import enum
 from typing import Union
+
+
+def _latin1_bytes(error: UnicodeDecodeError):
+    bad = error.object[error.start:error.end]
+    return bytes(bad).decode("latin-1"), error.end
+
+
+codecs.register_error("ftsdegrade-latin-1", _latin1_bytes)
+
+
+def decoded(data: bytes) -> str:
+    """Text the library gives (titles, messages, names) as str: UTF-8, with
+    each byte that is not valid UTF-8 read as its Latin-1 character, the
+    code page of older spectrum files; the command line's JSON reads it the
+    same way."""
+    return data.decode("utf-8", "ftsdegrade-latin-1")
 
 
 class Status(enum.IntEnum):
@@ -165,9 +182,9 @@ ACCESS_DENIED = 6414
 
 def library_error(lib: ctypes.CDLL, handle: object, status: int) -> Error:
     """The exception of a failed call on the context `handle`."""
-    text = (lib.ftsd_error_text(handle) or b"").decode("latin-1")
+    text = decoded(lib.ftsd_error_text(handle) or b"")
     number = lib.ftsd_error_number(handle)
-    file = (lib.ftsd_error_file(handle) or b"").decode("latin-1")
+    file = decoded(lib.ftsd_error_file(handle) or b"")
     first = lib.ftsd_error_value(handle, 0)
     second = lib.ftsd_error_value(handle, 1)
     if status == Status.ARGUMENT:

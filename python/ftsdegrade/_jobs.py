@@ -4,6 +4,7 @@ import ctypes
 from dataclasses import dataclass
 
 from ._common import PathLike, context, path_bytes
+from ._errors import decoded
 
 
 @dataclass
@@ -17,7 +18,8 @@ class JobResult:
         failure).
     stdout, stderr : str
         What it wrote to each stream (CR LF line ends, as the console tool
-        writes them; decoded as Latin-1).
+        writes them; decoded as UTF-8, a byte that is not UTF-8 as its
+        Latin-1 character).
     """
 
     status: int
@@ -65,6 +67,6 @@ def run_job(folder: PathLike = ".") -> JobResult:
     def stream(k: int) -> str:
         size = ctypes.c_size_t(0)
         p = lib.ftsd_job_output(ctx.handle, k, ctypes.byref(size))
-        return ctypes.string_at(p, size.value).decode("latin-1") if size.value else ""
+        return decoded(ctypes.string_at(p, size.value)) if size.value else ""
 
     return JobResult(status=status.value, stdout=stream(1), stderr=stream(2))

@@ -10,7 +10,7 @@ import numpy as np
 
 from . import _native
 from ._common import ArrayLike, PathLike, context, copied, path_bytes, pointer, points
-from ._errors import ArgumentError, ReadWarning
+from ._errors import ArgumentError, ReadWarning, decoded
 
 #: The ordinate units a spectrum may be in.
 ORDINATES = ("absorbance", "transmittance", "transmittance-percent", "absorbance-coefficient")
@@ -122,7 +122,7 @@ def read(path: PathLike) -> Spectrum:
         x_units=out.x_units.decode("ascii"),
         y_units=out.y_units.decode("ascii"),
         format=fmt,
-        title=out.title.decode("latin-1"),
+        title=decoded(out.title),
         spacing=out.spacing if fmt == "spc" else None,
         _absorbance=copied(out.absorbance, n),
         warnings=found,
@@ -160,7 +160,7 @@ def absorbance_points(spectrum: object, what: str) -> Tuple[np.ndarray, np.ndarr
 def warning_texts(ctx) -> Tuple[str, ...]:
     """The warnings of the last read or reduction on the context."""
     count = ctx.lib.ftsd_warning_count(ctx.handle)
-    return tuple(ctx.lib.ftsd_warning_text(ctx.handle, i).decode("utf-8", "replace")
+    return tuple(decoded(ctx.lib.ftsd_warning_text(ctx.handle, i))
                  for i in range(count))
 
 
@@ -182,7 +182,7 @@ class SpcSpectrum:
     @property
     def comment_text(self) -> str:
         """The comment up to its first NUL, as text."""
-        return self.comment.split(b"\0", 1)[0].decode("latin-1")
+        return decoded(self.comment.split(b"\0", 1)[0])
 
     def __len__(self) -> int:
         return int(self.x.size)

@@ -15,6 +15,7 @@
 #include "reduce/ascend.h"
 #include "reduce/reduce.h"
 #include "reduce/usable_resolution.h"
+#include "reduce/usable_input.h"
 #include "reduce/workspace.h"
 #include "transform/apodization.h"
 
@@ -26,6 +27,7 @@ using capi::require;
 // the wavenumbers are not equally spaced, which is the caller's to mend.
 reduce::Reduced reduce_evenly_spaced(const reduce::Settings& p, core::Spectrum& input,
                                      reduce::Workspace& ws, core::Events& events) {
+  reduce::require_enough_points(input);
   reduce::require_usable_resolution(p, input.spacing, ws.limit());
   try {
     return reduce::reduce_spectrum(p, input, ws, events, "spectrum");

@@ -7,6 +7,7 @@
 
 #include "core/fixed_format.h"
 #include "core/report_numbers.h"
+#include "core/shown_text.h"
 #include "core/text_field.h"
 
 namespace core {
@@ -42,9 +43,12 @@ std::string range_message(RangeError::What what, double value, double limit,
                           const std::string& file) {
   const std::string in = file.empty() ? std::string() : " in " + file;
   switch (what) {
-    case RangeError::What::input_points:
-      return "the file holds fewer than " + std::to_string(static_cast<long long>(limit)) +
-             " points" + in;
+    case RangeError::What::input_points: {
+      const auto held = static_cast<long long>(value);
+      return "the spectrum holds " + std::to_string(held) + (held == 1 ? " point" : " points") +
+             ", fewer than " + std::to_string(static_cast<long long>(limit)) +
+             " points, the fewest it takes" + (in.empty() ? in : "," + in);
+    }
     case RangeError::What::output_points:
       return "fewer than " + std::to_string(static_cast<long long>(limit)) +
              " output points" + in;
@@ -111,18 +115,20 @@ std::string math_message(int number, const std::string& function) {
 
 }  // namespace
 
+Error::Error(std::string_view message) : message_(shown_text(message)) {}
+
 FormatError::FormatError(std::string file, std::string reason, long line)
     : Error(format_message(file, reason, line)),
       refusal_(Refusal::unreadable),
       file_(std::move(file)),
-      reason_(std::move(reason)),
+      reason_(shown_text(reason)),
       line_(line) {}
 
 FormatError::FormatError(Refusal refusal, std::string file, std::string reason)
     : Error(format_message(file, reason, 0)),
       refusal_(refusal),
       file_(std::move(file)),
-      reason_(std::move(reason)),
+      reason_(shown_text(reason)),
       line_(0) {}
 
 CapacityError::CapacityError(Stage stage, std::int64_t required, std::int64_t available)

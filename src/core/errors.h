@@ -1,7 +1,9 @@
 // The engine's failures. Each says what happened and carries the data a
 // caller needs; what() is one line of plain text. The engine never prints,
 // waits or exits: the console program turns a failure into its records, its
-// wait and its exit status, a library caller into a status.
+// wait and its exit status, a library caller into a status. Text taken from a
+// file shows with its control characters escaped, and a message longer than
+// core::message_limit characters keeps its start and a count of the rest.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,7 @@ class Error : public std::exception {
   const char* what() const noexcept override { return message_.c_str(); }
 
  protected:
-  explicit Error(std::string message) : message_(std::move(message)) {}
+  explicit Error(std::string_view message);
 
  private:
   std::string message_;
@@ -34,7 +36,8 @@ class FormatError : public Error {
     not_absorbance,  // the ordinates are not absorbance (`reason` names them)
   };
 
-  // `file` as the caller named it, `reason` in a few words, `line` the line
+  // `file` as the caller named it, `reason` in a few words (shown as
+  // core::shown_text shows it), `line` the line
   // of a text file where the fault is (0: none).
   FormatError(std::string file, std::string reason, long line = 0);
   FormatError(Refusal refusal, std::string file, std::string reason);
@@ -74,7 +77,7 @@ class CapacityError : public Error {
 class RangeError : public Error {
  public:
   enum class What {
-    input_points,   // points in the file: value, at least limit
+    input_points,   // points in the file: value, fewer than the limit needed
     output_points,  // points left inside the window: value, at least limit
     transmittance,  // transmittance at wavenumber `value` is zero or negative (limit 0)
     grid,           // input wavenumber `value` off the transform grid point `limit`

@@ -1,5 +1,6 @@
 #include "fit/quantify.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -32,6 +33,41 @@ void shares_at(std::span<const ReferenceSpectrum> references, const FitSetup& se
               out.shares[j], work.mixture);
     if (model == Model::linear)
       for (double& v : out.shares[j]) v *= amount;
+  }
+}
+
+// Whether reference `b` is reference `a` or a multiple of it: the same
+// wavenumbers and proportional ordinates (Cauchy-Schwarz with equality).
+bool same_shape(const ReferenceSpectrum& a, const ReferenceSpectrum& b) {
+  if (a.x.size() != b.x.size() || a.y.size() != b.y.size() || a.spacing != b.spacing) return false;
+  if (!std::equal(a.x.begin(), a.x.end(), b.x.begin())) return false;
+  double aa = 0.0, bb = 0.0, ab = 0.0;
+  for (std::size_t i = 0; i < a.y.size(); ++i) {
+    aa += a.y[i] * a.y[i];
+    bb += b.y[i] * b.y[i];
+    ab += a.y[i] * b.y[i];
+  }
+  return aa > 0.0 && bb > 0.0 && ab * ab >= (1.0 - 1e-12) * aa * bb;
+}
+
+// Refuses references that repeat one another: their amounts cannot be told
+// apart, and the fit would share the amount between them at random.
+void refuse_repeated_references(std::span<const ReferenceSpectrum> references) {
+  for (std::size_t j = 0; j < references.size(); ++j) {
+    std::vector<std::size_t> same{j};
+    for (std::size_t k = j + 1; k < references.size(); ++k) {
+      if (same_shape(references[j], references[k])) same.push_back(k);
+    }
+    if (same.size() == 1) continue;
+    std::string names;
+    for (std::size_t i = 0; i < same.size(); ++i) {
+      if (i > 0) names += i + 1 == same.size() ? " and " : ", ";
+      names += std::to_string(same[i] + 1);
+    }
+    throw core::ArgumentError("References " + names +
+                              " are the same spectrum (or multiples of one another): they are "
+                              "linearly dependent and their amounts cannot be told apart; give "
+                              "each reference once");
   }
 }
 
@@ -150,6 +186,7 @@ QuantifyResult quantify(std::span<const ReferenceSpectrum> references,
       throw core::ArgumentError("Each reference needs at least two evenly spaced points");
     extents.push_back({r.x[0], r.x[n - 1], r.spacing});
   }
+  refuse_repeated_references(references);
   const FitSetup setup = set_up_fit(extents, measured_x, measured_y, options);
   const std::vector<FineReduction*> prepared = prepare_references(references, setup, work);
 

@@ -49,8 +49,9 @@ struct QuantifyWork {
 // Fits the references (each ascending, evenly spaced, absorbance) to the
 // measured spectrum (any order, absorbance). With options.apodization -1
 // every apodization is fitted and the best kept. Bad input throws
-// core::ArgumentError with a sentence; so does a fit that fails with every
-// apodization, with the reason.
+// core::ArgumentError with a sentence (references that repeat one another,
+// the same points or a multiple of them, among it); so does a fit that
+// fails with every apodization, with the reason.
 QuantifyResult quantify(std::span<const ReferenceSpectrum> references,
                         std::span<const double> measured_x, std::span<const double> measured_y,
                         const FitOptions& options, QuantifyWork& work);

@@ -1,11 +1,14 @@
 #include "readers/jcamp_reader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/errors.h"
 #include "readers/jcamp_asdf.h"
@@ -78,18 +81,40 @@ bool is_infrared_spectrum(const Block& b) {
          (b.table_label == "XYDATA" || b.table_label == "XYPOINTS") && !b.find("NTUPLES");
 }
 
+// The kinds of blocks found, for a refusal: each data type once with how
+// many blocks have it, in the order first met, the first few kinds only.
+std::string kinds_found(const std::vector<Block>& blocks) {
+  constexpr std::size_t shown_kinds = 5;
+  std::vector<std::pair<std::string, std::size_t>> kinds;
+  for (std::size_t i = 1; i < blocks.size(); ++i) {
+    const Record* type = blocks[i].find("DATATYPE");
+    std::string kind = type ? excerpt(type->value) : std::string("a block without ##DATA TYPE=");
+    auto at = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == kind; });
+    if (at == kinds.end()) {
+      kinds.emplace_back(std::move(kind), 1);
+    } else {
+      ++at->second;
+    }
+  }
+  if (kinds.empty()) return "no blocks";
+  std::string found;
+  for (std::size_t k = 0; k < kinds.size() && k < shown_kinds; ++k) {
+    if (k > 0) found += ", ";
+    found += kinds[k].first;
+    if (kinds[k].second > 1) found += " (" + std::to_string(kinds[k].second) + " blocks)";
+  }
+  if (kinds.size() > shown_kinds)
+    found += " and " + std::to_string(kinds.size() - shown_kinds) + " other kinds";
+  return found;
+}
+
 const Block& Reader::choose_block(const std::vector<Block>& blocks) const {
   const Block& top = blocks.front();
   if (data_type(top) != "LINK") return top;
-  std::string found;
   for (std::size_t i = 1; i < blocks.size(); ++i) {
     if (is_infrared_spectrum(blocks[i])) return blocks[i];
-    const Record* type = blocks[i].find("DATATYPE");
-    if (!found.empty()) found += ", ";
-    found += type ? type->value : std::string("a block without ##DATA TYPE=");
   }
-  refuse("a compound file without an infrared spectrum (found: " +
-             (found.empty() ? std::string("no blocks") : found) + ")",
+  refuse("a compound file without an infrared spectrum (found: " + kinds_found(blocks) + ")",
          top.first_line);
 }
 
@@ -100,10 +125,10 @@ void Reader::check_block(const Block& top, const Block& b) const {
   std::size_t used = 0;
   const auto v = jcamp::read_affn(version->value, used, nullptr);
   if (!v || *v < 4.0 || *v >= 6.0) {
-    refuse("JCAMP-DX version " + version->value + ", not 4.24 or 5.x", version->line);
+    refuse("JCAMP-DX version " + excerpt(version->value) + ", not 4.24 or 5.x", version->line);
   }
   if (const Record* n = b.find("NTUPLES")) {
-    refuse("an ##NTUPLES= data set (" + n->value + "), which is not read", n->line);
+    refuse("an ##NTUPLES= data set (" + excerpt(n->value) + "), which is not read", n->line);
   }
   if (b.table_label == "PEAKTABLE" || b.table_label == "PEAKASSIGNMENTS") {
     refuse("a peak table (##" +
@@ -115,11 +140,11 @@ void Reader::check_block(const Block& top, const Block& b) const {
   if (!type) refuse("no ##DATA TYPE=", b.first_line);
   const std::string t = squeezed(type->value);
   if (t.find("PEAK") != std::string::npos) {
-    refuse("a peak table (##DATA TYPE= " + type->value + "), not a continuous spectrum",
+    refuse("a peak table (##DATA TYPE= " + excerpt(type->value) + "), not a continuous spectrum",
            type->line);
   }
   if (t.find("INFRARED") == std::string::npos) {
-    refuse("data type " + type->value + ", not an infrared spectrum", type->line);
+    refuse("data type " + excerpt(type->value) + ", not an infrared spectrum", type->line);
   }
   if (b.table_label != "XYDATA" && b.table_label != "XYPOINTS") {
     refuse(b.table_label.empty() ? std::string("no ##XYDATA= or ##XYPOINTS= table")
@@ -129,7 +154,7 @@ void Reader::check_block(const Block& top, const Block& b) const {
   const Record* x_units = b.find("XUNITS");
   if (!x_units) refuse("no ##XUNITS=", b.first_line);
   if (!is_wavenumber_unit(x_units->value)) {
-    refuse("abscissa units " + (x_units->value.empty() ? std::string("(none)") : x_units->value) +
+    refuse("abscissa units " + (x_units->value.empty() ? std::string("(none)") : excerpt(x_units->value)) +
                ", not wavenumbers (1/CM)",
            x_units->line);
   }

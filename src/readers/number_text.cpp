@@ -64,7 +64,10 @@ std::string_view trim(std::string_view text) {
 
 std::string excerpt(std::string_view text) {
   if (text.size() <= 40) return std::string(text);
-  return std::string(text.substr(0, 37)) + "...";
+  // Cut before a character, not inside its UTF-8 bytes.
+  std::size_t cut = 37;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0u) == 0x80u) --cut;
+  return std::string(text.substr(0, cut)) + "...";
 }
 
 }  // namespace readers

@@ -34,21 +34,21 @@ std::optional<Ordinate> ordinate_of_units(std::string_view units, std::string& w
   const std::string u = squeeze(units);
   const bool percent = has(u, "%") || has(u, "PERCENT");
   if (has(u, "BASEE") || has(u, "NATURAL") || has(u, "(LN)") || has(u, "NAPIERIAN")) {
-    why = "a natural-log coefficient (ordinate units " + std::string(trim(units)) +
+    why = "a natural-log coefficient (ordinate units " + excerpt(trim(units)) +
           "), not base 10";
     return std::nullopt;
   }
   if (u == "A" || u.rfind("ABSORBANCE", 0) == 0) return Ordinate::absorbance;
   if (u == "T" || u == "%T" || has(u, "TRANSMITTANCE")) {
     if (has(u, "REFLECT")) {
-      why = "ordinate units " + std::string(trim(units)) + ", which are not a transmittance";
+      why = "ordinate units " + excerpt(trim(units)) + ", which are not a transmittance";
       return std::nullopt;
     }
     return percent ? Ordinate::transmittance_percent : Ordinate::transmittance;
   }
   if (has(u, "BASE10") || has(u, "DECADIC") || has(u, "LOG10"))
     return Ordinate::absorbance_coefficient;
-  why = "ordinate units " + (u.empty() ? std::string("(none)") : std::string(trim(units))) +
+  why = "ordinate units " + (u.empty() ? std::string("(none)") : excerpt(trim(units))) +
         ", which are not absorbance, transmittance or a base-10 absorption coefficient";
   return std::nullopt;
 }

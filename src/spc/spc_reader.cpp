@@ -228,10 +228,12 @@ void require_capacity(const KeptRange& range, const Abscissae& a, std::int32_t c
 // (at most `bound` points), keeping those inside `range`, until the file
 // ends or the range has been passed, and returns how many were kept. The
 // header's point count does not bound the loop; `bound` does, in case
-// rounding lets one point more into the range.
+// rounding lets one point more into the range. A NaN or infinite stored
+// float is the floating-point failure it stands for unless `keep_non_finite`.
 std::size_t read_points(ByteSource& source, std::string_view name, const Abscissae& a,
                         const KeptRange& range, OrdinateEncoding encoding, std::size_t bound,
-                        std::span<unsigned char, read_block_size> block, core::Spectrum& spectrum) {
+                        bool keep_non_finite, std::span<unsigned char, read_block_size> block,
+                        core::Spectrum& spectrum) {
   const double step = a.step();
   const std::size_t size = ordinate_size(encoding.kind);
   std::size_t count = 0;
@@ -268,7 +270,7 @@ std::size_t read_points(ByteSource& source, std::string_view name, const Absciss
       spectrum.y[count] = ordinate(encoding.kind, block.data() + v * size, encoding.factor, seen);
       ++count;
     }
-    core::fpcheck_with(seen.inf, seen.nan);
+    core::fpcheck_with(seen.inf && !keep_non_finite, seen.nan && !keep_non_finite);
     if (status == platform::IoStatus::end_of_file) break;
   }
   return count;
@@ -303,7 +305,8 @@ void read_spc(ByteSource& source, std::string_view opened, ReadLimits limits,
   const std::size_t bound = std::min(
       {static_cast<std::size_t>(std::max(capacity, 0)), spectrum.x.size(), spectrum.y.size()});
   const std::size_t count =
-      read_points(source, opened, abscissae, range, encoding, bound, block, spectrum);
+      read_points(source, opened, abscissae, range, encoding, bound, limits.keep_non_finite, block,
+                  spectrum);
   if (count < 2) too_few_points(static_cast<double>(count), opened);
   spectrum.npts = static_cast<std::int32_t>(count);
 }

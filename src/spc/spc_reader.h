@@ -19,6 +19,9 @@ inline constexpr std::size_t read_block_size = 65536;
 struct ReadLimits {
   double lower = -99.0;
   double upper = 1.0e10;
+  // NaN and infinite stored floats are kept as they are, for a caller that
+  // names where they are; else they are the core::MathError they stand for.
+  bool keep_non_finite = false;
 };
 
 // Reads the spectrum from `source`, named `name` in reports. Stores the

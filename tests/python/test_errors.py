@@ -209,3 +209,30 @@ def test_memory_status_is_a_memory_error():
     assert isinstance(e, fd.OutOfMemoryError)
     assert e.code == Status.MEMORY
     assert "could not be allocated" in str(e)
+
+
+@pytest.mark.parametrize("title_bytes, title", [
+    ("Spectre de l'été".encode("utf-8"), "Spectre de l'été"),      # UTF-8
+    ("Spectre de l'été".encode("latin-1"), "Spectre de l'été"),    # older files' Latin-1
+    ("CO \u2013 2 ppm".encode("utf-8"), "CO \u2013 2 ppm"),
+])
+def test_titles_names_and_messages_are_read_as_utf8(tmp_path, title_bytes, title):
+    path = tmp_path / "été.jdx"
+    path.write_bytes(b"##TITLE=" + title_bytes + b"\n##JCAMP-DX=4.24\n##DATA TYPE=INFRARED SPECTRUM\n"
+                     b"##XUNITS=1/CM\n##YUNITS=ABSORBANCE\n##XYPOINTS=(XY..XY)\n"
+                     b"1000,0.1\n1001,0.2\n1002,0.3\n##END=\n")
+    assert fd.read(path).title == title
+    bad = tmp_path / "été-bad.jdx"
+    bad.write_bytes(b"##TITLE=" + title_bytes + b"\n##JCAMP-DX=1.0\n##END=\n")
+    with pytest.raises(fd.FormatError) as e:
+        fd.read(bad)
+    assert e.value.file == str(bad)
+    assert e.value.text.startswith(f"{bad}: ")
+
+
+def test_three_points_are_too_few_in_words():
+    x = np.arange(1000.0, 1003.0)
+    with pytest.raises(fd.RangeError) as e:
+        fd.degrade((x, np.full(3, 0.1)), 1.0)
+    assert e.value.text == "the spectrum holds 3 points, fewer than 4 points, the fewest it takes"
+    assert len(fd.degrade((np.arange(1000.0, 1004.0), np.full(4, 0.1)), 1.0)) > 0

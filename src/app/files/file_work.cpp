@@ -17,6 +17,7 @@
 #include "readers/number_text.h"
 #include "reduce/ascend.h"
 #include "reduce/usable_resolution.h"
+#include "reduce/usable_input.h"
 
 namespace app {
 
@@ -188,7 +189,9 @@ void compute_file(const FileTask& task, const FileRequest& file, WorkerStorage& 
       settings.window_high = out.input_last;
     }
     if (task.refuse_unusable_resolution) {
+      reduce::require_enough_points(input);
       reduce::require_usable_resolution(settings, input.spacing, storage.workspace.limit());
+      reduce::require_usable_scale(settings, input);
     }
     if (task.every_format_checked) {
       for (std::string& w : settings_warnings(settings, input, !task.window_from_input)) {

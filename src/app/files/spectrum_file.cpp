@@ -143,7 +143,9 @@ readers::FileSpectrum read_spc_file(const std::string& path, std::string_view na
     const platform::OpenStatus opened = file.open(path);
     if (opened != platform::OpenStatus::ok) throw core::open_error(opened, std::string(name));
     spc::FileSource source(file);
-    spc::read_spc(source, name, spc::ReadLimits{}, capacity, *block, s);
+    spc::ReadLimits limits;
+    limits.keep_non_finite = true;  // named by require_numbers below
+    spc::read_spc(source, name, limits, capacity, *block, s);
   }
   // Interferograms and reflectance are refused; transmittance is read.
   if (static_cast<std::uint8_t>(s.ytype) != ytype_transmittance) spc::require_absorbance(s, name);
@@ -160,6 +162,7 @@ readers::FileSpectrum read_spc_file(const std::string& path, std::string_view na
   f.header_spacing = s.spacing;
   f.header_comment = s.comment;
   f.spare1 = s.spare1;
+  require_numbers(f, name);
   readers::settle_transmittance_scale(f);
   return f;
 }
@@ -177,6 +180,30 @@ readers::FileSpectrum read_spectrum(std::string_view directory, std::string_view
   }
   readers::check_placement(f, name);
   return f;
+}
+
+void require_numbers(const readers::FileSpectrum& spectrum, std::string_view name) {
+  const std::size_t n = std::min(spectrum.x.size(), spectrum.y.size());
+  std::size_t first = n;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::isfinite(spectrum.x[i]) && std::isfinite(spectrum.y[i])) continue;
+    if (count++ == 0) first = i;
+  }
+  if (count == 0) return;
+  const double x = spectrum.x[first];
+  const double y = spectrum.y[first];
+  const auto kind = [](double v) { return std::isnan(v) ? "not a number (NaN)" : "infinite"; };
+  std::string reason = "point " + std::to_string(first + 1) + " of " + std::to_string(n);
+  if (!std::isfinite(x)) {
+    reason += ": its wavenumber is " + std::string(kind(x));
+  } else {
+    reason += ", at " + readers::number_text(x) + " cm-1: its " +
+              std::string(readers::ordinate_name(spectrum.ordinate)) + " is " + kind(y);
+  }
+  if (count == 2) reason += "; 1 more point is not a finite number";
+  if (count > 2) reason += "; " + std::to_string(count - 1) + " more points are not finite numbers";
+  throw core::FormatError(std::string(name), reason);
 }
 
 double reduction_spacing(const readers::FileSpectrum& spectrum, std::string_view name) {

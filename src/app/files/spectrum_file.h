@@ -23,8 +23,15 @@ namespace app {
 // the name calls SPC but whose header is none is read as JCAMP-DX or text
 // when its content is one, else refused as "not an SPC, JCAMP-DX or text
 // spectrum". Failures throw core::FileError (open, read), core::FormatError
-// (a refused file, with the reason), core::CapacityError, core::RangeError.
+// (a refused file, with the reason: an ordinate that is not a number named
+// where it is, as require_numbers names it), core::CapacityError,
+// core::RangeError.
 readers::FileSpectrum read_spectrum(std::string_view directory, std::string_view name);
+
+// Refuses a spectrum with a wavenumber or ordinate that is not a finite
+// number (NaN or infinite), naming the first such point, where it is and how
+// many more there are: core::FormatError.
+void require_numbers(const readers::FileSpectrum& spectrum, std::string_view name);
 
 // The spacing a reduction uses: an SPC file's header spacing, else the
 // placement rule's.

@@ -3,21 +3,23 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/shown_text.h"
+
 namespace app {
 
 std::string json_string(std::string_view s) {
   std::string j = "\"";
-  for (const char c : s) {
-    const auto u = static_cast<unsigned char>(c);
+  for (std::size_t at = 0; at < s.size();) {
+    const char32_t c = core::next_character(s, at);
     if (c == '"' || c == '\\') {
       j += '\\';
-      j += c;
-    } else if (u < 0x20 || u >= 0x7F) {
+      j += static_cast<char>(c);
+    } else if (core::is_control(c)) {
       char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", u);
+      std::snprintf(esc, sizeof esc, "\\u%04x", static_cast<unsigned>(c));
       j += esc;
     } else {
-      j += c;
+      core::append_utf8(j, c);
     }
   }
   return j + "\"";

@@ -7,8 +7,9 @@
 
 namespace app {
 
-// `s` in double quotes, with quotes, backslashes and control characters
-// escaped; bytes beyond ASCII are taken as Latin-1 and written as \u00XX.
+// `s` in double quotes as UTF-8, with quotes, backslashes and control
+// characters (core::is_control) escaped. `s` is read as core::next_character
+// reads it: a byte that is not valid UTF-8 is its Latin-1 character.
 std::string json_string(std::string_view s);
 
 // `v` with 17 significant digits (read back exactly); null when not finite.

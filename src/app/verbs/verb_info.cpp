@@ -14,6 +14,7 @@
 #include "app/verbs/verbs.h"
 #include "cli/arguments.h"
 #include "core/capacity.h"
+#include "core/shown_text.h"
 #include "platform/platform.h"
 #include "readers/input_file.h"
 #include "readers/jcamp_blocks.h"
@@ -47,11 +48,18 @@ struct FileInfo {
   readers::Format format = readers::Format::spc;
   // JCAMP-DX and text files: what the reader made of them.
   readers::FileSpectrum spectrum;
-  std::vector<std::string> blocks;  // JCAMP-DX: one line per block
+  std::vector<std::string> blocks;  // JCAMP-DX: one line per block, the first shown_blocks
+  std::size_t block_count = 0;      // JCAMP-DX: all the blocks
   spc::HeaderSummary header;
   bool complete = false;  // the header was whole
   std::string refused;    // why the tool refuses the file; empty when it reads it
 };
+
+// A file of many blocks lists its first ones and a count of the rest.
+constexpr std::size_t shown_blocks = 20;
+
+// The longest text of a block's title in its line.
+constexpr std::size_t block_title_limit = 80;
 
 std::string number(double v) {
   char text[40];
@@ -75,12 +83,13 @@ std::string unit_or_code(std::string_view name, unsigned code) {
 
 std::string text_block(const std::string& file, const FileInfo& f) {
   const spc::HeaderSummary& h = f.header;
-  std::string t = file + "\n";
+  std::string t = core::shown_text(file) + "\n";
+  // Values from the file show with their controls escaped and bounded.
   const auto row = [&](const char* label, const std::string& value) {
     std::string line = "  ";
     line += label;
     line.resize(14, ' ');
-    t += line + value + "\n";
+    t += line + core::shown_text(value) + "\n";
   };
   if (f.format != readers::Format::spc) {
     const readers::FileSpectrum& s = f.spectrum;
@@ -95,6 +104,8 @@ std::string text_block(const std::string& file, const FileInfo& f) {
       row("y unit:", std::string(readers::ordinate_name(s.ordinate)));
     }
     for (const std::string& b : f.blocks) row("block:", b);
+    if (f.block_count > f.blocks.size())
+      row("block:", "... and " + std::to_string(f.block_count - f.blocks.size()) + " more");
     for (const std::string& w : s.warnings) row("warning:", w);
     row("read:", f.refused.empty() ? "yes" : "no: " + f.refused);
     return t;
@@ -124,7 +135,7 @@ std::string warnings_json(const std::vector<std::string>& warnings) {
   std::string j = ", \"warnings\": [";
   for (std::size_t i = 0; i < warnings.size(); ++i) {
     if (i > 0) j += ", ";
-    j += json_string(warnings[i]);
+    j += json_string(core::bounded_text(warnings[i]));
   }
   return j + "]";
 }
@@ -133,11 +144,11 @@ std::string json_line(const std::string& file, const FileInfo& f) {
   const spc::HeaderSummary& h = f.header;
   if (f.format != readers::Format::spc) {
     const readers::FileSpectrum& s = f.spectrum;
-    std::string j = "{\"file\": " + json_string(file) + ", \"format\": " +
+    std::string j = "{\"file\": " + json_string(core::bounded_text(file)) + ", \"format\": " +
                     json_string(readers::format_name(f.format));
     if (f.refused.empty()) {
       const std::size_t n = s.x.size();
-      j += ", \"title\": " + json_string(s.title) + ", \"points\": " + std::to_string(n) +
+      j += ", \"title\": " + json_string(core::bounded_text(s.title)) + ", \"points\": " + std::to_string(n) +
            ", \"first\": " + json_number(s.x.front()) + ", \"last\": " + json_number(s.x.back()) +
            ", \"spacing\": " +
            json_number(n > 1 ? (s.x.back() - s.x.front()) / static_cast<double>(n - 1) : 0.0) +
@@ -149,16 +160,17 @@ std::string json_line(const std::string& file, const FileInfo& f) {
         if (i > 0) j += ", ";
         j += json_string(f.blocks[i]);
       }
-      j += "]";
+      j += "], \"block_count\": " + std::to_string(f.block_count);
     }
     j += warnings_json(s.warnings);
-    j += f.refused.empty() ? ", \"readable\": true" : ", \"readable\": false, \"refused\": " + json_string(f.refused);
+    j += f.refused.empty() ? ", \"readable\": true"
+                           : ", \"readable\": false, \"refused\": " + json_string(core::bounded_text(f.refused));
     return j + "}";
   }
-  std::string j = "{\"file\": " + json_string(file) + ", \"format\": \"spc\", \"layout\": " +
+  std::string j = "{\"file\": " + json_string(core::bounded_text(file)) + ", \"format\": \"spc\", \"layout\": " +
                   json_string(spc::layout_name(h.layout));
   if (f.complete && h.layout != spc::Layout::unknown) {
-    j += ", \"title\": " + json_string(h.title) + ", \"points\": " +
+    j += ", \"title\": " + json_string(core::bounded_text(h.title)) + ", \"points\": " +
          std::to_string(f.refused.empty() ? static_cast<std::int64_t>(f.spectrum.x.size())
                                           : static_cast<std::int64_t>(h.points)) +
          ", \"first\": " + json_number(h.first) + ", \"last\": " + json_number(h.last) +
@@ -172,14 +184,13 @@ std::string json_line(const std::string& file, const FileInfo& f) {
   j += warnings_json(f.spectrum.warnings);
   j += ", \"readable\": ";
   j += f.refused.empty() ? "true" : "false";
-  if (!f.refused.empty()) j += ", \"refused\": " + json_string(f.refused);
+  if (!f.refused.empty()) j += ", \"refused\": " + json_string(core::bounded_text(f.refused));
   return j + "}";
 }
 
-// The header of `file` and, by reading it as the reduction does, whether
-// the tool takes it. False when the file cannot be opened.
-// JCAMP-DX blocks, one line each: title, data type and nesting.
-std::vector<std::string> jcamp_blocks(const std::string& file) {
+// JCAMP-DX blocks, one line each for the first shown_blocks: title, data
+// type and nesting; `count` all of them.
+std::vector<std::string> jcamp_blocks(const std::string& file, std::size_t& count) {
   platform::InFile in;
   std::string text;
   if (in.open(platform::native_path(file)) != platform::OpenStatus::ok || in.read_all(text) != platform::IoStatus::ok)
@@ -189,17 +200,22 @@ std::vector<std::string> jcamp_blocks(const std::string& file) {
   const auto blocks = readers::jcamp::split_blocks(text, why, why_line);
   std::vector<std::string> lines;
   if (!blocks) return lines;
+  count = blocks->size();
   for (const readers::jcamp::Block& b : *blocks) {
+    if (lines.size() == shown_blocks) break;
     const auto* title = b.find("TITLE");
     const auto* type = b.find("DATATYPE");
-    std::string line = "line " + std::to_string(b.first_line) + ": " + (title ? title->value : std::string());
-    if (type) line += " (" + type->value + ")";
+    std::string line = "line " + std::to_string(b.first_line) + ": " +
+                       (title ? core::bounded_text(title->value, block_title_limit) : std::string());
+    if (type) line += " (" + core::bounded_text(type->value, block_title_limit) + ")";
     if (b.depth > 0) line += ", inside a link block";
     lines.push_back(line);
   }
   return lines;
 }
 
+// The header of `file` and, by reading it as the reduction does, whether
+// the tool takes it. False when the file cannot be opened.
 bool examine(const std::string& file, FileInfo& f) {
   f.format = readers::format_of_name(file);
   platform::InFile in;
@@ -219,7 +235,7 @@ bool examine(const std::string& file, FileInfo& f) {
   }
   // A file named SPC that holds another format is shown as what it holds.
   if (f.refused.empty() && f.spectrum.format != f.format) f.format = f.spectrum.format;
-  if (f.format == readers::Format::jcamp) f.blocks = jcamp_blocks(file);
+  if (f.format == readers::Format::jcamp) f.blocks = jcamp_blocks(file, f.block_count);
   return true;
 }
 

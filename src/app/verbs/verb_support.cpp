@@ -6,17 +6,18 @@
 
 #include <new>
 #include "core/resolution_range.h"
+#include "core/shown_text.h"
 #include "platform/platform.h"
 #include "transform/apodization.h"
 
 namespace app {
 
 void complain(console::ConsoleIo& io, std::string_view what) {
-  io.write_err("ftsdegrade: " + std::string(what) + "\n");
+  io.write_err("ftsdegrade: " + core::shown_text(what) + "\n");
 }
 
 void complain_about(console::ConsoleIo& io, std::string_view file, std::string_view reason) {
-  io.write_err("ftsdegrade: " + std::string(file) + ": " + std::string(reason) + "\n");
+  io.write_err("ftsdegrade: " + core::shown_text(file) + ": " + core::shown_text(reason) + "\n");
 }
 
 int refuse_command_line(console::ConsoleIo& io, std::string_view verb, std::string_view error) {

@@ -17,7 +17,8 @@
 
 namespace app {
 
-// "ftsdegrade: <what>" on standard error.
+// "ftsdegrade: <what>" on standard error. Here and in complain_about the
+// text shows as core::shown_text shows it: controls escaped, length bounded.
 void complain(console::ConsoleIo& io, std::string_view what);
 
 // "ftsdegrade: FILE: <reason>" on standard error.
