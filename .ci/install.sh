@@ -19,6 +19,7 @@ packages=(
   lintian                                               # package: the .deb checked as Debian does
   pkg-config libcpp-httplib-dev                         # ftsdegrade serve (the HTTP server)
   chromium chromium-driver python3-selenium             # serve: the page's test in a headless browser
+  strace                                                # the commit's syncs and renames in their order
 )
 
 missing=()

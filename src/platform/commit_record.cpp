@@ -15,12 +15,20 @@
 // was written, never while it is the only copy of its set's older state.
 //
 // The record, NAME.commitPID-N beside the set's first file NAME (an undo
-// record: NAME.undoPID-N), holds one line per file of the set, in order:
+// record: NAME.undoPID-N), starts with the line "ftsdegrade commit record"
+// and holds one line per file of the set, in order:
 //   KIND LEN:TEMPORARY LEN:TARGET LEN:KEPT
 // with the names taken in the set's folder, each preceded by its length in
 // bytes; KIND is k (older file kept aside), n (no older file) or l (the
-// last file, whose older file needs no copy). Its last line is "end".
+// last file, whose older file needs no copy). Its last line is "end CRC",
+// CRC the CRC-32 of all before it in eight hex digits. Each temporary and
+// kept name is one of the record's process for that line's target, and the
+// first target is the one the record is named after. A record is written
+// whole to a temporary file, synced, and renamed into place; one that fails
+// any of these checks was not written by the tool as it stands, and is
+// never followed.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -67,6 +75,23 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view commit_mark = ".commit";
 constexpr std::string_view undo_mark = ".undo";
+constexpr std::string_view first_line = "ftsdegrade commit record\n";
+
+// The CRC-32 of zip and PNG (reflected, polynomial 0xEDB88320).
+std::uint32_t crc32(std::string_view bytes) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (const char ch : bytes) {
+    c ^= static_cast<unsigned char>(ch);
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::string end_line(std::string_view before) {
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(crc32(before)));
+  return "end " + std::string(hex) + "\n";
+}
 
 std::size_t name_start(const std::string& path) {
   const std::size_t cut = path.find_last_of("/\\");
@@ -91,8 +116,8 @@ void put_name(std::string& line, const std::string& name) {
   line += name;
 }
 
-// Writes `text` as the new file `path`; false when it exists or cannot be
-// written whole.
+// Writes `text` as the new file `path`, synced; false when it exists or
+// cannot be written whole.
 bool write_new(const std::string& path, const std::string& text, int& error) {
 #ifdef _WIN32
   const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
@@ -119,6 +144,10 @@ bool write_new(const std::string& path, const std::string& text, int& error) {
       error = n < 0 ? errno : ENOSPC;
       ok = false;
     }
+  }
+  if (ok && !sync_file(fd)) {
+    error = errno;
+    ok = false;
   }
 #ifdef _WIN32
   if (_close(fd) != 0 && ok) {
@@ -157,14 +186,39 @@ bool take_name(std::string_view& line, std::string& name) {
   return name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
 }
 
-bool parse_record(std::string_view text, std::vector<Entry>& entries) {
+// The record's lines, when it passes every check for the record
+// `record_name` of process `owner`.
+bool parse_record(std::string_view text, std::string_view record_name, unsigned long owner,
+                  std::vector<Entry>& entries) {
   entries.clear();
+  const std::string_view whole = text;
+  if (!text.starts_with(first_line)) return false;
+  text.remove_prefix(first_line.size());
+  auto own = [&](const std::string& name, const std::string& target) {
+    std::string_view named;
+    return temporary_owner(name, &named) == owner && named == target;
+  };
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     if (end == std::string_view::npos) return false;
     std::string_view line = text.substr(0, end);
+    if (line.starts_with("end ")) {
+      const std::string_view before = whole.substr(0, whole.size() - text.size());
+      if (end + 1 != text.size() || text != end_line(before) || entries.empty()) return false;
+      // Named after its first file; every other name one of its own set.
+      const std::string& first = entries.front().target;
+      const std::string number = std::to_string(owner) + "-";
+      if (!record_name.starts_with(first)) return false;
+      std::string_view rest = record_name.substr(first.size());
+      if (!rest.starts_with(commit_mark) && !rest.starts_with(undo_mark)) return false;
+      rest.remove_prefix(rest.starts_with(commit_mark) ? commit_mark.size() : undo_mark.size());
+      if (!rest.starts_with(number) || !all_digits(rest.substr(number.size()))) return false;
+      for (const Entry& e : entries) {
+        if (!own(e.temporary, e.target) || (!e.kept.empty() && !own(e.kept, e.target))) return false;
+      }
+      return true;
+    }
     text.remove_prefix(end + 1);
-    if (line == "end") return text.empty() && !entries.empty();
     Entry e;
     if (line.empty() || (line[0] != 'k' && line[0] != 'n' && line[0] != 'l')) return false;
     e.kind = line[0];
@@ -199,7 +253,7 @@ IoStatus CommitRecord::write(const std::vector<std::string>& temporaries, const 
                              const std::vector<std::string>& kept) {
   path_.clear();
   const std::string folder = folder_of(targets.front());
-  std::string text;
+  std::string text(first_line);
   for (std::size_t i = 0; i < targets.size(); ++i) {
     // A set spread over several folders has no record.
     if (!same_folder(folder_of(targets[i]), folder) || !same_folder(folder_of(temporaries[i]), folder)) {
@@ -211,14 +265,33 @@ IoStatus CommitRecord::write(const std::vector<std::string>& temporaries, const 
     put_name(text, kept[i].empty() ? std::string() : name_of(kept[i]));
     text += '\n';
   }
-  text += "end\n";
+  text += end_line(text);
   for (int attempt = 0; attempt < 1000; ++attempt) {
     const std::string path = path_for(targets.front(), commit_mark, attempt);
-    int error = 0;
-    if (write_new(path, text, error)) {
+    if (exists_as_entry(path)) continue;
+    const IoStatus status = write_whole(path, text);
+    if (status == IoStatus::ok) {
       path_ = path;
       undo_path_ = path_for(targets.front(), undo_mark, attempt);
-      return IoStatus::ok;
+    }
+    return status;
+  }
+  return IoStatus::refused;
+}
+
+// The record complete and synced in a temporary file first, then renamed
+// into place: a run killed while it writes leaves no torn record, only a
+// temporary file.
+IoStatus CommitRecord::write_whole(const std::string& path, const std::string& text) {
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const std::string temporary = temporary_name(path, process_id(), attempt);
+    int error = 0;
+    if (write_new(temporary, text, error)) {
+      add_temporary(temporary);
+      const bool moved = move_over(temporary, path);
+      if (!moved) std::remove(temporary.c_str());
+      drop_temporary(temporary);
+      return moved ? IoStatus::ok : IoStatus::refused;
     }
     if (error != EEXIST) return error == ENOSPC ? IoStatus::disk_full : IoStatus::refused;
   }
@@ -237,7 +310,7 @@ void CommitRecord::remove() {
 
 namespace {
 
-// Whether `name` is a commit or undo record (NAME.commitPID-N,
+// Whether `name` is named like a commit or undo record (NAME.commitPID-N,
 // NAME.undoPID-N); its process id in `owner`.
 bool record_name(std::string_view name, bool& undo, unsigned long& owner) {
   const std::size_t dash = name.rfind('-');
@@ -257,13 +330,7 @@ bool record_name(std::string_view name, bool& undo, unsigned long& owner) {
 
 // Completes (or, for an undo record, undoes) the set of one record; true
 // when the set is whole and the record and its kept files are gone.
-bool settle(const std::string& folder, const std::string& record, bool undo) {
-  std::string text;
-  std::vector<Entry> entries;
-  if (!read_small_file(join_path(folder, record), text)) return false;
-  // A record not ended by its last line was never acted on: the set is as
-  // it was, and its temporary files go with the others.
-  if (!parse_record(text, entries)) return std::remove(join_path(folder, record).c_str()) == 0;
+bool settle(const std::string& folder, const std::string& record, bool undo, const std::vector<Entry>& entries) {
   bool whole = true;
   for (const Entry& e : entries) {
     const std::string temporary = join_path(folder, e.temporary);
@@ -304,23 +371,28 @@ unsigned long digits_value(std::string_view s) {
   return v;
 }
 
-std::vector<std::string> settle_abandoned_commits(const std::string& folder, const std::vector<std::string>& names,
-                                                  std::vector<std::string>& kept_for_record) {
-  std::vector<std::string> left;
+std::vector<LeftFile> settle_abandoned_commits(const std::string& folder, const std::vector<std::string>& names,
+                                               std::vector<std::string>& kept_for_record,
+                                               std::vector<unsigned long>& owners_kept) {
+  std::vector<LeftFile> left;
   for (const std::string& name : names) {
     bool undo = false;
     unsigned long owner = 0;
     if (!record_name(name, undo, owner) || owner == process_id() || process_running(owner)) continue;
-    if (settle(folder, name, undo)) continue;
-    left.push_back(name);
-    // What an unsettled record names stays for the next attempt.
     std::string text;
     std::vector<Entry> entries;
-    if (read_small_file(join_path(folder, name), text) && parse_record(text, entries)) {
-      for (const Entry& e : entries) {
-        kept_for_record.push_back(e.temporary);
-        if (!e.kept.empty()) kept_for_record.push_back(e.kept);
-      }
+    if (!read_small_file(join_path(folder, name), text) || !parse_record(text, name, owner, entries)) {
+      // Not the tool's record: neither it nor its process's files are touched.
+      left.push_back({name, true});
+      owners_kept.push_back(owner);
+      continue;
+    }
+    if (settle(folder, name, undo, entries)) continue;
+    left.push_back({name, false});
+    // What an unsettled record names stays for the next attempt.
+    for (const Entry& e : entries) {
+      kept_for_record.push_back(e.temporary);
+      if (!e.kept.empty()) kept_for_record.push_back(e.kept);
     }
   }
   return left;

@@ -55,9 +55,17 @@ std::FILE* create_exclusive(const std::string& path, int& error) {
   return f;
 }
 
-// "TARGET.tmpPID-N" with the first N from `attempt` on that is free.
+constexpr std::string_view temporary_mark = ".ftsdegrade";
+
 std::string temporary_name(const std::string& target, int attempt) {
-  return target + ".tmp" + std::to_string(internal::process_id()) + "-" + std::to_string(attempt);
+  return internal::temporary_name(target, internal::process_id(), attempt);
+}
+
+// The folder part of a path, without its last separator ("" for none).
+std::string folder_of(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  if (cut == std::string::npos) return std::string();
+  return cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
 }
 
 IoStatus write_status(int e) { return e == ENOSPC ? IoStatus::disk_full : IoStatus::refused; }
@@ -93,18 +101,48 @@ bool keep_aside(const std::string& target, std::string& aside) {
   return false;
 }
 
-// A name of the pattern TARGET.tmpPID-N: the process id, else 0.
-unsigned long temporary_owner(std::string_view name) {
+}  // namespace
+
+std::string internal::temporary_name(const std::string& target, unsigned long owner, int attempt) {
+  return target + ".tmp" + std::to_string(owner) + "-" + std::to_string(attempt) + std::string(temporary_mark);
+}
+
+unsigned long internal::temporary_owner(std::string_view name, std::string_view* target) {
+  if (!name.ends_with(temporary_mark)) return 0;
+  name.remove_suffix(temporary_mark.size());
   const std::size_t dash = name.rfind('-');
   const std::size_t tmp = name.rfind(".tmp", dash);
   if (dash == std::string_view::npos || tmp == std::string_view::npos || tmp == 0) return 0;
   const std::string_view pid = name.substr(tmp + 4, dash - tmp - 4);
   const std::string_view n = name.substr(dash + 1);
-  if (!internal::all_digits(pid) || !internal::all_digits(n)) return 0;
-  return internal::digits_value(pid);
+  if (!all_digits(pid) || !all_digits(n)) return 0;
+  if (target != nullptr) *target = name.substr(0, tmp);
+  return digits_value(pid);
 }
 
-}  // namespace
+bool internal::sync_file(int fd) {
+#ifdef _WIN32
+  return _commit(fd) == 0;
+#else
+  int r = 0;
+  while ((r = ::fsync(fd)) != 0 && errno == EINTR) {
+  }
+  return r == 0;
+#endif
+}
+
+bool internal::sync_folder(const std::string& folder) {
+#ifdef _WIN32
+  (void)folder;
+  return true;
+#else
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = sync_file(fd);
+  ::close(fd);
+  return synced;
+#endif
+}
 
 bool internal::process_running(unsigned long id) {
 #ifdef _WIN32
@@ -193,13 +231,18 @@ IoStatus OutFile::commit() {
 IoStatus OutFile::finish() {
   if (file_ == nullptr) return IoStatus::refused;
   errno = 0;
-  const int flushed = std::fflush(file_);
-  const int flush_error = errno;
-#ifdef __linux__
-  // A hint only: the new data starts on its way to the disk here, on the
-  // thread that wrote it.
-  if (flushed == 0 && replacing_) ::sync_file_range(fileno(file_), 0, 0, SYNC_FILE_RANGE_WRITE);
+  int flushed = std::fflush(file_);
+  int flush_error = errno;
+  // On the disk before any move puts it in place (on the thread that wrote
+  // it): a power cut after the move finds the whole new file there.
+#ifdef _WIN32
+  if (flushed == 0 && !internal::sync_file(_fileno(file_))) {
+#else
+  if (flushed == 0 && !internal::sync_file(fileno(file_))) {
 #endif
+    flushed = -1;
+    flush_error = errno;
+  }
   errno = 0;
   const int closed = std::fclose(file_);
   const int close_error = errno;
@@ -261,6 +304,12 @@ IoStatus publish_set(OutFile* const* files, std::size_t count, std::size_t& fail
     } else {
       status = IoStatus::ok;
     }
+    // The order of a commit that a power cut cannot break: every new file
+    // (synced by finish()) and the record on the disk, and the folder's
+    // entries with them, before the first move; the folder synced again
+    // after the last.
+    const std::string folder = folder_of(files[0]->target_);
+    if (status == IoStatus::ok && count > 1 && !internal::sync_folder(folder)) status = IoStatus::refused;
     i = 0;
     if (status == IoStatus::ok) {
       for (; i < count; ++i) {
@@ -273,6 +322,10 @@ IoStatus publish_set(OutFile* const* files, std::size_t count, std::size_t& fail
         f.temporary_.clear();
       }
       if (i == count) {
+        for (std::size_t j = 0; j < count; ++j) {
+          const std::string other = folder_of(files[j]->target_);
+          if (j == 0 || other != folder) internal::sync_folder(other);
+        }
         record.remove();
         drop_kept();
         return IoStatus::ok;
@@ -297,7 +350,7 @@ IoStatus publish_set(OutFile* const* files, std::size_t count, std::size_t& fail
   return status;
 }
 
-std::vector<std::string> remove_abandoned_temporaries(std::string_view directory) {
+std::vector<LeftFile> remove_abandoned_temporaries(std::string_view directory) {
   const unsigned long self = internal::process_id();
   std::error_code error;
   const std::string folder_name = native_path(directory.empty() ? std::string_view(".") : directory);
@@ -308,19 +361,22 @@ std::vector<std::string> remove_abandoned_temporaries(std::string_view directory
   }
   // Half-done commits first: their new files are temporary files too.
   std::vector<std::string> needed;
-  std::vector<std::string> left;
+  std::vector<unsigned long> owners_kept;
+  std::vector<LeftFile> left;
   {
     const auto lock = internal::lock_temporaries();
-    for (const std::string& record : internal::settle_abandoned_commits(folder_name, names, needed)) {
-      left.push_back(join_path(directory, record));
+    for (LeftFile& record : internal::settle_abandoned_commits(folder_name, names, needed, owners_kept)) {
+      record.name = join_path(directory, record.name);
+      left.push_back(std::move(record));
     }
   }
   for (const std::string& name : names) {
-    const unsigned long owner = temporary_owner(name);
+    const unsigned long owner = internal::temporary_owner(name);
     if (owner == 0 || owner == self || internal::process_running(owner)) continue;
     if (std::find(needed.begin(), needed.end(), name) != needed.end()) continue;
+    if (std::find(owners_kept.begin(), owners_kept.end(), owner) != owners_kept.end()) continue;
     std::error_code removal;
-    if (!fs::remove(folder / name, removal) && removal) left.push_back(join_path(directory, name));
+    if (!fs::remove(folder / name, removal) && removal) left.push_back({join_path(directory, name), false});
   }
   return left;
 }

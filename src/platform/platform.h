@@ -70,8 +70,8 @@ class InFile {
 };
 
 // A file written whole or not at all: the bytes go to a new temporary file
-// in the target's directory, named TARGET.tmpPID-N after the process that
-// made it, which commit() closes and renames over the target (or finish()
+// in the target's directory, named TARGET.tmpPID-N.ftsdegrade after the
+// process that made it, which commit() closes and renames over the target (or finish()
 // closes and, later, publish() or publish_set() renames). Until then an
 // existing file of that name stays as it was; a file destroyed without a
 // successful commit removes its temporary file.
@@ -157,11 +157,52 @@ class OutFile {
 // failure `failed` is the index of the file whose move failed.
 IoStatus publish_set(OutFile* const* files, std::size_t count, std::size_t& failed);
 
+// What remove_abandoned_temporaries left where it was.
+struct LeftFile {
+  std::string name;
+  // A file named like a commit record that is none (another's file, or a
+  // record torn or changed), left alone with every temporary file of its
+  // process; else a record or temporary file that could not be settled or
+  // removed.
+  bool not_a_record = false;
+  bool operator==(const LeftFile&) const = default;
+};
+
 // Completes the commits of sets that processes which have ended left half
 // done in `directory` (or undoes those that were being undone), then
 // removes the temporary files (the pattern above) made by such processes.
+// Only a record that passes its check (the tool's mark, its checksum, its
+// end line, and names of its own set's files in its folder) is followed.
 // Returns the names of the records and files it could not settle or remove.
-std::vector<std::string> remove_abandoned_temporaries(std::string_view directory);
+std::vector<LeftFile> remove_abandoned_temporaries(std::string_view directory);
+
+// The lock of a folder that runs commit into, one writer at a time across
+// processes: an advisory lock on the tool's own file `.ftsdegrade-lock` in
+// the folder, which the system lets go of when the process ends, however it
+// ends. Threads of one process that each hold a FolderLock of one folder
+// wait for each other too.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  // Takes the lock of `folder` (empty: the current one), once it is free;
+  // `waiting`, when given, is called once first if another holds it. A
+  // folder where the lock file cannot be made (one that may not be written)
+  // is not locked: returns false, and writing there fails as it would.
+  bool lock(std::string_view folder, void (*waiting)(void* context) = nullptr, void* context = nullptr);
+  // Lets go of the lock; the lock file is removed unless another run waits
+  // for it (where the system allows that).
+  void unlock();
+  bool held() const { return held_; }
+
+ private:
+  std::string path_;
+  std::intptr_t handle_ = -1;  // a file descriptor, or a Windows handle
+  bool held_ = false;
+};
 
 // From here on, an interrupt or termination request (SIGINT, SIGTERM; on
 // Windows a console control event) first removes every temporary file of

@@ -32,6 +32,19 @@ bool move_over(const std::string& from, const std::string& to);
 // it points to).
 bool exists_as_entry(const std::string& path);
 
+// The name of a temporary file of process `owner` for `target`, attempt
+// `attempt`: TARGET.tmpPID-N.ftsdegrade, the tool's name its mark.
+std::string temporary_name(const std::string& target, unsigned long owner, int attempt);
+// For a name of that pattern: the process id (else 0), and the target's
+// name in `target`.
+unsigned long temporary_owner(std::string_view name, std::string_view* target = nullptr);
+
+// Makes sure that what was written to the open file `fd` and the entries
+// of `folder` (empty: the current one) are on the disk (on Windows the
+// folder's moves are written through already).
+bool sync_file(int fd);
+bool sync_folder(const std::string& folder);
+
 // A name part of 1 to 10 decimal digits, and its value.
 bool all_digits(std::string_view s);
 unsigned long digits_value(std::string_view s);
@@ -51,16 +64,19 @@ class CommitRecord {
 
  private:
   static std::string path_for(const std::string& first_target, std::string_view mark, int attempt);
+  IoStatus write_whole(const std::string& path, const std::string& text);
   std::string path_;
   std::string undo_path_;
 };
 
 // Completes or undoes the set of each record among `names` (the entries of
-// `folder`) that an ended process left. Returns the names of the records
-// it could not settle; the files those name are added to `kept_for_record`, for the
-// removal of temporary files to leave.
-std::vector<std::string> settle_abandoned_commits(const std::string& folder, const std::vector<std::string>& names,
-                                                  std::vector<std::string>& kept_for_record);
+// `folder`) that an ended process left. Returns the records it could not
+// settle (the files such a record names are added to `kept_for_record`)
+// and those that fail their check (every temporary file of their process
+// is added to `owners_kept`), for the removal of temporary files to leave.
+std::vector<LeftFile> settle_abandoned_commits(const std::string& folder, const std::vector<std::string>& names,
+                                               std::vector<std::string>& kept_for_record,
+                                               std::vector<unsigned long>& owners_kept);
 
 #ifdef FTSD_WRITE_FAULTS
 // The pause before each move of a set into place that the test build's

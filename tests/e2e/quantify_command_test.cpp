@@ -3,6 +3,8 @@
 // spectrum made at 2 cm-1 with the medium Norton-Beer window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +84,38 @@ TEST(QuantifyCommand, RefusesWithStatusTwoOrOneAndWritesNothing) {
     EXPECT_EQ(r.out, "") << c.words;
   }
   EXPECT_FALSE(fs::exists(root / "quantify"));  // the default folder of the results
+  fs::remove_all(root);
+}
+
+// The plot and the CSV are one set: a write that fails leaves the older
+// set whole and prints the table before the reason; and the folder is
+// tidied first (a temporary of an ended run removed, a user's file of a
+// like name kept).
+TEST(QuantifyCommand, OutputsAreOneSetAfterTheFolderIsTidied) {
+  if (e2e::fault_binary().empty()) GTEST_SKIP() << "no tool with fault injection";
+  const fs::path root = prepared("quantify-set");
+  const std::vector<std::string> older = {"quantify", "measured.csv", "gas_a.csv", "-a", "boxcar",
+                                          "--plot", "--csv", "-o", "out"};
+  ASSERT_EQ(e2e::run_tool(root.string(), older, "").status, 0);
+  const std::string svg = e2e::read_file((root / "out" / "measured-quantify.svg").string());
+  const std::string csv = e2e::read_file((root / "out" / "measured-quantify.csv").string());
+  e2e::write_file((root / "out" / "measured-quantify.svg.tmp999999999-0.ftsdegrade").string(), "left");
+  e2e::write_file((root / "out" / "data.tmp999999999-1").string(), "the user's");
+
+  std::vector<std::string> newer = older;
+  newer[4] = "nb-medium";
+  const e2e::RunResult r = e2e::run_tool_failing("disk_full:.csv", root.string(), newer, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Instrument: norton-beer-medium"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Wrote"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("measured-quantify.csv"), std::string::npos) << r.err;
+  EXPECT_EQ(e2e::read_file((root / "out" / "measured-quantify.svg").string()), svg);
+  EXPECT_EQ(e2e::read_file((root / "out" / "measured-quantify.csv").string()), csv);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(root / "out")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"data.tmp999999999-1", "measured-quantify.csv",
+                                             "measured-quantify.svg"}));
   fs::remove_all(root);
 }
 

@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -111,17 +114,51 @@ TEST(AbandonedTemporaries, OnlyThoseOfEndedProcessesAreRemoved) {
   if (ended == 0) ::_exit(0);
   ASSERT_GT(ended, 0);
   ::waitpid(ended, nullptr, 0);
-  const std::string gone = "x.bpd.tmp" + std::to_string(ended) + "-3";
+  const std::string e = std::to_string(ended);
+  const std::string gone = "x.bpd.tmp" + e + "-3.ftsdegrade";
   const std::vector<std::string> kept = {
-      "x.bpd.tmp" + std::to_string(::getpid()) + "-0",  // this process's own
-      "x.bpd.tmp1-0",                                   // a process that runs
-      "x.bpd",        "notes.tmp", "x.tmpabc-1", "x.tmp" + std::to_string(ended) + "-", ".tmp12-1"};
+      "x.bpd.tmp" + std::to_string(::getpid()) + "-0.ftsdegrade",  // this process's own
+      "x.bpd.tmp1-0.ftsdegrade",                                   // a process that runs
+      "data.tmp" + e + "-1",  // the user's: no mark of the tool
+      "x.bpd",
+      "notes.tmp",
+      "x.tmpabc-1.ftsdegrade",
+      "x.tmp" + e + "-.ftsdegrade",
+      ".tmp12-1.ftsdegrade",
+      "x.tmp" + e + "-1.ftsdegradeX"};
   dir.write(gone, "left");
   for (const std::string& k : kept) dir.write(k, "keep");
   EXPECT_TRUE(platform::remove_abandoned_temporaries(dir.path("")).empty());
   std::vector<std::string> expected = kept;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(dir.entries(), expected);
+}
+
+// The CRC-32 of zip and PNG, from its table.
+std::uint32_t crc32(const std::string& bytes) {
+  std::uint32_t table[256];
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (const unsigned char b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+// A whole record of `lines`: the tool's first line, the lines, and the
+// end line with the checksum of all before it.
+std::string whole_record(const std::string& lines) {
+  const std::string text = "ftsdegrade commit record\n" + lines;
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(crc32(text)));
+  return text + "end " + hex + "\n";
+}
+
+// The temporary file N of process `pid` for `target`.
+std::string tmp(const std::string& target, const std::string& pid, int n) {
+  return target + ".tmp" + pid + "-" + std::to_string(n) + ".ftsdegrade";
 }
 
 // A record's line: KIND and the temporary, target and kept names, each
@@ -148,7 +185,7 @@ pid_t ended_process() {
 // no temporary file or record left.
 TEST(AbandonedCommit, NextRunCompletesOrUndoesTheSet) {
   const std::string pid = std::to_string(ended_process());
-  const std::string t = ".tmp" + pid + "-";
+  auto t = [&](const std::string& target, int n) { return tmp(target, pid, n); };
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;  // name, bytes
@@ -158,39 +195,37 @@ TEST(AbandonedCommit, NextRunCompletesOrUndoesTheSet) {
   };
   const std::vector<Case> cases = {
       {"committing, the first file moved",
-       {{"a.bpd", "new a"}, {"a.bpd" + t + "1", "old a"}, {"a.csv", "old csv"}, {"a.csv" + t + "0", "new csv"},
-        {"a.csv" + t + "1", "old csv"}, {"a.svg" + t + "0", "new svg"}, {"a.svg", "old svg"}},
+       {{"a.bpd", "new a"}, {t("a.bpd", 1), "old a"}, {"a.csv", "old csv"}, {t("a.csv", 0), "new csv"},
+        {t("a.csv", 1), "old csv"}, {t("a.svg", 0), "new svg"}, {"a.svg", "old svg"}},
        "a.bpd.commit" + pid + "-0",
-       record_line('k', "a.bpd" + t + "0", "a.bpd", "a.bpd" + t + "1") +
-           record_line('k', "a.csv" + t + "0", "a.csv", "a.csv" + t + "1") +
-           record_line('l', "a.svg" + t + "0", "a.svg", "") + "end\n",
+       whole_record(record_line('k', t("a.bpd", 0), "a.bpd", t("a.bpd", 1)) +
+                    record_line('k', t("a.csv", 0), "a.csv", t("a.csv", 1)) +
+                    record_line('l', t("a.svg", 0), "a.svg", "")),
        {{"a.bpd", "new a"}, {"a.csv", "new csv"}, {"a.svg", "new svg"}}},
       {"committing a new set, nothing moved yet",
-       {{"b.bpd" + t + "0", "new b"}, {"b.csv" + t + "0", "new csv"}},
+       {{t("b.bpd", 0), "new b"}, {t("b.csv", 0), "new csv"}},
        "b.bpd.commit" + pid + "-2",
-       record_line('n', "b.bpd" + t + "0", "b.bpd", "") + record_line('l', "b.csv" + t + "0", "b.csv", "") +
-           "end\n",
+       whole_record(record_line('n', t("b.bpd", 0), "b.bpd", "") + record_line('l', t("b.csv", 0), "b.csv", "")),
        {{"b.bpd", "new b"}, {"b.csv", "new csv"}}},
       {"undoing, the first file not yet put back",
-       {{"a.bpd", "new a"}, {"a.bpd" + t + "1", "old a"}, {"a.csv", "new csv"}, {"a.csv" + t + "1", "old csv"},
-        {"a.svg" + t + "0", "new svg"}, {"a.svg", "old svg"}},
+       {{"a.bpd", "new a"}, {t("a.bpd", 1), "old a"}, {"a.csv", "new csv"}, {t("a.csv", 1), "old csv"},
+        {t("a.svg", 0), "new svg"}, {"a.svg", "old svg"}},
        "a.bpd.undo" + pid + "-0",
-       record_line('k', "a.bpd" + t + "0", "a.bpd", "a.bpd" + t + "1") +
-           record_line('k', "a.csv" + t + "0", "a.csv", "a.csv" + t + "1") +
-           record_line('l', "a.svg" + t + "0", "a.svg", "") + "end\n",
+       whole_record(record_line('k', t("a.bpd", 0), "a.bpd", t("a.bpd", 1)) +
+                    record_line('k', t("a.csv", 0), "a.csv", t("a.csv", 1)) +
+                    record_line('l', t("a.svg", 0), "a.svg", "")),
        {{"a.bpd", "old a"}, {"a.csv", "old csv"}, {"a.svg", "old svg"}}},
       {"undoing, a file that had no older one",
-       {{"c.bpd", "new c"}, {"c.csv" + t + "0", "new csv"}, {"c.csv", "old csv"}},
+       {{"c.bpd", "new c"}, {t("c.csv", 0), "new csv"}, {"c.csv", "old csv"}},
        "c.bpd.undo" + pid + "-0",
-       record_line('n', "c.bpd" + t + "0", "c.bpd", "") + record_line('l', "c.csv" + t + "0", "c.csv", "") +
-           "end\n",
+       whole_record(record_line('n', t("c.bpd", 0), "c.bpd", "") + record_line('l', t("c.csv", 0), "c.csv", "")),
        {{"c.csv", "old csv"}}},
-      {"a record cut short: nothing was moved",
-       {{"a.bpd", "old a"}, {"a.bpd" + t + "0", "new a"}, {"a.bpd" + t + "1", "old a"}, {"a.csv", "old csv"},
-        {"a.csv" + t + "0", "new csv"}},
-       "a.bpd.commit" + pid + "-0",
-       record_line('k', "a.bpd" + t + "0", "a.bpd", "a.bpd" + t + "1") +
-           record_line('l', "a.csv" + t + "0", "a.csv", "").substr(0, 8),
+      {"a record still in its temporary file: nothing was moved",
+       {{"a.bpd", "old a"}, {t("a.bpd", 0), "new a"}, {t("a.bpd", 1), "old a"}, {"a.csv", "old csv"},
+        {t("a.csv", 0), "new csv"}},
+       t("a.bpd.commit" + pid + "-0", 0),
+       whole_record(record_line('k', t("a.bpd", 0), "a.bpd", t("a.bpd", 1)) +
+                    record_line('l', t("a.csv", 0), "a.csv", "")),
        {{"a.bpd", "old a"}, {"a.csv", "old csv"}}},
   };
   for (const Case& c : cases) {
@@ -208,34 +243,96 @@ TEST(AbandonedCommit, NextRunCompletesOrUndoesTheSet) {
   }
 }
 
+// Files named like a record of an ended process that fail its check (no
+// mark of the tool, a torn or changed record, names outside its own set)
+// are never followed: the user's files, the record and every temporary
+// file of its process stay as they are, and the record is reported.
+TEST(AbandonedCommit, RecordsThatFailTheirCheckLeaveEveryFileAlone) {
+  const std::string pid = std::to_string(ended_process());
+  auto t = [&](const std::string& target, int n) { return tmp(target, pid, n); };
+  // A set half new: a.bpd moved in, the older one kept aside, a.csv not yet.
+  const std::vector<std::pair<std::string, std::string>> half_new = {
+      {"a.bpd", "new a"}, {t("a.bpd", 1), "old a"}, {"a.csv", "old csv"}, {t("a.csv", 0), "new csv"}};
+  const std::string lines =
+      record_line('k', t("a.bpd", 0), "a.bpd", t("a.bpd", 1)) + record_line('l', t("a.csv", 0), "a.csv", "");
+  const std::string whole = whole_record(lines);
+  std::string changed = whole;
+  changed[changed.find("a.csv")] = 'b';
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string record_name;
+    std::string record;
+  };
+  const std::vector<Case> cases = {
+      {"another's file: an undo record removing thesis.txt",
+       {{"thesis.txt", "chapter 1"}},
+       "thesis.txt.undo" + pid + "-1",
+       record_line('n', t("thesis.txt", 0), "thesis.txt", "") + "end\n"},
+      {"the tool's mark and checksum, but a user's file as the new one",
+       {{"notes.txt", "my notes"}, {"draft.txt", "a draft"}},
+       "notes.txt.commit" + pid + "-0",
+       whole_record(record_line('l', "draft.txt", "notes.txt", ""))},
+      {"a temporary file of another process",
+       {{"notes.txt", "my notes"}, {tmp("notes.txt", "1", 0), "a draft"}},
+       "notes.txt.commit" + pid + "-0",
+       whole_record(record_line('l', tmp("notes.txt", "1", 0), "notes.txt", ""))},
+      {"named after a file not its first", half_new, "a.csv.commit" + pid + "-0", whole},
+      {"torn: no end line", half_new, "a.bpd.commit" + pid + "-0", "ftsdegrade commit record\n" + lines},
+      {"torn inside a line", half_new, "a.bpd.commit" + pid + "-0", whole.substr(0, 40)},
+      {"a byte changed", half_new, "a.bpd.undo" + pid + "-0", changed},
+      {"without the tool's first line", half_new, "a.bpd.commit" + pid + "-0",
+       whole.substr(whole.find('\n') + 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder dir;
+    std::vector<std::pair<std::string, std::string>> files = c.files;
+    files.emplace_back(c.record_name, c.record);
+    files.emplace_back(t("stray", 4), "a temporary of the same process");
+    for (const auto& [name, bytes] : files) dir.write(name, bytes);
+    EXPECT_EQ(platform::remove_abandoned_temporaries(dir.path("")),
+              (std::vector<platform::LeftFile>{{dir.path("") + c.record_name, true}}));
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files) {
+      names.push_back(name);
+      EXPECT_EQ(dir.read(name), bytes) << name;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(dir.entries(), names);
+  }
+}
+
 // A set that cannot be completed yet (a target became a folder) keeps its
 // record and every file the record names, for a later run.
 TEST(AbandonedCommit, SetThatCannotBeCompletedKeepsItsRecordAndFiles) {
   const std::string pid = std::to_string(ended_process());
-  const std::string t = ".tmp" + pid + "-";
+  auto t = [&](const std::string& target, int n) { return tmp(target, pid, n); };
   Folder dir;
   dir.write("a.bpd", "new a");
-  dir.write("a.bpd" + t + "1", "old a");
-  dir.write("a.csv" + t + "0", "new csv");
+  dir.write(t("a.bpd", 1), "old a");
+  dir.write(t("a.csv", 0), "new csv");
   fs::create_directory(dir.path("a.csv"));
   dir.write("a.csv/inside", "x");
-  dir.write("stray" + t + "4", "stray");
+  dir.write(t("stray", 4), "stray");
   const std::string record = "a.bpd.commit" + pid + "-0";
-  dir.write(record, record_line('k', "a.bpd" + t + "0", "a.bpd", "a.bpd" + t + "1") +
-                        record_line('l', "a.csv" + t + "0", "a.csv", "") + "end\n");
+  dir.write(record, whole_record(record_line('k', t("a.bpd", 0), "a.bpd", t("a.bpd", 1)) +
+                                 record_line('l', t("a.csv", 0), "a.csv", "")));
   EXPECT_EQ(platform::remove_abandoned_temporaries(dir.path("")),
-            std::vector<std::string>{dir.path("") + record});
-  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.bpd", record, "a.bpd" + t + "1", "a.csv", "a.csv" + t + "0"}));
+            (std::vector<platform::LeftFile>{{dir.path("") + record, false}}));
+  std::vector<std::string> expected{"a.bpd", record, t("a.bpd", 1), "a.csv", t("a.csv", 0)};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(dir.entries(), expected);
 }
 
 // A record of a process that still runs is its own business.
 TEST(AbandonedCommit, RecordOfARunningProcessIsLeftAlone) {
   Folder dir;
-  const std::string t = ".tmp1-";
-  dir.write("a.bpd" + t + "0", "new a");
-  dir.write("a.bpd.commit1-0", record_line('l', "a.bpd" + t + "0", "a.bpd", "") + "end\n");
+  const std::string record = whole_record(record_line('l', tmp("a.bpd", "1", 0), "a.bpd", ""));
+  dir.write(tmp("a.bpd", "1", 0), "new a");
+  dir.write("a.bpd.commit1-0", record);
   EXPECT_TRUE(platform::remove_abandoned_temporaries(dir.path("")).empty());
-  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.bpd.commit1-0", "a.bpd" + t + "0"}));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.bpd.commit1-0", tmp("a.bpd", "1", 0)}));
 }
 
 TEST(FileIdentity, SameFileThroughAnyNameOrLink) {

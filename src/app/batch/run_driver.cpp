@@ -34,7 +34,10 @@ constexpr int parameter_unit = 40;
 class Run final : public ListRun {
  public:
   Run(const RunOptions& options, console::ConsoleIo& io)
-      : options_(options), console_(io), names_(options.names) {}
+      : options_(options), console_(io), names_(options.names),
+        tidying_([&io](const std::string& folder) {
+          io.write_err("ftsdegrade: waiting for another run writing into " + folder + "\n");
+        }) {}
 
   int execute() {
     int status = 0;
@@ -120,11 +123,15 @@ class Run final : public ListRun {
     });
   }
 
-  // Before the first commit into a folder: what ended runs left there is
-  // settled and their temporary files removed.
-  void clear_folder_of(const std::string& written) {
-    for (const std::string& left : tidying_.before_writing(platform::join_path(options_.directory, written))) {
-      console_.write_formatted("(' Abandoned temporary file not removed: ',A)", {std::string_view(left)});
+  // Before each commit: the folder's lock taken into `lock`, and before the
+  // first commit into a folder, what ended runs left there settled and
+  // their temporary files removed.
+  void clear_folder_of(const std::string& written, platform::FolderLock& lock) {
+    const std::string path = platform::join_path(options_.directory, written);
+    for (const platform::LeftFile& left : tidying_.before_writing(path, lock)) {
+      console_.write_formatted(left.not_a_record ? "(' Not a commit record of this tool, left alone: ',A)"
+                                                 : "(' Abandoned temporary file not removed: ',A)",
+                               {std::string_view(left.name)});
     }
   }
 
@@ -147,7 +154,8 @@ class Run final : public ListRun {
     outcome.events.replay(events);
     if (outcome.failure) std::rethrow_exception(outcome.failure);
 
-    clear_folder_of(slot.writes.front());
+    platform::FolderLock lock;
+    clear_folder_of(slot.writes.front(), lock);
     console_.flush();  // a console that cannot be written stops the run before the outputs are placed
     std::vector<platform::OutFile*> set{&outcome.output};
     for (int i = 0; i < outcome.exports.count; ++i) {

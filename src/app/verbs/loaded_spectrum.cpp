@@ -74,13 +74,12 @@ LoadedSpectrum load_absorbance(const std::string& name, console::ConsoleIo& io) 
   return l;
 }
 
-void write_text_file(const std::filesystem::path& path, const std::string& text) {
+void prepare_text_file(const std::filesystem::path& path, const std::string& text, platform::OutFile& f) {
   const std::string name = path.string();
-  platform::OutFile f;
   const platform::OpenStatus opened = f.create(name);
   if (opened != platform::OpenStatus::ok) throw core::open_error(opened, name);
   platform::IoStatus s = f.write(text.data(), text.size());
-  if (s == platform::IoStatus::ok) s = f.commit();
+  if (s == platform::IoStatus::ok) s = f.finish();
   core::check_written(s, name);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/console_io.h"
+#include "platform/platform.h"
 
 namespace app {
 
@@ -21,7 +22,8 @@ struct LoadedSpectrum {
 // `io`'s standard error. Failures throw as the readers do.
 LoadedSpectrum load_absorbance(const std::string& name, console::ConsoleIo& io);
 
-// Writes `text` to `path`, committed whole; failures throw core errors.
-void write_text_file(const std::filesystem::path& path, const std::string& text);
+// `text` complete in the temporary file of `path` (`file`), to be put in
+// place with the rest of its set; failures throw core errors.
+void prepare_text_file(const std::filesystem::path& path, const std::string& text, platform::OutFile& file);
 
 }  // namespace app

@@ -178,17 +178,6 @@ std::string job_file(const std::string& reference, const fit::ApodizationFit& w,
          "     upper limit, cm-1\r\n" + "0          scaling flag\r\n";
 }
 
-// `text` complete in the temporary file of `path`, to be put in place with
-// the rest of the results.
-void prepare_text(const fs::path& path, const std::string& text, platform::OutFile& f) {
-  const std::string name = path.string();
-  const platform::OpenStatus opened = f.create(name);
-  if (opened != platform::OpenStatus::ok) throw core::open_error(opened, name);
-  platform::IoStatus s = f.write(text.data(), text.size());
-  if (s == platform::IoStatus::ok) s = f.finish();
-  core::check_written(s, name);
-}
-
 // The reference's name as the job in `dir` gives it: relative to `dir`
 // where it can be, else absolute.
 std::string job_reference(const std::string& reference, const fs::path& dir) {
@@ -287,7 +276,7 @@ class MatchFiles {
     set_ = {&outcome_->output, &job_};
     names_ = {written, "varnetto.dat"};
     try {
-      prepare_text(dir_ / "varnetto.dat", job_text, job_);
+      prepare_text_file(dir_ / "varnetto.dat", job_text, job_);
       if (o_.plot || o_.csv) wrote += prepare_fit_files(fs::path(written).stem().string(), ref, meas, r, work);
     } catch (const core::Error& e) {
       return fail(e.what());
@@ -379,7 +368,7 @@ class MatchFiles {
   // `text` complete in the temporary file of `name` in the folder, one of
   // the set; returns its "Wrote" line.
   std::string prepare_beside(const std::string& name, const std::string& text, platform::OutFile& file) {
-    prepare_text(dir_ / name, text, file);
+    prepare_text_file(dir_ / name, text, file);
     set_.push_back(&file);
     names_.push_back(name);
     return "Wrote " + (dir_ / name).string() + "\n";
@@ -387,9 +376,10 @@ class MatchFiles {
 
   // Puts the set in place; the exit status when that fails.
   std::optional<int> place() {
-    FolderTidying tidying;
-    for (const std::string& left : tidying.before_writing((dir_ / "varnetto.dat").string())) {
-      io_.write_err("ftsdegrade match: " + left + ": abandoned temporary file not removed\n");
+    FolderTidying tidying(waiting_notice(io_));
+    platform::FolderLock lock;
+    for (const platform::LeftFile& left : tidying.before_writing((dir_ / "varnetto.dat").string(), lock)) {
+      io_.write_err("ftsdegrade match: " + left.name + ": " + left_reason(left) + "\n");
     }
     std::size_t at = 0;
     const platform::IoStatus placed = platform::publish_set(set_.data(), set_.size(), at);

@@ -111,8 +111,9 @@ std::string number(double v) {
 // Writes `text` as `name`; false (after saying why) when it could not.
 bool write_named(console::ConsoleIo& io, const std::string& name, const std::string& text,
                  FolderTidying& tidying) {
-  for (const std::string& left : tidying.before_writing(name)) {
-    complain_about(io, left, "abandoned temporary file not removed");
+  platform::FolderLock lock;
+  for (const platform::LeftFile& left : tidying.before_writing(name, lock)) {
+    complain_about(io, left.name, left_reason(left));
   }
   try {
     platform::OutFile f;
@@ -151,7 +152,7 @@ int line_shape_verb(std::span<const std::string_view> args, console::ConsoleIo& 
   io.write_out(out);
 
   bool failed = false;
-  FolderTidying tidying;
+  FolderTidying tidying(waiting_notice(io));
   if (!q.csv.empty()) {
     if (write_named(io, q.csv, exports::line_shape_csv(shape.offset, shape.shape), tidying))
       io.write_out("wrote:             " + q.csv + "\n");

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/files/folder_tidying.h"
 #include "app/verbs/fit_report.h"
 #include "app/verbs/loaded_spectrum.h"
 #include "app/verbs/quantify_json.h"
@@ -18,6 +19,7 @@
 #include "cli/fit_command_lines.h"
 #include "console/console_io.h"
 #include "core/errors.h"
+#include "core/file_errors.h"
 #include "exports/match_plot.h"
 #include "exports/text_util.h"
 #include "fit/quantify.h"
@@ -211,13 +213,34 @@ int quantify_verb(std::span<const std::string_view> args, console::ConsoleIo& io
         io.write_out(out);
         return fail(io, "cannot make the folder " + q.directory);
       }
-      if (q.plot) {
-        write_text_file(dir / (stem + "-quantify.svg"), svg);
-        if (!q.json) out += "Wrote " + (dir / (stem + "-quantify.svg")).string() + "\n";
+      // The folder tidied first; the plot and the CSV are one set, put in
+      // place whole or not at all; the table comes before any failure to
+      // write them.
+      platform::OutFile plot_file, csv_file;
+      std::vector<platform::OutFile*> set;
+      std::vector<std::string> names;
+      auto prepare = [&](const std::string& text, const std::string& ending, platform::OutFile& file) {
+        names.push_back((dir / (stem + ending)).string());
+        prepare_text_file(names.back(), text, file);
+        set.push_back(&file);
+      };
+      FolderTidying tidying(waiting_notice(io));
+      platform::FolderLock lock;
+      for (const platform::LeftFile& left : tidying.before_writing((dir / stem).string(), lock)) {
+        complain_about(io, left.name, left_reason(left));
       }
-      if (q.csv) {
-        write_text_file(dir / (stem + "-quantify.csv"), csv);
-        if (!q.json) out += "Wrote " + (dir / (stem + "-quantify.csv")).string() + "\n";
+      try {
+        if (q.plot) prepare(svg, "-quantify.svg", plot_file);
+        if (q.csv) prepare(csv, "-quantify.csv", csv_file);
+        std::size_t at = 0;
+        const platform::IoStatus placed = platform::publish_set(set.data(), set.size(), at);
+        if (placed != platform::IoStatus::ok) throw core::write_error(placed, names[at]);
+      } catch (const core::Error& e) {
+        io.write_out(out);
+        return fail(io, e.what());
+      }
+      if (!q.json) {
+        for (const std::string& name : names) out += "Wrote " + name + "\n";
       }
     }
     io.write_out(out);

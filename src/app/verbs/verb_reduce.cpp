@@ -238,7 +238,7 @@ std::string file_json(const std::string& input, const FileOutcome& o, const std:
 
 class Reduction final : public ListRun {
  public:
-  Reduction(const Job& job, console::ConsoleIo& io) : job_(job), io_(io) {}
+  Reduction(const Job& job, console::ConsoleIo& io) : job_(job), io_(io), tidying_(waiting_notice(io)) {}
 
   // Reduces every file not marked bad; returns how many failed.
   int run(const std::vector<bool>& bad) {
@@ -304,9 +304,10 @@ class Reduction final : public ListRun {
       set.push_back(&o.exports.files[static_cast<std::size_t>(k)].file);
       names.push_back(o.exports.files[static_cast<std::size_t>(k)].name);
     }
-    for (const std::string& left : tidying_.before_writing(shown_in(job_.directory, bpd))) {
+    platform::FolderLock lock;
+    for (const platform::LeftFile& left : tidying_.before_writing(shown_in(job_.directory, bpd), lock)) {
       progress_->clear();
-      complain_about(io_, left, "abandoned temporary file not removed");
+      complain_about(io_, left.name, left_reason(left));
     }
     std::size_t at = 0;
     const platform::IoStatus placed = platform::publish_set(set.data(), set.size(), at);

@@ -20,6 +20,10 @@ void complain_about(console::ConsoleIo& io, std::string_view file, std::string_v
   io.write_err("ftsdegrade: " + core::shown_text(file) + ": " + core::shown_text(reason) + "\n");
 }
 
+std::function<void(const std::string& folder)> waiting_notice(console::ConsoleIo& io) {
+  return [&io](const std::string& folder) { complain(io, "waiting for another run writing into " + folder); };
+}
+
 int refuse_command_line(console::ConsoleIo& io, std::string_view verb, std::string_view error) {
   io.write_err("ftsdegrade " + std::string(verb) + ": " + std::string(error) +
                          "\nTry 'ftsdegrade " + std::string(verb) + " --help'.\n");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 #include "cli/arguments.h"
@@ -23,6 +24,10 @@ void complain(console::ConsoleIo& io, std::string_view what);
 
 // "ftsdegrade: FILE: <reason>" on standard error.
 void complain_about(console::ConsoleIo& io, std::string_view file, std::string_view reason);
+
+// The notice of a run that waits for another writing into `folder`, as
+// FolderTidying gives it: "ftsdegrade: waiting for ..." on standard error.
+std::function<void(const std::string& folder)> waiting_notice(console::ConsoleIo& io);
 
 // A command-line error: its message and "Try 'ftsdegrade VERB --help'." on
 // standard error; returns 2.
