@@ -7,6 +7,7 @@
 // again. On Windows: LockFileEx, and the file stays.
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,7 @@
 #endif
 
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace platform {
 
@@ -82,6 +84,10 @@ bool FolderLock::lock(std::string_view folder, void (*waiting)(void* context), v
 #else
   bool told = false;
   for (;;) {
+    // The file is made, locked and listed with the temporaries in one step
+    // under their lock, so that an interrupt removes it whenever it exists;
+    // only a wait for another run lets go of that lock meanwhile.
+    std::unique_lock<std::mutex> listing = internal::lock_temporaries();
     bool made = true;
     int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) {
@@ -98,12 +104,15 @@ bool FolderLock::lock(std::string_view folder, void (*waiting)(void* context), v
     }
     int r = 0;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EWOULDBLOCK && !told && waiting != nullptr) {
+      const bool taken = errno == EWOULDBLOCK;
+      listing.unlock();
+      if (taken && !told && waiting != nullptr) {
         told = true;
         waiting(context);
       }
       while ((r = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
       }
+      listing.lock();
     }
     if (r != 0) {
       ::close(fd);
@@ -115,6 +124,12 @@ bool FolderLock::lock(std::string_view folder, void (*waiting)(void* context), v
     }
     handle_ = fd;
     held_ = true;
+    // The tool's own file goes with the temporaries when the run is
+    // interrupted.
+    if (marked(fd)) {
+      internal::add_temporary(path_);
+      owned_ = true;
+    }
     return true;
   }
 #endif
@@ -130,7 +145,12 @@ void FolderLock::unlock() {
 #else
   const int fd = static_cast<int>(handle_);
   // Removed under the lock, and only the tool's own file.
-  if (marked(fd)) ::unlink(path_.c_str());
+  if (owned_) {
+    const auto lock = internal::lock_temporaries();
+    ::unlink(path_.c_str());
+    internal::drop_temporary(path_);
+  }
+  owned_ = false;
   ::close(fd);
 #endif
   handle_ = -1;

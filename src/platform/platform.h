@@ -193,8 +193,9 @@ class FolderLock {
   // folder where the lock file cannot be made (one that may not be written)
   // is not locked: returns false, and writing there fails as it would.
   bool lock(std::string_view folder, void (*waiting)(void* context) = nullptr, void* context = nullptr);
-  // Lets go of the lock; the lock file is removed unless another run waits
-  // for it (where the system allows that).
+  // Lets go of the lock; the lock file, if the tool's own, is removed (not
+  // on Windows). An interrupt (see remove_temporaries_on_interrupt) removes
+  // it as it removes temporaries.
   void unlock();
   bool held() const { return held_; }
 
@@ -202,6 +203,7 @@ class FolderLock {
   std::string path_;
   std::intptr_t handle_ = -1;  // a file descriptor, or a Windows handle
   bool held_ = false;
+  bool owned_ = false;         // the lock file is the tool's own, to be removed
 };
 
 // From here on, an interrupt or termination request (SIGINT, SIGTERM; on
