@@ -44,11 +44,12 @@ inline int wait_for(pid_t pid) {
   return status;
 }
 
-// A temporary file, or the commit record of a set a stopped run was putting
-// in place: what the next run completes or removes.
+// A temporary file, the commit record of a set a stopped run was putting
+// in place, or the folder's lock file of a run killed while it committed:
+// what the next run completes or removes.
 inline bool is_left_over(const std::string& name) {
   return name.find(".tmp") != std::string::npos || name.find(".commit") != std::string::npos ||
-         name.find(".undo") != std::string::npos;
+         name.find(".undo") != std::string::npos || name == ".ftsdegrade-lock";
 }
 
 }  // namespace e2e
