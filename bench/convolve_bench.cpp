@@ -34,7 +34,7 @@ void convolve_largest_plan(benchmark::State& state) {
     yu[static_cast<std::size_t>(i)] = 1.0 - 0.5 / (1.0 + d * d);
   }
   for (auto _ : state) {
-    transform::convolve(2.0, 0.1, transform::nb_medium, yu, plan, work, twiddles, xout, yout);
+    transform::convolve(2.0, 0.1, {.apodization = 5}, yu, plan, work, twiddles, xout, yout);
     benchmark::DoNotOptimize(yout.data());
     benchmark::ClobberMemory();
   }

@@ -56,7 +56,7 @@ Job make_job() {
   in.spacing = step;
   reduce::Settings p;
   p.resolution = 0.5;
-  p.apodization = 5;
+  p.line_shape.apodization = 5;
   p.shift = 0.12;
   p.window_low = 1300.0;
   p.window_high = 2000.0;

@@ -2,7 +2,9 @@
 // the library runs it (a growing workspace): 2^17, 2^20, 2^21 and 2^23
 // input points 0.001 cm-1 apart from 1000 cm-1, reduced to 0.5 cm-1 with
 // medium Norton-Beer apodization over the whole band but 5 % at either end; and the issue-sized
-// case, 2,000,000 points (1000 to 2999.999 cm-1) kept from 1100 to 2900 cm-1. Counters: per_point
+// case, 2,000,000 points (1000 to 2999.999 cm-1) kept from 1100 to 2900 cm-1, also with a
+// 30 mrad field of view (its box applied by running sums: its cost beside the case
+// without it is the figure to watch). Counters: per_point
 // (time over input points), transform (forward length) and peak_rss_MiB (the process's peak
 // resident memory so far: run one size alone, --benchmark_filter, to read
 // it for that size).
@@ -48,14 +50,16 @@ double peak_rss_mib() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
 }
 
-void reduce_points(benchmark::State& state, std::int64_t n, double low, double high) {
+void reduce_points(benchmark::State& state, std::int64_t n, double low, double high,
+                   double field_of_view = 0.0) {
   constexpr double step = 0.001;
   const Band b = band(n, 1000.0, step);
   std::unique_ptr<reduce::Workspace> ws = reduce::Workspace::growing();
   ws->make_room_for_input(static_cast<std::size_t>(n));
   reduce::Settings settings;
   settings.resolution = 0.5;
-  settings.apodization = 5;
+  settings.line_shape.apodization = 5;
+  settings.line_shape.field_of_view = field_of_view;
   settings.window_low = low;
   settings.window_high = high;
   core::IgnoredEvents events;
@@ -93,5 +97,10 @@ BENCHMARK(reduce_power_of_two)
 
 void reduce_two_million(benchmark::State& state) { reduce_points(state, 2000000, 1100.0, 2900.0); }
 BENCHMARK(reduce_two_million)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void reduce_two_million_with_field_of_view(benchmark::State& state) {
+  reduce_points(state, 2000000, 1100.0, 2900.0, 30.0);
+}
+BENCHMARK(reduce_two_million_with_field_of_view)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

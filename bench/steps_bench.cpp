@@ -122,7 +122,7 @@ void interferogram_pipeline(benchmark::State& state) {
     state.PauseTiming();
     std::copy(grid.begin(), grid.end(), f.ws.work().begin());
     state.ResumeTiming();
-    transform::convolve_in_place(1.0 / f.settings.resolution, f.settings.shift, transform::nb_weak, plan,
+    transform::convolve_in_place(1.0 / f.settings.resolution, f.settings.shift, f.settings.line_shape, plan,
                                  f.ws.work(), f.ws.twiddles(), f.ws.xout(), f.ws.yout());
   }
 }
@@ -137,7 +137,7 @@ void selection_and_logarithm(benchmark::State& state) {
   reduce::to_transmittance(f.settings, again);
   const core::TransformPlan plan = reduce::plan_transforms(f.settings, again.spacing, f.events);
   const double offset = reduce::lay_grid(again, plan, f.ws.work());
-  transform::convolve_in_place(1.0 / f.settings.resolution, f.settings.shift, transform::nb_weak, plan,
+  transform::convolve_in_place(1.0 / f.settings.resolution, f.settings.shift, f.settings.line_shape, plan,
                                f.ws.work(), f.ws.twiddles(), f.ws.xout(), f.ws.yout());
   const std::vector<double> xs(f.ws.xout().begin(), f.ws.xout().begin() + plan.backward_points);
   const std::vector<double> ys(f.ws.yout().begin(), f.ws.yout().begin() + plan.backward_points);

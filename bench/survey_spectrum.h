@@ -43,7 +43,7 @@ inline reduce::Settings survey_settings() {
   reduce::Settings s;
   s.resolution = 0.1;
   s.shift = 0.01;
-  s.apodization = 4;
+  s.line_shape.apodization = 4;
   s.window_low = 400.0;
   s.window_high = 4000.0;
   return s;

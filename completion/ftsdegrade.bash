@@ -19,11 +19,13 @@ _ftsdegrade() {
   local verb=${COMP_WORDS[1]} options
   case $verb in
     reduce)
-      options="-r --resolution -a --apodization -s --shift -w --window --scale --min-transmittance --adjust --batch-labels
+      options="-r --resolution -a --apodization -s --shift --fov --phase --modulation-loss -w --window --scale
+        --min-transmittance --adjust --batch-labels
         -o --output --csv --jcamp --plot -j --jobs -q --quiet --json -h --help --" ;;
     info) options="--json -h --help --" ;;
     line-shape)
-      options="-r --resolution -a --apodization --spacing --csv --plot -h --help --" ;;
+      options="-r --resolution -a --apodization --fov --phase --modulation-loss --at --spacing --csv --plot -h
+        --help --" ;;
     match)
       options="-w --window -a --apodization -r --resolution --shift --max-shift --no-shift --stretch
         --no-stretch --baseline-degree --model --no-scale --no-baseline --json --plot --csv -o --output
@@ -47,7 +49,7 @@ _ftsdegrade() {
       return ;;
     -r | --resolution | -s | --shift | -w | --window | --scale | --min-transmittance | -j | --jobs | \
       --spacing | -p | --port | --host | --allow-host | --max-upload | --max-shift | --stretch | --baseline-degree | \
-      --path-length)
+      --path-length | --fov | --phase | --modulation-loss | --at)
       return ;;
   esac
   if [[ $cur == -* ]]; then

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     app::read_parameters(file, *params);
     file.close();
     fuzz::require(params->file_count <= app::max_files, "more files than the list holds");
-    fuzz::require(params->settings.apodization >= 0 && params->settings.apodization <= 6,
-                  "apodization code outside 0 to 6");
+    const std::int32_t apodization = params->settings.line_shape.apodization;
+    fuzz::require(apodization >= 0 && apodization <= 6, "apodization code outside 0 to 6");
   } catch (const core::Error& error) {
     fuzz::check_failure(console::failure_of(error));
   }

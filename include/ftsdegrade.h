@@ -246,8 +246,9 @@ FTSD_API ftsd_status ftsd_to_absorbance(ftsd_context* ctx, const char* units, co
 /* The settings of a reduction (the parameter file's values). Fill it with
  * ftsd_settings_init(), which records the size of the structure this
  * header declares. Fields added in later versions come after the last
- * one: the library also takes the sizes of the two earlier versions of
- * this structure (ending before batch_labels, and before transmittance),
+ * one: the library also takes the sizes of the three earlier versions of
+ * this structure (ending before batch_labels, before transmittance, and
+ * before fov),
  * reads only the fields such a size covers and gives the others the values
  * their comments name. Any other size is FTSD_ARGUMENT. */
 typedef struct ftsd_settings {
@@ -272,12 +273,22 @@ typedef struct ftsd_settings {
                                warning (ftsd_warning_count); 0: a transmittance at or below
                                zero has no absorbance, FTSD_RANGE. A structure
                                without this field gets 0. */
+  /* The instrument beyond its apodization; 0 in all three gives the apodized
+   * line shape alone. A structure without these fields gets 0. */
+  double fov;              /* field of view: the FULL angle of the circular aperture, mrad,
+                              0..1000; a line at nu spreads evenly from nu cos(fov/2) up to nu */
+  double phase;            /* phase error PHI, rad, -pi..pi: the line shape is
+                              2 int_0^L w(x) m(x) cos(2 pi x d - PHI) dx at d = nu - nu0, so
+                              a positive PHI raises the high-wavenumber side */
+  double modulation_loss;  /* F, 0 <= F < 1: the modulation efficiency lost at the maximum
+                              path difference L, linear in the path, m(x) = 1 - F x/L */
 } ftsd_settings;
 
 /* Fills *settings with the defaults: resolution 1 cm-1, no adjustment, no
  * shift, Norton-Beer weak, window 0..0 (set it), no scaling (factors 1),
  * each value at its own wavenumber (batch_labels 0),
- * absorbance, min_transmittance 1e-6. */
+ * absorbance, min_transmittance 1e-6, no field of view, phase error or
+ * modulation loss. */
 FTSD_API void ftsd_settings_init(ftsd_settings* settings);
 
 /* A reduced spectrum. */
@@ -415,6 +426,18 @@ typedef struct ftsd_line_shape {
  * The arrays belong to ctx until the next line shape on it. */
 FTSD_API ftsd_status ftsd_line_shape_compute(ftsd_context* ctx, double resolution, int code,
                                              double spacing, ftsd_line_shape* out);
+
+/* The line shape of the instrument *settings describes (its resolution,
+ * apodization, fov, phase and modulation_loss; the other fields are not
+ * read) for a line at `at` cm-1 (> 0; only the field of view depends on
+ * it): the apodized shape with the phase error and modulation loss,
+ * averaged over the field of view's box, sampled every `spacing` cm-1 over
+ * offsets from the line of -(5/L + at (1 - cos(fov/2))) .. +5/L, normalised
+ * to 1 at its largest sample, and its full width at half maximum around
+ * that sample. Without fov, phase and loss it is ftsd_line_shape_compute's
+ * shape; otherwise n need not be odd nor offset[n/2] 0. Limits as there. */
+FTSD_API ftsd_status ftsd_line_shape_of(ftsd_context* ctx, const ftsd_settings* settings,
+                                        double at, double spacing, ftsd_line_shape* out);
 
 /* ----------------------------------------------------------------------
  * Finding the settings that make a reference match a measured spectrum

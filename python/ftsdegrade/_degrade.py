@@ -39,6 +39,12 @@ class Settings:
     labels : str
         ``"own"``: each value at the wavenumber it belongs to; ``"batch"``:
         the parameter-file run's wavenumbers.
+    fov : float
+        Field of view, the full angle of the aperture, mrad.
+    phase : float
+        Phase error, rad.
+    modulation_loss : float
+        Fraction of modulation lost at the maximum path difference.
     """
 
     resolution: float
@@ -49,6 +55,9 @@ class Settings:
     scale: Optional[Tuple[float, float]]
     spacing: float
     labels: str = "own"
+    fov: float = 0.0
+    phase: float = 0.0
+    modulation_loss: float = 0.0
 
 
 @dataclass
@@ -164,6 +173,9 @@ def degrade(
     at: Optional[ArrayLike] = None,
     labels: str = "own",
     min_transmittance: float = 1e-6,
+    fov: float = 0.0,
+    phase: float = 0.0,
+    modulation_loss: float = 0.0,
     **named: Any,
 ) -> DegradeResult:
     """The spectrum a Fourier-transform spectrometer records at `resolution`.
@@ -233,6 +245,17 @@ def degrade(
         there is no absorbance) are written as the absorbance
         ``-log10(min_transmittance)``, with a :class:`ReadWarning` that
         counts them; above 0 and below 1, default 1e-6 (absorbance 6).
+    fov : float
+        Field of view: the FULL angle of the instrument's circular aperture,
+        mrad, 0 to 1000 (default 0). A line at nu spreads evenly from
+        nu cos(fov/2) up to nu, a box that grows with the wavenumber.
+    phase : float
+        Phase error PHI, rad, -pi to pi (default 0): the line shape is
+        ``2 int_0^L w(x) m(x) cos(2 pi x d - PHI) dx`` at d = nu - nu0, so a
+        positive phase raises a line's high-wavenumber side.
+    modulation_loss : float
+        F, 0 <= F < 1 (default 0): the modulation efficiency lost at the
+        maximum path difference L, linear in the path, m(x) = 1 - F x/L.
 
     Returns
     -------
@@ -312,6 +335,9 @@ def degrade(
         spacing=(float(xa[-1] - xa[0]) / (xa.size - 1) if spacing is None
                  else finite("spacing", spacing)),
         labels=labels,
+        fov=finite("fov", fov),
+        phase=finite("phase", phase),
+        modulation_loss=finite("modulation_loss", modulation_loss),
     )
 
     s = _native.Settings()
@@ -329,6 +355,7 @@ def degrade(
     s.batch_labels = 1 if labels == "batch" else 0
     s.transmittance = 1 if transmittance else 0
     s.min_transmittance = floor
+    s.fov, s.phase, s.modulation_loss = used.fov, used.phase, used.modulation_loss
 
     ctx = context()
     d = 0.0 if spacing is None else used.spacing

@@ -98,6 +98,9 @@ class Settings(ctypes.Structure):
         ("batch_labels", ctypes.c_int32),
         ("transmittance", ctypes.c_int32),
         ("min_transmittance", ctypes.c_double),
+        ("fov", ctypes.c_double),
+        ("phase", ctypes.c_double),
+        ("modulation_loss", ctypes.c_double),
     ]
 
 
@@ -334,6 +337,11 @@ def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
         "ftsd_line_shape_compute": (
             status,
             [ctx, ctypes.c_double, ctypes.c_int, ctypes.c_double, ctypes.POINTER(LineShape)],
+        ),
+        "ftsd_line_shape_of": (
+            status,
+            [ctx, ctypes.POINTER(Settings), ctypes.c_double, ctypes.c_double,
+             ctypes.POINTER(LineShape)],
         ),
         "ftsd_reduce_at": (
             status,

@@ -2,12 +2,13 @@
 
 import ctypes
 from dataclasses import dataclass
-from typing import Iterator, Union
+from typing import Iterator, Optional, Union
 
 import numpy as np
 
 from . import _native
 from ._common import Apodization, apodization_code, context, copied, finite
+from ._errors import ArgumentError
 
 
 @dataclass
@@ -36,12 +37,21 @@ class LineShape:
         yield self.fwhm
 
 
-def line_shape(resolution: float, apodization: Apodization, spacing: float) -> LineShape:
+def line_shape(resolution: float, apodization: Apodization, spacing: float, *,
+               fov: float = 0.0, phase: float = 0.0, modulation_loss: float = 0.0,
+               at: Optional[float] = None) -> LineShape:
     """The instrument line shape of a resolution and apodization.
 
     The cosine transform of the apodization over the optical path
     difference 0..L (L = 1/resolution cm), sampled every `spacing` cm-1
     over offsets -5/L .. +5/L, normalised to 1 at the centre.
+
+    With a field of view, phase error or modulation loss (as
+    :func:`degrade` takes them), the shape of a line at `at` cm-1:
+    ``2 int_0^L w(x) (1 - F x/L) cos(2 pi x d - PHI) dx`` averaged over the
+    field of view's box (the line spread evenly from at cos(fov/2) up to
+    at), over offsets from -(5/L + the box's width) to +5/L, normalised to
+    1 at its peak; `at` is needed with `fov`.
 
     Parameters
     ----------
@@ -75,6 +85,18 @@ def line_shape(resolution: float, apodization: Apodization, spacing: float) -> L
     d = finite("spacing", spacing)
     ctx = context()
     out = _native.LineShape()
-    ctx.check(ctx.lib.ftsd_line_shape_compute(ctx.handle, res, code, d, ctypes.byref(out)))
+    extra = (finite("fov", fov), finite("phase", phase), finite("modulation_loss", modulation_loss))
+    if extra == (0.0, 0.0, 0.0) and at is None:
+        ctx.check(ctx.lib.ftsd_line_shape_compute(ctx.handle, res, code, d, ctypes.byref(out)))
+    else:
+        if extra[0] != 0.0 and at is None:
+            raise ArgumentError("fov needs the line's wavenumber, at=")
+        s = _native.Settings()
+        _native.lib().ftsd_settings_init(ctypes.byref(s))
+        s.resolution, s.apodization = res, code
+        s.fov, s.phase, s.modulation_loss = extra
+        nu = 1.0 if at is None else finite("at", at)
+        ctx.check(ctx.lib.ftsd_line_shape_of(ctx.handle, ctypes.byref(s), nu, d,
+                                             ctypes.byref(out)))
     return LineShape(offset=copied(out.offset, out.n), shape=copied(out.shape, out.n),
                      fwhm=float(out.fwhm))

@@ -7,14 +7,24 @@
 #include "core/resolution_range.h"
 #include "guarded_call.h"
 #include "transform/apodization.h"
+#include "transform/line_shape_model.h"
 
 namespace capi {
 namespace {
 
-// The sizes of the settings before the label choice and before the
-// transmittance fields were added (the latter padded to its doubles).
+// The sizes of the settings before the label choice, before the
+// transmittance fields (padded to its doubles) and before the line shape's
+// fields were added.
 constexpr std::size_t settings_size_without_labels = offsetof(ftsd_settings, batch_labels);
 constexpr std::size_t settings_size_without_transmittance = offsetof(ftsd_settings, min_transmittance);
+constexpr std::size_t settings_size_without_line_shape = offsetof(ftsd_settings, fov);
+
+void require_known_size(const ftsd_settings& s) {
+  require(s.size == sizeof(ftsd_settings) || s.size == settings_size_without_labels ||
+              s.size == settings_size_without_transmittance ||
+              s.size == settings_size_without_line_shape,
+          "settings not filled by ftsd_settings_init");
+}
 
 }  // namespace
 
@@ -28,12 +38,30 @@ void require_apodization(int code) {
           "apodization code outside 0.." + std::to_string(transform::apodization_count - 1));
 }
 
+transform::LineShapeModel checked_line_shape(const ftsd_settings& s) {
+  require_known_size(s);
+  require_apodization(s.apodization);
+  transform::LineShapeModel model;
+  model.apodization = s.apodization;
+  if (s.size == sizeof(ftsd_settings)) {
+    model.field_of_view = s.fov;
+    model.phase = s.phase;
+    model.modulation_loss = s.modulation_loss;
+  }
+  if (const transform::InstrumentParameter* p = transform::first_outside(model)) {
+    std::string name(p->option.substr(2));
+    for (char& c : name) c = c == '-' ? '_' : c;
+    require(false, name + " must lie in " + std::string(p->range_text) + ", not " +
+                       number_text(model.*p->field));
+  }
+  return model;
+}
+
 ReductionSettings checked_settings(const ftsd_settings& s) {
-  require(s.size == sizeof(ftsd_settings) || s.size == settings_size_without_labels ||
-              s.size == settings_size_without_transmittance,
-          "settings not filled by ftsd_settings_init");
+  require_known_size(s);
   const bool has_labels = s.size != settings_size_without_labels;
-  const bool has_transmittance = s.size == sizeof(ftsd_settings);
+  const bool has_transmittance = s.size >= settings_size_without_line_shape;
+
   require(!has_labels || s.batch_labels == 0 || s.batch_labels == 1,
           "batch_labels must be 0 or 1");
   require_resolution(s.resolution);
@@ -50,8 +78,7 @@ ReductionSettings checked_settings(const ftsd_settings& s) {
   p.adjust_resolution = s.adjust_resolution;
   p.resolution = s.resolution;
   p.shift = s.shift;
-  require_apodization(s.apodization);
-  p.apodization = s.apodization;
+  p.line_shape = checked_line_shape(s);
   p.window_low = s.window_low;
   p.window_high = s.window_high;
   p.scale_absorbance = s.scale == 1;

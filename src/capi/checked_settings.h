@@ -3,6 +3,7 @@
 
 #include "ftsdegrade.h"
 #include "reduce/settings.h"
+#include "transform/line_shape_model.h"
 
 namespace capi {
 
@@ -12,6 +13,11 @@ void require_resolution(double r);
 
 // Refuses a code outside the apodization table, saying which codes there are.
 void require_apodization(int code);
+
+// The line-shape model of *s (the fields its size covers): an unknown
+// apodization, or a field of view, phase error or modulation loss outside
+// its values, is refused naming the field and the values it takes.
+transform::LineShapeModel checked_line_shape(const ftsd_settings& s);
 
 // The settings of a reduction as the engine takes them, and whether y holds
 // transmittance.

@@ -64,7 +64,7 @@ ftsd_status ftsd_reduce_at(ftsd_context* ctx, const double* x, const double* y, 
       const double factor = p.scale_factor2 * p.scale_factor1;
       for (double& v : a.y) v *= factor;
     }
-    fit::reduce_at(a.x, a.y, a.spacing, p.resolution, p.apodization, p.shift,
+    fit::reduce_at(a.x, a.y, a.spacing, p.resolution, p.line_shape, p.shift,
                    std::span<const double>(at, static_cast<std::size_t>(m)),
                    std::span<double>(out, static_cast<std::size_t>(m)), fine_of(ctx));
   });

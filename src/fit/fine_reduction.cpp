@@ -14,6 +14,9 @@
 #include "reduce/workspace.h"
 #include "transform/apodization.h"
 #include "transform/convolve.h"
+#include "transform/field_of_view.h"
+#include "transform/line_shape_model.h"
+#include "reduce/labels.h"
 
 namespace fit {
 
@@ -24,7 +27,7 @@ double output_spacing_for(double spacing, double resolution) {
 FineReduction::FineReduction() : twiddles_(std::make_unique<transform::FftTwiddles>()) {}
 
 void FineReduction::prepare(std::span<const double> x, std::span<const double> y, double spacing,
-                            double lo, double hi, double finest_spacing) {
+                            double lo, double hi, double finest_spacing, double field_of_view) {
   reductions_ = 0;
   const std::size_t n = std::min(x.size(), y.size());
   reference_x_.assign(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n));
@@ -55,6 +58,12 @@ void FineReduction::prepare(std::span<const double> x, std::span<const double> y
   yout_.resize(nbwd);
   offset_ = reduce::lay_grid(s, plan_, work_);
   reference_spacing_ = spacing;
+  if (field_of_view != 0.0) {
+    transform::spread_by_field_of_view(
+        field_of_view, reduce::first_value_wavenumber(plan_, spacing, offset_),
+        plan_.forward_spacing, std::span<std::complex<double>>(work_).first(nfwd));
+    core::fpcheck();
+  }
   transform::fft(work_.data(), plan_.forward_log2, plan_.forward_points, +1, *twiddles_);
   forward_.assign(work_.begin(), work_.begin() + static_cast<std::ptrdiff_t>(nfwd));
   core::fpcheck();
@@ -62,8 +71,14 @@ void FineReduction::prepare(std::span<const double> x, std::span<const double> y
 
 UniformGrid FineReduction::reduce(double resolution, std::int32_t apodization, double spacing_limit,
                                   double lo, double hi) {
-  const transform::ApodizationFunction function = transform::apodization_function(apodization);
-  if (function == nullptr || forward_.empty()) return {};
+  transform::LineShapeModel model;
+  model.apodization = apodization;
+  return reduce(resolution, model, spacing_limit, lo, hi);
+}
+
+UniformGrid FineReduction::reduce(double resolution, const transform::LineShapeModel& model,
+                                  double spacing_limit, double lo, double hi) {
+  if (transform::apodization_of(model.apodization) == nullptr || forward_.empty()) return {};
   // The backward length: halved from the plan's while the spacing stays
   // within the limit. The band stays, so every length samples the same
   // reduced spectrum.
@@ -76,7 +91,7 @@ UniformGrid FineReduction::reduce(double resolution, std::int32_t apodization, d
   }
   std::copy(forward_.begin(), forward_.end(), work_.begin());
   core::fpclear();
-  transform::convolve_transformed(1.0 / resolution, 0.0, function, plan, work_, *twiddles_, xout_,
+  transform::convolve_transformed(1.0 / resolution, 0.0, model, plan, work_, *twiddles_, xout_,
                                   yout_);
   core::fpcheck();
   ++reductions_;
@@ -107,6 +122,14 @@ UniformGrid FineReduction::reduce(double resolution, std::int32_t apodization, d
 void reduce_at(std::span<const double> x, std::span<const double> y, double spacing,
                double resolution, std::int32_t apodization, double shift,
                std::span<const double> at, std::span<double> out, FineReduction& work) {
+  transform::LineShapeModel model;
+  model.apodization = apodization;
+  reduce_at(x, y, spacing, resolution, model, shift, at, out, work);
+}
+
+void reduce_at(std::span<const double> x, std::span<const double> y, double spacing,
+               double resolution, const transform::LineShapeModel& model, double shift,
+               std::span<const double> at, std::span<double> out, FineReduction& work) {
   if (at.empty()) return;
   const auto [lo_it, hi_it] = std::minmax_element(at.begin(), at.end());
   const double lo = *lo_it - shift;
@@ -121,9 +144,11 @@ void reduce_at(std::span<const double> x, std::span<const double> y, double spac
   const double h = output_spacing_for(gap, resolution);
   // The band reaches well beyond the points: the ends of the band wrap
   // around in the transform, and their trace must not reach the points.
-  const double margin = 32.0 * resolution;
-  work.prepare(x, y, spacing, lo - margin, hi + margin, h);
-  const UniformGrid g = work.reduce(resolution, apodization, h, lo, hi);
+  // The field of view's box reaches above each point by up to its width.
+  const double margin =
+      32.0 * resolution + hi * transform::field_of_view_spread(model.field_of_view);
+  work.prepare(x, y, spacing, lo - margin, hi + margin, h, model.field_of_view);
+  const UniformGrid g = work.reduce(resolution, model, h, lo, hi);
   if (g.y.empty()) {
     throw core::RangeError(core::RangeError::What::transmittance, lo, 0.0);
   }

@@ -17,6 +17,7 @@
 #include "fit/uniform_cubic.h"
 #include "reduce/labels.h"
 #include "transform/fft.h"
+#include "transform/line_shape_model.h"
 
 namespace fit {
 
@@ -45,10 +46,12 @@ class FineReduction {
   // Takes the reference (ascending wavenumbers x, cm-1, evenly `spacing`
   // apart, absorbance y) and transforms the band that holds the window
   // lo..hi (cm-1) forward, sized for output spacings down to
-  // `finest_spacing`; its storage grows with the plan. Failures throw as
-  // the reduction does (arithmetic, a grid mismatch).
+  // `finest_spacing`; its storage grows with the plan. A field of view
+  // (full angle, mrad) is applied to the grid before the transform, so every
+  // reduction until the next prepare() has it. Failures throw as the
+  // reduction does (arithmetic, a grid mismatch).
   void prepare(std::span<const double> x, std::span<const double> y, double spacing, double lo,
-               double hi, double finest_spacing);
+               double hi, double finest_spacing, double field_of_view = 0.0);
 
   // The reduced absorbance at `resolution` (cm-1) with apodization code
   // `apodization`, unshifted, at the wavenumbers its values belong to, on the coarsest grid of the
@@ -56,6 +59,10 @@ class FineReduction {
   // when a transmittance in that range is zero or negative (the tool would refuse that result).
   UniformGrid reduce(double resolution, std::int32_t apodization, double spacing_limit, double lo,
                      double hi);
+  // The same with the apodization, phase error and modulation loss of
+  // `model` (its field of view is prepare()'s).
+  UniformGrid reduce(double resolution, const transform::LineShapeModel& model,
+                     double spacing_limit, double lo, double hi);
 
   const core::TransformPlan& plan() const { return plan_; }
   // The grid offset of the reference: the same for every plan.
@@ -84,6 +91,10 @@ class FineReduction {
 // below zero core::RangeError.
 void reduce_at(std::span<const double> x, std::span<const double> y, double spacing,
                double resolution, std::int32_t apodization, double shift,
+               std::span<const double> at, std::span<double> out, FineReduction& work);
+// The same with every parameter of the line-shape model.
+void reduce_at(std::span<const double> x, std::span<const double> y, double spacing,
+               double resolution, const transform::LineShapeModel& model, double shift,
                std::span<const double> at, std::span<double> out, FineReduction& work);
 
 }  // namespace fit

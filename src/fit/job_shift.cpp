@@ -13,7 +13,7 @@ double job_shift(const ApodizationFit& fit, double lo, double hi, double referen
                  const FineReduction& prepared) {
   reduce::Settings p;
   p.resolution = fit.resolution;
-  p.apodization = fit.apodization;
+  p.line_shape.apodization = fit.apodization;
   p.window_low = lo;
   p.window_high = hi;
   core::IgnoredEvents quiet;

@@ -7,11 +7,13 @@
 #include "core/errors.h"
 #include "core/fp_guard.h"
 #include "reduce/grid.h"
+#include "reduce/labels.h"
 #include "reduce/select_points.h"
 #include "reduce/shift_limit.h"
 #include "reduce/transmittance.h"
 #include "transform/apodization.h"
 #include "transform/convolve.h"
+#include "transform/field_of_view.h"
 #include "transform/transform_sizing.h"
 
 namespace reduce {
@@ -63,9 +65,8 @@ core::TransformPlan plan_transforms(const Settings& p, double input_spacing, cor
 
 Reduced reduce_spectrum(const Settings& p, core::Spectrum& input, Workspace& ws,
                         core::Events& events, std::string_view input_name) {
-  const transform::ApodizationFunction apodization = transform::apodization_function(p.apodization);
-  if (apodization == nullptr)
-    throw core::ArgumentError("Unknown apodization code " + std::to_string(p.apodization));
+  if (transform::apodization_of(p.line_shape.apodization) == nullptr)
+    throw core::ArgumentError("Unknown apodization code " + std::to_string(p.line_shape.apodization));
   core::fpclear();
   to_transmittance(p, input);
   Reduced r;
@@ -75,9 +76,15 @@ Reduced reduce_spectrum(const Settings& p, core::Spectrum& input, Workspace& ws,
       static_cast<std::size_t>(std::max(r.plan.forward_points, r.plan.backward_points)),
       static_cast<std::size_t>(r.plan.backward_points));
   r.offset = lay_grid(input, r.plan, ws.work());
+  if (p.line_shape.field_of_view != 0.0) {
+    transform::spread_by_field_of_view(
+        p.line_shape.field_of_view, first_value_wavenumber(r.plan, input.spacing, r.offset),
+        r.plan.forward_spacing, ws.work().first(static_cast<std::size_t>(r.plan.forward_points)));
+    core::fpcheck();
+  }
   const double apodization_length = 1.0 / p.resolution;
   core::fpcheck();
-  transform::convolve_in_place(apodization_length, p.shift, apodization, r.plan, ws.work(),
+  transform::convolve_in_place(apodization_length, p.shift, p.line_shape, r.plan, ws.work(),
                                ws.twiddles(), ws.xout(), ws.yout());
   core::fpcheck();
   // The batch labels still carry the grid offset, which the selection takes

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "reduce/labels.h"
+#include "transform/line_shape_model.h"
 
 namespace reduce {
 
@@ -17,7 +18,8 @@ struct Settings {
   std::int32_t adjust_resolution = 0;  // 1: adjust the resolution to a power-of-two path difference
   double resolution = 0.0;              // cm-1
   double shift = 0.0;                   // wavenumber shift, cm-1
-  std::int32_t apodization = 0;         // apodization code (transform/apodization.h)
+  // The apodization, field of view, phase error and modulation loss.
+  transform::LineShapeModel line_shape;
   double window_low = 0.0;              // output window, cm-1
   double window_high = 0.0;
   bool scale_absorbance = false;  // every absorbance times scale_factor2 * scale_factor1

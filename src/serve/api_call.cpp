@@ -57,8 +57,11 @@ constexpr UploadRule match_uploads[] = {{"reference"}, {"measured"}};
 constexpr UploadRule quantify_uploads[] = {{"measured"}, {"references", true}};
 
 constexpr FieldRule reduce_fields[] = {{"resolution", false}, {"apodization", false}, {"shift", false},
-                                       {"window", false},     {"scale", false},       {"adjust", true}};
-constexpr FieldRule line_shape_fields[] = {{"resolution", false}, {"apodization", false}, {"spacing", false}};
+                                       {"window", false},     {"scale", false},       {"adjust", true},
+                                       {"fov", false},        {"phase", false},       {"modulation-loss", false}};
+constexpr FieldRule line_shape_fields[] = {{"resolution", false}, {"apodization", false}, {"spacing", false},
+                                           {"fov", false},        {"phase", false},       {"modulation-loss", false},
+                                           {"at", false}};
 constexpr FieldRule match_fields[] = {{"window", false},  {"apodization", false}, {"resolution", false},
                                       {"no-shift", true}, {"no-scale", true},     {"no-baseline", true}};
 constexpr FieldRule quantify_fields[] = {{"window", false},     {"apodization", false},     {"resolution", false},

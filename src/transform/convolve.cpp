@@ -28,9 +28,11 @@ void require_length(std::int32_t n, std::int32_t log_n, std::size_t limit, const
   }
 }
 
-void require_apodization(ApodizationFunction apodization) {
-  if (apodization == nullptr) throw core::ArgumentError("No apodization function to convolve with");
+void require_apodization(const InterferogramWeight& weight) {
+  if (!weight.valid()) throw core::ArgumentError("No apodization function to convolve with");
 }
+
+void require_apodization(const LineShapeModel& model) { require_apodization(InterferogramWeight(model)); }
 
 // The interferogram; element k (counted from 1) is at index k - 1.
 class Interferogram {
@@ -45,8 +47,14 @@ class Interferogram {
 };
 
 // Divides every element by point_count (the forward transform's normalisation),
-// then multiplies both halves of the interferogram by the apodization at |path
-// difference| and by exp(-2 pi i shift x) at the signed path difference.
+// then multiplies both halves of the interferogram by the weight at |path
+// difference| (the apodization times the modulation left) and by
+// exp(-i (2 pi shift x + phase)) at the signed path difference x (the
+// transforms' signs make that the shape cos(2 pi x d - phase) of
+// line_shape_model.h): the conjugate factor on the mirror half keeps the
+// spectrum real, and the backward transform's real part counts the
+// unmirrored elements' phase as cos(phase), as the line shape's integral
+// does.
 // Elements 1 (x = 0) and nmid (shared by both halves) are treated once, with
 // the positive path difference; together with the mirrors every element is
 // visited once.
@@ -55,30 +63,35 @@ class Interferogram {
 // others unread.
 //
 // Three shortcuts keep every result: every apodization is exactly 0 beyond path_limit
-// (where path_limit < x), so it is not evaluated there; without a shift the phase
-// phase_rate * x is a zero, whose cosine is exactly 1 and whose sine is that zero
+// (where path_limit < x), so it is not evaluated there; without a shift or a
+// phase error the phase phase_rate * x is a zero, whose cosine is exactly 1 and whose sine is that zero
 // itself; where the apodization is 0 the products are zeros whatever the phase
 // factor. Such a zero may differ from the long way's in its sign only, and a
 // signed zero cannot change a later sum that is not itself zero (nor a zero
 // into a non-zero): the transmittance that comes out is the same, or zero
 // either way.
 void apodize_and_shift(const Interferogram& element, double path_limit, double phase_rate,
-                       ApodizationFunction apodization, std::int32_t nfwd, std::int32_t last,
-                       double dx, double point_count) {
+                       double phase, const InterferogramWeight& weight_at, std::int32_t nfwd,
+                       std::int32_t last, double dx, double point_count) {
   const std::int32_t nmid = nfwd / 2 + 1;
-  const bool shifted = phase_rate != 0.0;
+  const bool shifted = phase_rate != 0.0 || phase != 0.0;
+  // A phase error scales the line shape's area, and so a flat spectrum, by
+  // cos(phase); the background the instrument ratios against has the same
+  // error, so the transmittance is divided by it.
+  const double ratio = phase != 0.0 ? 1.0 / std::cos(phase) : 1.0;
   for (std::int32_t k = 1; k <= last; ++k) {
     const bool mirrored = k != 1 && k != nmid;
     std::complex<double>& a = element(k);
     std::complex<double>& b = element(mirrored ? nfwd - k + 2 : k);
     const double x = static_cast<double>(k - 1) * dx;
-    const double weight = (path_limit < x) ? 0.0 : apodization(x, path_limit);
+    double weight = (path_limit < x) ? 0.0 : weight_at(x, path_limit);
+    if (phase != 0.0) weight *= ratio;
     if (weight == 0.0) {
       a = 0.0;
       b = 0.0;
       continue;
     }
-    const double arg = phase_rate * x;
+    const double arg = phase != 0.0 ? phase_rate * x - phase : phase_rate * x;
     const double phase_re = shifted ? std::cos(arg) : 1.0;
     const double phase_im = shifted ? std::sin(arg) : arg;
 
@@ -127,26 +140,27 @@ void cut(const Interferogram& element, std::int32_t nfwd, std::int32_t nbwd) {
 
 }  // namespace
 
-void convolve_in_place(double path_limit, double shift, ApodizationFunction apodization,
+void convolve_in_place(double path_limit, double shift, const LineShapeModel& model,
                        const TransformPlan& plan, std::span<std::complex<double>> work,
                        FftTwiddles& twiddles, std::span<double> xout, std::span<double> yout) {
   const std::int32_t nfwd = plan.forward_points;
   const std::int32_t nbwd = plan.backward_points;
-  require_apodization(apodization);
+  require_apodization(model);
   require_length(nfwd, plan.forward_log2, work.size(), "forward");
   require_length(nbwd, plan.backward_log2, std::min({work.size(), xout.size(), yout.size()}), "backward");
 
   fft(work.data(), plan.forward_log2, nfwd, +1, twiddles);
-  convolve_transformed(path_limit, shift, apodization, plan, work, twiddles, xout, yout);
+  convolve_transformed(path_limit, shift, model, plan, work, twiddles, xout, yout);
 }
 
-void convolve_transformed(double path_limit, double shift, ApodizationFunction apodization,
+void convolve_transformed(double path_limit, double shift, const LineShapeModel& model,
                           const TransformPlan& plan, std::span<std::complex<double>> work,
                           FftTwiddles& twiddles, std::span<double> xout, std::span<double> yout) {
   const double phase_rate = -two_pi * shift;
   const std::int32_t nfwd = plan.forward_points;
   const std::int32_t nbwd = plan.backward_points;
-  require_apodization(apodization);
+  const InterferogramWeight weight(model);
+  require_apodization(weight);
   require_length(nfwd, plan.forward_log2, work.size(), "forward");
   require_length(nbwd, plan.backward_log2, std::min({work.size(), xout.size(), yout.size()}), "backward");
 
@@ -155,7 +169,7 @@ void convolve_transformed(double path_limit, double shift, ApodizationFunction a
   const double dx = 1.0 / (plan.band_high - plan.band_low);
   // A cut keeps path differences up to element nbwd / 2 + 1 and their mirrors.
   const std::int32_t last = std::min(nfwd, nbwd) / 2 + 1;
-  apodize_and_shift(element, path_limit, phase_rate, apodization, nfwd, last, dx,
+  apodize_and_shift(element, path_limit, phase_rate, model.phase, weight, nfwd, last, dx,
                     static_cast<double>(nfwd));
 
   if (nfwd < nbwd) {
@@ -172,7 +186,7 @@ void convolve_transformed(double path_limit, double shift, ApodizationFunction a
   }
 }
 
-void convolve(double path_limit, double shift, ApodizationFunction apodization,
+void convolve(double path_limit, double shift, const LineShapeModel& model,
               std::span<const double> yu, const TransformPlan& plan,
               std::span<std::complex<double>> work, FftTwiddles& twiddles, std::span<double> xout,
               std::span<double> yout) {
@@ -181,7 +195,7 @@ void convolve(double path_limit, double shift, ApodizationFunction apodization,
   for (std::int32_t i = 0; i < nfwd; ++i) {
     work[static_cast<std::size_t>(i)] = {yu[static_cast<std::size_t>(i)], 0.0};
   }
-  convolve_in_place(path_limit, shift, apodization, plan, work, twiddles, xout, yout);
+  convolve_in_place(path_limit, shift, model, plan, work, twiddles, xout, yout);
 }
 
 }  // namespace transform

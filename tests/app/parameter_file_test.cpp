@@ -121,7 +121,7 @@ TEST(ReadParameters, RecordsInOrder) {
   EXPECT_EQ(p.settings.adjust_resolution, 1);
   EXPECT_EQ(p.settings.resolution, 0.25);
   EXPECT_EQ(p.settings.shift, 3.5);
-  EXPECT_EQ(p.settings.apodization, 5);
+  EXPECT_EQ(p.settings.line_shape.apodization, 5);
   EXPECT_EQ(p.settings.window_low, 400.0);
   EXPECT_EQ(p.settings.window_high, 4000.0);
   EXPECT_FALSE(p.settings.scale_absorbance);

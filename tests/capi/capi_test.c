@@ -612,6 +612,39 @@ static void line_shape(void) {
     for (k = 1; k <= c; ++k) CHECK(ls.shape[c + k] == ls.shape[c - k]);
     CHECK(fabs(ls.fwhm * L / table[i].fwhm_l - 1.0) < 0.005);
   }
+  {
+    /* The instrument's shape: without fov, phase and loss the same samples;
+     * a field of view reaches below by its box, nu (1 - cos(fov/2)); the
+     * settings' window is not read. */
+    ftsd_settings s = settings_for(0.5, 4, 0.0, 0.0);
+    ftsd_line_shape plain, ls;
+    double box = 2000.0 * (1.0 - cos(0.02));
+    double* kept;
+    int32_t k;
+    CHECK_STATUS(ctx, ftsd_line_shape_compute(ctx, 0.5, 4, 0.01, &plain), FTSD_OK);
+    kept = malloc(sizeof(double) * (size_t)plain.n);
+    memcpy(kept, plain.shape, sizeof(double) * (size_t)plain.n);
+    CHECK_STATUS(ctx, ftsd_line_shape_of(ctx, &s, 2000.0, 0.01, &ls), FTSD_OK);
+    CHECK(ls.n == plain.n && memcmp(ls.shape, kept, sizeof(double) * (size_t)ls.n) == 0);
+    s.fov = 40.0;
+    CHECK_STATUS(ctx, ftsd_line_shape_of(ctx, &s, 2000.0, 0.01, &ls), FTSD_OK);
+    CHECK(ls.n > plain.n && fabs(ls.offset[0] + 2.5 + box) < 0.01 && ls.offset[ls.n - 1] < 2.5 + 0.01);
+    for (k = 0; k < ls.n; ++k) CHECK(ls.shape[k] <= 1.0);
+    free(kept);
+    s.fov = -1.0;
+    CHECK_STATUS(ctx, ftsd_line_shape_of(ctx, &s, 2000.0, 0.01, &ls), FTSD_ARGUMENT);
+    CHECK_CONTAINS(ftsd_error_text(ctx), "fov must lie in 0 to 1000 mrad");
+    s.fov = 0.0;
+    s.modulation_loss = 1.0;
+    CHECK_STATUS(ctx, ftsd_line_shape_of(ctx, &s, 2000.0, 0.01, &ls), FTSD_ARGUMENT);
+    CHECK_CONTAINS(ftsd_error_text(ctx), "modulation_loss must lie in 0 up to but not including 1");
+    s.modulation_loss = 0.0;
+    s.phase = -3.5;
+    CHECK_STATUS(ctx, ftsd_line_shape_of(ctx, &s, 2000.0, 0.01, &ls), FTSD_ARGUMENT);
+    CHECK_CONTAINS(ftsd_error_text(ctx), "phase must lie in -pi to pi rad");
+    s.phase = 0.0;
+    CHECK_STATUS(ctx, ftsd_line_shape_of(ctx, &s, 0.0, 0.01, &ls), FTSD_ARGUMENT);
+  }
   ftsd_context_free(ctx);
 }
 
@@ -871,6 +904,21 @@ static void batch_labels(void) {
   CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_OK);
   CHECK(r.n == bn && memcmp(r.x, bx, sizeof(double) * (size_t)bn) == 0 &&
         memcmp(r.y, by, sizeof(double) * (size_t)bn) == 0);
+  /* A header without the line shape's fields: none of them, as before. */
+  set.size = offsetof(ftsd_settings, fov);
+  set.transmittance = 0;
+  set.fov = -5.0; /* beyond the caller's structure: never read */
+  CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_OK);
+  CHECK(r.n == bn && memcmp(r.y, by, sizeof(double) * (size_t)bn) == 0);
+  /* With them: a field of view changes the values; outside its values it is refused. */
+  set.size = sizeof set;
+  set.fov = 60.0;
+  CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_OK);
+  CHECK(r.n == bn && memcmp(r.y, by, sizeof(double) * (size_t)bn) != 0);
+  set.fov = -5.0;
+  CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_ARGUMENT);
+  CHECK_CONTAINS(ftsd_error_text(ctx), "fov must lie in 0 to 1000 mrad (the full angle), not -5");
+  set.fov = 0.0;
   /* No other size is taken. */
   set.transmittance = 0;
   set.size = sizeof set + sizeof(double);

@@ -219,6 +219,37 @@ TEST(ReduceVerb, PutsALineWhereItIsAndEveryExportCarriesThoseWavenumbers) {
   fs::remove_all(dir);
 }
 
+// The instrument's further parameters: 0 in each gives the bytes without
+// them; a field of view moves the band's peak down by about half its box,
+// nu (1 - cos(FOV/2)) / 2, and a phase error or loss changes the values.
+TEST(ReduceVerb, FieldOfViewPhaseAndLossChangeOnlyWhenGiven) {
+  e2e::Band band;
+  band.width = 0.05;
+  const double centre = band.first + band.spacing * (band.npts / 2);
+  const std::string dir = e2e::make_temp_dir("reduce-instrument");
+  fs::create_directory(dir + "/in");
+  e2e::write_file(dir + "/in/a.spc", e2e::band_file(band));
+  auto run = [&](std::vector<std::string> more) {
+    std::vector<std::string> args{"reduce", "in/a.spc", "-r", "0.5", "-a", "nb-medium", "-o", "out", "--csv"};
+    args.insert(args.end(), more.begin(), more.end());
+    const e2e::RunResult r = e2e::run_tool(dir, args, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const Files files = testsupport::file_tree(dir + "/out", true);
+    fs::remove_all(dir + "/out");
+    return files;
+  };
+  const Files plain = run({});
+  ASSERT_EQ(plain.size(), 2u);
+  EXPECT_TRUE(run({"--fov", "0", "--phase", "0", "--modulation-loss", "0"}) == plain);
+  EXPECT_FALSE(run({"--phase", "0.2"}) == plain);
+  EXPECT_FALSE(run({"--modulation-loss", "0.3"}) == plain);
+  const Files wide = run({"--fov", "80"});
+  const double box = centre * (1.0 - std::cos(0.04));
+  const double moved = peak_of(csv_points(wide.at("a.csv"))) - peak_of(csv_points(plain.at("a.csv")));
+  EXPECT_NEAR(moved, -0.5 * box, 0.1 * box);
+  fs::remove_all(dir);
+}
+
 TEST(ReduceVerb, PrintsOneLineNamingInputAndOutputAndMakesTheFolder) {
   const std::string dir = job_folder("reduce-line");
   const e2e::RunResult r = e2e::run_tool(dir, {"reduce", "-r", "1", "in/a.spc", "-o", "x/y/z", "--plot"}, "");

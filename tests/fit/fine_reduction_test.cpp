@@ -40,7 +40,7 @@ TEST(FineReduction, AgreesWithTheToolsReductionWithinATenThousandthOfTheBandDept
     reduce::Settings p;
     p.resolution = r;
     p.shift = c.shift;
-    p.apodization = c.window;
+    p.line_shape.apodization = c.window;
     p.window_low = lo;
     p.window_high = hi;
     const Series tool = fittest::reduced(ref, p, fittest::workspace());

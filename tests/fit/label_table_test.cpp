@@ -129,7 +129,7 @@ TEST(LabelTable, DefaultLabelsAreWhereTheValuesBelongAndBatchLabelsAreNot) {
                                         << steps << " steps, window " << code);
         reduce::Settings p;
         p.resolution = r;
-        p.apodization = code;
+        p.line_shape.apodization = code;
         p.window_low = lo;
         p.window_high = hi;
         p.shift = (code % 2 == 0 ? 0.3 : -0.2) * r;

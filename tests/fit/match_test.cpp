@@ -26,7 +26,7 @@ TEST(Match, AnotherMoleculesSpectrumGivesAPoorFitAndNoConfidentWindow) {
       fittest::lorentzian_reference(lo - 14.0, hi + 14.0, 0.01, 1.7, 6, lo + 20.0, hi - 20.0);
   reduce::Settings p;
   p.resolution = r;
-  p.apodization = 5;
+  p.line_shape.apodization = 5;
   p.window_low = lo;
   p.window_high = hi;
   const Series measured = fittest::reduced(other, p, fittest::workspace());
@@ -56,7 +56,7 @@ TEST(Match, WindowsThatAMisfitLeavesCloseAreNotRuledOut) {
       fittest::lorentzian_reference(lo - 14.0, hi + 14.0, 0.01, 1.3, 5, lo + 20.0, hi - 20.0);
   reduce::Settings p;
   p.resolution = r;
-  p.apodization = 5;
+  p.line_shape.apodization = 5;
   p.window_low = lo;
   p.window_high = hi;
   Series measured = fittest::reduced(reference, p, fittest::workspace());
@@ -85,7 +85,7 @@ TEST(Match, RefusesInputWithNothingToMatchWithASentenceSayingWhy) {
       fittest::lorentzian_reference(1000.0, 1100.0, 0.01, 1.3, 5, 1010.0, 1090.0);
   reduce::Settings p;
   p.resolution = 1.0;
-  p.apodization = 1;
+  p.line_shape.apodization = 1;
   p.window_low = 1020.0;
   p.window_high = 1080.0;
   const Series measured = fittest::reduced(reference, p, fittest::workspace());

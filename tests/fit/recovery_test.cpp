@@ -54,7 +54,7 @@ Made make(const Truth& t, double snr, std::uint64_t seed, double lines = 60.0) {
   reduce::Settings p;
   p.resolution = r;
   p.shift = t.shift;
-  p.apodization = t.window;
+  p.line_shape.apodization = t.window;
   p.window_low = m.lo;
   p.window_high = m.hi;
   m.measured = fittest::reduced(m.reference, p, fittest::workspace());

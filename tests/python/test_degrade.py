@@ -177,3 +177,67 @@ def test_two_threads_at_once_give_the_sequential_results():
         for r in results[i]:
             assert np.array_equal(r.x, sequential[i].x)
             assert np.array_equal(r.y, sequential[i].y)
+
+
+def _band():
+    x = np.linspace(2000.0, 2100.0, 4001)
+    return x, 0.4 / (1.0 + ((x - 2050.0) / 0.8) ** 2)
+
+
+def _peak(x, y):
+    i = int(np.argmax(y))
+    a, b, c = y[i - 1], y[i], y[i + 1]
+    return x[i] + 0.5 * (x[1] - x[0]) * (a - c) / (a - 2.0 * b + c)
+
+
+def test_field_of_view_phase_and_loss():
+    """0 in each keeps the result; a field of view moves a band down by half
+    its box; the evaluation at given wavenumbers takes all three as the
+    reduction does; and the spectrum-object form passes them on."""
+    x, y = _band()
+    plain = fd.degrade((x, y), 0.5, "nb-medium")
+    zero = fd.degrade((x, y), 0.5, "nb-medium", fov=0.0, phase=0.0, modulation_loss=0.0)
+    assert np.array_equal(plain.x, zero.x) and np.array_equal(plain.y, zero.y)
+    wide = fd.degrade((x, y), 0.5, "nb-medium", fov=80.0)
+    assert wide.settings.fov == 80.0
+    box = 2050.0 * (1.0 - np.cos(0.04))
+    assert abs(_peak(wide.x, wide.y) - _peak(plain.x, plain.y) + 0.5 * box) < 0.1 * box
+    settings = dict(fov=60.0, phase=0.2, modulation_loss=0.3)
+    whole = fd.degrade((x, y), 0.5, "nb-medium", **settings)
+    assert not np.allclose(whole.y, plain.y, atol=1e-4)
+    inside = (whole.x > 2020.0) & (whole.x < 2080.0)
+    at = fd.degrade((x, y), 0.5, "nb-medium", at=whole.x[inside], **settings)
+    assert np.max(np.abs(at.y - whole.y[inside])) < 1e-4 * y.max()
+    spectrum = fd.Spectrum(x=x, y=y, x_units="cm-1", y_units="absorbance", format="text",
+                           title="", spacing=None, _absorbance=y)
+    assert np.array_equal(fd.degrade(spectrum, 0.5, "nb-medium", **settings).y, whole.y)
+
+
+@pytest.mark.parametrize("name, value, values", [
+    ("fov", -1.0, "0 to 1000 mrad"),
+    ("phase", 3.5, "-pi to pi rad"),
+    ("phase", -3.5, "-pi to pi rad"),
+    ("modulation_loss", 1.0, "0 up to but not including 1"),
+    ("modulation_loss", -0.2, "0 up to but not including 1"),
+])
+def test_instrument_parameters_outside_their_values_are_refused(name, value, values):
+    x, y = _band()
+    with pytest.raises(fd.ArgumentError, match=f"{name} must lie in {values}"):
+        fd.degrade((x, y), 0.5, "nb-medium", **{name: value})
+    with pytest.raises(fd.ArgumentError, match=f"{name} must lie in {values}"):
+        fd.line_shape(0.5, "boxcar", 0.01, at=2000.0, **{name: value})
+
+
+def test_line_shape_of_an_instrument():
+    """The shape of a line at `at`: its centroid half the field of view's box
+    below the line; without the three it is the plain shape."""
+    plain = fd.line_shape(1.0, "nb-weak", 0.01)
+    same = fd.line_shape(1.0, "nb-weak", 0.01, fov=0.0, phase=0.0, modulation_loss=0.0)
+    assert np.array_equal(plain.shape, same.shape)
+    shape = fd.line_shape(1.0, "nb-weak", 0.01, fov=50.0, at=2000.0)
+    box = 2000.0 * (1.0 - np.cos(0.025))
+    centroid = np.sum(shape.offset * shape.shape) / np.sum(shape.shape)
+    assert abs(centroid + 0.5 * box) < 0.003
+    assert shape.offset[0] < plain.offset[0] - 0.9 * box
+    with pytest.raises(fd.ArgumentError, match="at="):
+        fd.line_shape(1.0, "nb-weak", 0.01, fov=50.0)

@@ -11,6 +11,8 @@
 #include "transform/apodization.h"
 #include "transform/convolve.h"
 #include "transform/fft.h"
+#include "transform/field_of_view.h"
+#include "transform/line_shape.h"
 
 namespace {
 
@@ -19,6 +21,19 @@ struct Shape {
   double fwhm;
   double deepest_lobe;  // most negative value relative to the peak
 };
+
+using transform::ApodizationFunction;
+
+// The line-shape model of the apodization whose function is `window`, with
+// nothing else (code -1 when no apodization has it).
+transform::LineShapeModel model_of(ApodizationFunction window) {
+  transform::LineShapeModel m;
+  m.apodization = -1;
+  for (const transform::Apodization& a : transform::apodizations()) {
+    if (a.function == window) m.apodization = a.code();
+  }
+  return m;
+}
 
 // Reduces an impulse in transmittance loss with a transform that samples the
 // output 16 times finer than the input, and measures the resulting line.
@@ -37,7 +52,7 @@ Shape line_shape(transform::ApodizationFunction window, double L, double dfin) {
   yu[centre] = 0.0;  // all light absorbed in one sample
   std::vector<std::complex<double>> work(nbwd);
   transform::FftTwiddles twiddles;
-  transform::convolve(L, 0.0, window, yu, plan, work, twiddles, xout, yout);
+  transform::convolve(L, 0.0, model_of(window), yu, plan, work, twiddles, xout, yout);
   const int peak = centre * nbwd / nfwd;
   std::vector<double> loss(nbwd);
   for (int i = 0; i < nbwd; ++i) loss[static_cast<std::size_t>(i)] = 1.0 - yout[static_cast<std::size_t>(i)];
@@ -83,6 +98,57 @@ TEST(LineShape, SmoothWindowsWidenTheLineAndDampTheSidelobes) {
   double strong = line_shape(transform::nb_strong, L, dfin).fwhm;
   EXPECT_LT(weak, medium);
   EXPECT_LT(medium, strong);
+}
+
+// The reduction's way with the instrument (the field of view on the grid
+// before the transform, the phase error and modulation loss on the
+// interferogram) gives a narrow line the shape line-shape describes: a line
+// at 2000 cm-1 absorbed in one sample of a 0.01 cm-1 grid, reduced at
+// 1 cm-1, against compute_line_shape, both normalised to their peaks.
+TEST(LineShape, ReductionWithTheInstrumentGivesTheDescribedShape) {
+  struct Case {
+    std::int32_t apodization;
+    double fov, phase, loss;
+  };
+  const Case cases[] = {{0, 50.0, 0.0, 0.0}, {5, 50.0, 0.0, 0.0}, {4, 0.0, 0.4, 0.0},
+                        {4, 0.0, 0.0, 0.5},  {0, 30.0, -0.3, 0.3}};
+  const int log2 = 18, n = 1 << log2;
+  const double dfin = 0.01, band_low = 800.0, nu0 = 2000.0;
+  const auto line = static_cast<std::size_t>(std::lround((nu0 - band_low) / dfin));
+  core::TransformPlan plan;
+  plan.forward_points = plan.backward_points = n;
+  plan.forward_log2 = plan.backward_log2 = log2;
+  plan.band_low = band_low;
+  plan.forward_spacing = plan.backward_spacing = dfin;
+  plan.band_high = band_low + n * dfin;
+  std::vector<std::complex<double>> work(n);
+  std::vector<double> xout(n), yout(n);
+  transform::FftTwiddles twiddles;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("apodization " + std::to_string(c.apodization) + " fov " + std::to_string(c.fov) +
+                 " phase " + std::to_string(c.phase) + " loss " + std::to_string(c.loss));
+    transform::LineShapeModel m;
+    m.apodization = c.apodization;
+    m.field_of_view = c.fov;
+    m.phase = c.phase;
+    m.modulation_loss = c.loss;
+    std::fill(work.begin(), work.end(), std::complex<double>(1.0, 0.0));
+    work[line] = 0.0;
+    transform::spread_by_field_of_view(m.field_of_view, band_low, dfin, work);
+    transform::convolve_in_place(1.0, 0.0, m, plan, work, twiddles, xout, yout);
+    transform::LineShape described;
+    transform::compute_line_shape(1.0, m, nu0, dfin, described);
+    double top = 0.0;
+    for (double y : yout) top = std::max(top, 1.0 - y);
+    double worst = 0.0;
+    for (std::size_t i = 0; i < described.offset.size(); ++i) {
+      const auto k = static_cast<std::size_t>(
+          std::lround((nu0 + described.offset[i] - band_low) / dfin));
+      ASSERT_NEAR(xout[k], nu0 + described.offset[i], 1e-6);
+      worst = std::max(worst, std::fabs((1.0 - yout[k]) / top - described.shape[i]));
+    }
+    EXPECT_LT(worst, 3e-3);
+  }
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ reduce::Settings settings(double wshift = 0.0, reduce::Labels labels = reduce::L
   p.labels = labels;
   p.resolution = 1.0;
   p.shift = wshift;
-  p.apodization = 4;
+  p.line_shape.apodization = 4;
   p.window_low = 2050.0;
   p.window_high = 2150.0;
   return p;

@@ -43,7 +43,7 @@ Job job_a() {
   }
   j.p.resolution = 0.5;
   j.p.shift = 0.2;
-  j.p.apodization = 2;
+  j.p.line_shape.apodization = 2;
   j.p.window_low = 2030.0;
   j.p.window_high = 2170.0;
   return j;
@@ -59,7 +59,7 @@ Job job_b() {
                   0.02 * std::sin(x / 7.0));
   }
   j.p.resolution = 2.0;
-  j.p.apodization = 6;
+  j.p.line_shape.apodization = 6;
   j.p.window_low = 700.0;
   j.p.window_high = 1900.0;
   j.p.scale_absorbance = true;

@@ -53,13 +53,24 @@ struct Result {
   std::vector<double> yout;
 };
 
+// The line-shape model of the apodization whose function is `window`, with
+// nothing else (code -1 when no apodization has it).
+transform::LineShapeModel model_of(ApodizationFunction window) {
+  transform::LineShapeModel m;
+  m.apodization = -1;
+  for (const transform::Apodization& a : transform::apodizations()) {
+    if (a.function == window) m.apodization = a.code();
+  }
+  return m;
+}
+
 // Runs the pipeline into output arrays a little longer than ne/2, filled
 // with a sentinel, so that writes beyond ne/2 show.
 Result run(double L, double wshift, ApodizationFunction window, const std::vector<double>& yu,
            const TransformPlan& plan) {
   const auto size = static_cast<std::size_t>(plan.backward_points + 8);
   Result r{std::vector<double>(size, sentinel), std::vector<double>(size, sentinel)};
-  transform::convolve(L, wshift, window, yu, plan, work, twiddles, r.xout, r.yout);
+  transform::convolve(L, wshift, model_of(window), yu, plan, work, twiddles, r.xout, r.yout);
   return r;
 }
 
@@ -241,7 +252,7 @@ TEST(Convolve, RefusedPlansThrowAndWriteNothing) {
     std::span<double> xo = work_case ? std::span<double>(xout_full) : std::span<double>(xout);
     std::span<double> yo = work_case ? std::span<double>(yout_full) : std::span<double>(yout);
     const std::size_t wsize = work_case ? c.out_size : work_size;
-    EXPECT_THROW(transform::convolve(1.0, 0.0, c.window, std::span<const double>(yu.data(), c.yu_size),
+    EXPECT_THROW(transform::convolve(1.0, 0.0, model_of(c.window), std::span<const double>(yu.data(), c.yu_size),
                                      c.plan, std::span<std::complex<double>>(work.data(), wsize), twiddles,
                                      xo, yo),
                  core::ArgumentError)

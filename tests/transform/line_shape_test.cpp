@@ -18,6 +18,7 @@ transform::LineShape even(const std::vector<double>& right_half) {
     s.offset[h + k] = 0.5 * static_cast<double>(k);
     s.offset[h - k] = -0.5 * static_cast<double>(k);
   }
+  s.peak = h;
   return s;
 }
 
@@ -47,7 +48,7 @@ TEST(LargestSidelobe, PicksTheLargestExtremumBeyondTheMainLobe) {
 
 TEST(LargestSidelobe, BoxcarLineShapeHasItsSincLobe) {
   transform::LineShape s;
-  transform::compute_line_shape(1.0, transform::boxcar, 0.001, s);
+  transform::compute_line_shape(1.0, {.apodization = 0}, 0.0, 0.001, s);
   const transform::Sidelobe lobe = transform::largest_sidelobe(s);
   ASSERT_TRUE(lobe.found);
   EXPECT_NEAR(lobe.value, -0.217234, 1e-4);

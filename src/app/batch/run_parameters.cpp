@@ -20,7 +20,7 @@ void read_parameters(app::ValueReader& file, RunParameters& p) {
   file.read_integer(s.adjust_resolution);
   file.read_real(s.resolution);
   file.read_real(s.shift);
-  file.read_integer(s.apodization);
+  file.read_integer(s.line_shape.apodization);
   file.read_real(s.window_low);
   file.read_real(s.window_high);
   // Any code but 0 is followed by the two factors; only 1 puts them to use.
@@ -31,8 +31,8 @@ void read_parameters(app::ValueReader& file, RunParameters& p) {
     file.read_real(s.scale_factor2);
   }
   s.scale_absorbance = scaling_code == 1;
-  if (transform::apodization_of(s.apodization) == nullptr) {
-    throw core::ArgumentError("Apodization code " + std::to_string(s.apodization) +
+  if (transform::apodization_of(s.line_shape.apodization) == nullptr) {
+    throw core::ArgumentError("Apodization code " + std::to_string(s.line_shape.apodization) +
                               " is not one of 0 to " +
                               std::to_string(transform::apodization_count - 1));
   }

@@ -37,7 +37,7 @@ exports::ResultInfo result_info(const ExportSource& s) {
   info.input_name = std::string(core::trim_blanks(s.name));
   info.comment = comment_text(s.input);
   info.resolution = s.settings.resolution;
-  info.apodization = apodization_name(s.settings.apodization);
+  info.apodization = apodization_name(s.settings.line_shape.apodization);
   info.shift = s.settings.shift;
   info.window_low = s.settings.window_low;
   info.window_high = s.settings.window_high;

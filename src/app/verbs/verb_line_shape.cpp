@@ -1,11 +1,17 @@
-// ftsdegrade line-shape -r RES -a APOD [--spacing D] [--csv FILE] [--plot FILE]:
-// the instrument line shape of a resolution and apodization, its width and
-// largest sidelobe, and the shape itself as CSV or an SVG plot.
+// ftsdegrade line-shape -r RES -a APOD [--fov MRAD --at NU] [--phase RAD]
+// [--modulation-loss F] [--spacing D] [--csv FILE] [--plot FILE]: the
+// instrument line shape of a resolution, apodization and the instrument's
+// other parameters, its width and largest sidelobe, and the shape itself as
+// CSV or an SVG plot.
 #include <cstdio>
 #include <exception>
+#include <iterator>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "app/files/folder_tidying.h"
+#include "app/verbs/line_shape_options.h"
 #include "app/verbs/verb_support.h"
 #include "app/verbs/verbs.h"
 #include "cli/arguments.h"
@@ -23,9 +29,12 @@ namespace {
 constexpr transform::HelpText apodization_choices =
     transform::apodization_help("", " (required)", 45);
 
-constexpr cli::OptionSpec options[] = {
+constexpr cli::OptionSpec options_before[] = {
     {"--resolution", 'r', "RES", "resolution, cm-1 (required)"},
     {"--apodization", 'a', "APOD", apodization_choices.view()},
+};
+constexpr cli::OptionSpec options_after[] = {
+    {"--at", 0, "NU", "wavenumber of the line, cm-1 (needed with\n--fov: the field of view's box grows with it)"},
     {"--spacing", 0, "D", "sample spacing of the shape, cm-1\n(default RES/100, at most 2.5 RES)"},
     {"--csv", 0, "FILE", "write the shape to FILE as CSV"},
     {"--plot", 0, "FILE",
@@ -33,14 +42,29 @@ constexpr cli::OptionSpec options[] = {
     {"--help", 'h', "", "show this help and exit"},
 };
 
-std::string help_text() {
-  return "usage: ftsdegrade line-shape -r RES -a APOD [--spacing D] [--csv FILE]\n"
-         "                             [--plot FILE]\n"
+std::vector<cli::OptionSpec> all_options() {
+  std::vector<cli::OptionSpec> all(std::begin(options_before), std::end(options_before));
+  for (const cli::OptionSpec& o : line_shape_options()) all.push_back(o);
+  all.insert(all.end(), std::begin(options_after), std::end(options_after));
+  return all;
+}
+
+std::string help_text(std::span<const cli::OptionSpec> options) {
+  return "usage: ftsdegrade line-shape -r RES -a APOD [--fov MRAD --at NU] [--phase RAD]\n"
+         "                             [--modulation-loss F] [--spacing D]\n"
+         "                             [--csv FILE] [--plot FILE]\n"
          "\n"
          "Shows the instrument line shape of the resolution RES and the apodization\n"
          "APOD over 5/L either side of the centre (L = 1/RES cm): its full width at\n"
          "half maximum, and its largest sidelobe relative to the peak (signed) with\n"
          "that sidelobe's distance from the centre. Writes nothing unless asked.\n"
+         "\n"
+         "With a field of view, a phase error or a modulation loss the shape of a line\n"
+         "at NU is shown: the field of view (the full angle) spreads it evenly from\n"
+         "NU cos(FOV/2) up to NU, and the range reaches that much further below; the\n"
+         "shape is 2 int_0^L w(x) (1 - F x/L) cos(2 pi x d - PHI) dx at d cm-1 from the\n"
+         "line, so a positive phase error PHI raises its high-wavenumber side. Its peak\n"
+         "is 1, and its centroid (mean offset) is shown as well.\n"
          "\n"
          "Options:\n" +
          cli::options_help(options) +
@@ -51,7 +75,8 @@ std::string help_text() {
 
 struct Request {
   double resolution = 0.0;
-  std::int32_t apodization = -1;
+  transform::LineShapeModel model;
+  double at = 0.0;  // the line's wavenumber, cm-1; 0: not given
   double spacing = 0.0;
   std::string csv, plot;  // empty: not asked for
 };
@@ -69,8 +94,18 @@ bool read_request(const cli::Arguments& a, Request& q, std::string& error) {
     error = "an apodization is needed (-a APOD)";
     return false;
   }
-  q.apodization = apodization_option(*apod, error);
-  if (q.apodization < 0) return false;
+  q.model.apodization = apodization_option(*apod, error);
+  if (q.model.apodization < 0) return false;
+  if (!read_line_shape_options(a, q.model, error)) return false;
+  if (const auto at = a.value("--at")) {
+    const auto v = cli::positive_value("--at", *at, error);
+    if (!v) return false;
+    q.at = *v;
+  }
+  if (q.model.field_of_view != 0.0 && q.at == 0.0) {
+    error = "option '--fov' needs the line's wavenumber (--at NU): the field of view's box grows with it";
+    return false;
+  }
   q.spacing = q.resolution / 100.0;
   if (const auto d = a.value("--spacing")) {
     const auto v = cli::positive_value("--spacing", *d, error);
@@ -79,7 +114,8 @@ bool read_request(const cli::Arguments& a, Request& q, std::string& error) {
       error = "option '--spacing': " + cli::quoted(*d) + " is more than 2.5 times the resolution";
       return false;
     }
-    if (!(5.0 * q.resolution / *v <= static_cast<double>(transform::max_line_shape_points / 2))) {
+    if (!(transform::line_shape_half_width(q.resolution, q.model, q.at) / *v <=
+          static_cast<double>(transform::max_line_shape_points / 2))) {
       error = "option '--spacing': " + cli::quoted(*d) + " is too fine: more than " +
               std::to_string(transform::max_line_shape_points) + " points";
       return false;
@@ -133,21 +169,32 @@ bool write_named(console::ConsoleIo& io, const std::string& name, const std::str
 
 int line_shape_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
   cli::Arguments a;
-  if (const auto done = parse_verb_command_line(io, "line-shape", options, args, help_text(), a)) return *done;
+  const std::vector<cli::OptionSpec> options = all_options();
+  if (const auto done = parse_verb_command_line(io, "line-shape", options, args, help_text(options), a))
+    return *done;
   Request q;
   std::string error;
   if (!read_request(a, q, error)) return refuse_command_line(io, "line-shape", error);
 
   core::fpclear();
-  const transform::Apodization& apod = *transform::apodization_of(q.apodization);
+  const transform::Apodization& apod = *transform::apodization_of(q.model.apodization);
   transform::LineShape shape;
-  transform::compute_line_shape(q.resolution, apod.function, q.spacing, shape);
+  transform::compute_line_shape(q.resolution, q.model, q.at, q.spacing, shape);
   const transform::Sidelobe lobe = transform::largest_sidelobe(shape);
 
   std::string out = "apodization:       " + std::string(apod.name) + "\n" +
                     "resolution:        " + number(q.resolution) + " cm-1\n" +
-                    "FWHM:              " + number(shape.fwhm) + " cm-1\n" + "largest sidelobe:  ";
-  out += lobe.found ? number(lobe.value) + " at " + number(lobe.offset) + " cm-1 from the centre\n"
+                    line_shape_description(q.model, 19) +
+                    (q.at > 0.0 ? "line at:           " + number(q.at) + " cm-1\n" : "") +
+                    "FWHM:              " + number(shape.fwhm) + " cm-1\n";
+  if (!q.model.apodized_only()) {
+    out += "peak:              " + number(shape.offset[shape.peak]) + " cm-1 from the line\n" +
+           "centroid:          " + number(shape.centroid) + " cm-1 from the line\n";
+  }
+  out += "largest sidelobe:  ";
+  const char* from = q.model.apodized_only() ? " cm-1 from the centre\n" : " cm-1 from the peak\n";
+  out += lobe.found ? number(lobe.value) + " at " +
+                          number(lobe.offset - (q.model.apodized_only() ? 0.0 : shape.offset[shape.peak])) + from
                     : "none within " + number(shape.offset.back()) + " cm-1 of the centre\n";
   io.write_out(out);
 
@@ -161,9 +208,16 @@ int line_shape_verb(std::span<const std::string_view> args, console::ConsoleIo& 
   }
   if (!q.plot.empty()) {
     transform::LineShape boxcar;
-    transform::compute_line_shape(q.resolution, transform::boxcar, q.spacing, boxcar);
-    const std::string title = "Instrument line shape: " + std::string(apod.display_name) + ", resolution " +
-                              number(q.resolution) + " cm-1";
+    // The boxcar of the same instrument, on the same samples.
+    transform::LineShapeModel boxcar_model = q.model;
+    boxcar_model.apodization = static_cast<std::int32_t>(transform::ApodizationKind::boxcar);
+    transform::compute_line_shape(q.resolution, boxcar_model, q.at, q.spacing, boxcar);
+    std::string title = "Instrument line shape: " + std::string(apod.display_name) + ", resolution " +
+                        number(q.resolution) + " cm-1";
+    if (q.model.field_of_view != 0.0)
+      title += ", FOV " + number(q.model.field_of_view) + " mrad at " + number(q.at) + " cm-1";
+    if (q.model.phase != 0.0) title += ", phase " + number(q.model.phase) + " rad";
+    if (q.model.modulation_loss != 0.0) title += ", loss " + number(q.model.modulation_loss);
     if (write_named(io, q.plot, exports::line_shape_plot(shape.offset, shape.shape, boxcar.shape, title,
                                                           std::string(apod.display_name)),
                     tidying))

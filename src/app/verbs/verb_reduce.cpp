@@ -17,6 +17,7 @@
 #include "app/files/pipeline.h"
 #include "app/files/result_exports.h"
 #include "app/verbs/json_text.h"
+#include "app/verbs/line_shape_options.h"
 #include "app/verbs/progress_line.h"
 #include "app/verbs/verb_support.h"
 #include "app/verbs/verbs.h"
@@ -57,7 +58,9 @@ constexpr cli::OptionSpec options_after_exports[] = {
 };
 
 std::vector<cli::OptionSpec> all_options() {
-  std::vector<cli::OptionSpec> all(std::begin(options_before_exports), std::end(options_before_exports));
+  std::vector<cli::OptionSpec> all(std::begin(options_before_exports), std::begin(options_before_exports) + 3);
+  for (const cli::OptionSpec& o : line_shape_options()) all.push_back(o);
+  all.insert(all.end(), std::begin(options_before_exports) + 3, std::end(options_before_exports));
   for (const cli::OptionSpec& o : export_options()) all.push_back(o);
   all.insert(all.end(), std::begin(options_after_exports), std::end(options_after_exports));
   return all;
@@ -65,7 +68,8 @@ std::vector<cli::OptionSpec> all_options() {
 
 std::string help_text(std::span<const cli::OptionSpec> options) {
   std::string t =
-      "usage: ftsdegrade reduce FILE... -r RES [-a APOD] [--shift S] [--window LO:HI]\n"
+      "usage: ftsdegrade reduce FILE... -r RES [-a APOD] [--shift S] [--fov MRAD]\n"
+      "                         [--phase RAD] [--modulation-loss F] [--window LO:HI]\n"
       "                         [--scale F] [--min-transmittance T] [--adjust]\n"
       "                         [--batch-labels] [-o DIR]";
   t += cli::switches_usage(export_options());
@@ -79,6 +83,11 @@ std::string help_text(std::span<const cli::OptionSpec> options) {
       "(--batch-labels: as the parameter file labels them). One line per file goes\n"
       "to standard output; warnings and failures go to standard error, and the job\n"
       "goes on with the next file.\n"
+      "\n"
+      "The instrument's line shape is the apodization's, widened by the field of\n"
+      "view (a line at nu spreads evenly down to nu cos(FOV/2)), with the phase error\n"
+      "PHI and the modulation loss F: 2 int_0^L w(x) (1 - F x/L) cos(2 pi x d - PHI) dx\n"
+      "at d cm-1 from the line, L = 1/RES cm.\n"
       "\n"
       "Options:\n";
   t += cli::options_help(options);
@@ -107,19 +116,20 @@ struct Job {
 // when unusable.
 bool read_settings(const cli::Arguments& a, Job& job, std::string& error) {
   reduce::Settings& s = job.settings;
-  s.apodization = static_cast<std::int32_t>(transform::default_apodization);
+  s.line_shape.apodization = static_cast<std::int32_t>(transform::default_apodization);
   const auto r = resolution_option(a, error);
   if (!r) return false;
   s.resolution = *r;
   if (const auto apod = a.value("--apodization")) {
-    s.apodization = apodization_option(*apod, error);
-    if (s.apodization < 0) return false;
+    s.line_shape.apodization = apodization_option(*apod, error);
+    if (s.line_shape.apodization < 0) return false;
   }
   if (const auto shift = a.value("--shift")) {
     const auto v = cli::real_value("--shift", *shift, error);
     if (!v) return false;
     s.shift = *v;
   }
+  if (!read_line_shape_options(a, s.line_shape, error)) return false;
   if (const auto window = a.value("--window")) {
     const auto v = cli::range_value("--window", *window, error);
     if (!v) return false;

@@ -301,13 +301,21 @@ async function redrawByHand() {
   const settings = {
     resolution: $("hand-resolution").value, apodization: $("hand-apodization").value,
     shift: $("hand-shift").value, window: $("hand-window").value.trim(),
+    fov: $("hand-fov").value, phase: $("hand-phase").value,
+    "modulation-loss": $("hand-modulation-loss").value,
   };
+  // The line shape is drawn for a line in the middle of the window: the
+  // field of view's box grows with the wavenumber.
+  const ends = settings.window.split(":").map(Number);
+  const middle = ends.length === 2 && ends.every(Number.isFinite) ? (ends[0] + ends[1]) / 2 : "";
   $("hand-status").textContent = "Reducing…";
   try {
     const [reduced, shape] = await Promise.all([
       call("reduce", Object.assign({ reference: chosen.reference, format: "csv" }, settings))
         .then((x) => x.text()),
-      call("line-shape", { resolution: settings.resolution, apodization: settings.apodization })
+      call("line-shape", { resolution: settings.resolution, apodization: settings.apodization,
+        fov: settings.fov, phase: settings.phase, "modulation-loss": settings["modulation-loss"],
+        at: Number(settings.fov) > 0 ? middle : "" })
         .then((x) => x.text())]);
     if (mine !== handRequest) return;
     drawByHand(parseCsv(reduced), parseCsv(shape));
@@ -520,7 +528,8 @@ wireDrop("reference");
 wireDrop("measured");
 $("match").addEventListener("click", runMatch);
 for (const b of document.querySelectorAll("button.download")) b.addEventListener("click", () => download(b.dataset.format));
-for (const id of ["hand-apodization", "hand-resolution", "hand-shift", "hand-window"]) {
+for (const id of ["hand-apodization", "hand-resolution", "hand-shift", "hand-window", "hand-fov", "hand-phase",
+  "hand-modulation-loss"]) {
   $(id).addEventListener("input", scheduleByHand);
   $(id).addEventListener("change", scheduleByHand);
 }
