@@ -62,6 +62,17 @@ def line_shape(resolution: float, apodization: Apodization, spacing: float, *,
     spacing : float
         Sample spacing, cm-1, in (0, 2.5 * resolution]; at most 200001
         samples.
+    fov : float
+        Field of view, the full angle of the aperture, mrad, 0 to 1000
+        (default 0).
+    phase : float
+        Phase error, rad, -pi to pi (default 0); a positive one raises the
+        high-wavenumber side.
+    modulation_loss : float
+        Fraction of modulation lost at the maximum path difference, linear
+        in the path, 0 <= F < 1 (default 0).
+    at : float, optional
+        Wavenumber of the line, cm-1; needed with `fov`.
 
     Returns
     -------
