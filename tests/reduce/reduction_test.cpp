@@ -171,7 +171,7 @@ TEST(WholeReduction, AnUnknownApodizationIsRefused) {
   const std::vector<double> flat(6634, 0.37);
   for (const std::int32_t code : {-1, 7, 1000}) {
     reduce::Settings p = settings();
-    p.apodization = code;
+    p.line_shape.apodization = code;
     core::Spectrum& s = load(flat, 1900.0, 0.0603);
     const std::vector<double> before(s.y.begin(), s.y.begin() + s.npts);
     Counted events;
