@@ -3,7 +3,6 @@
 import ctypes
 import inspect
 import math
-import warnings as _warnings
 from dataclasses import dataclass
 from typing import Any, Dict, Iterator, Optional, Tuple, Union
 
@@ -12,8 +11,8 @@ import numpy as np
 from . import _native
 from ._common import (DEFAULT_APODIZATION, Apodization, ArrayLike, apodization_code,
                       apodizations, context, copied, finite, float_array, pair, pointer, points)
-from ._errors import ArgumentError, ReadWarning
-from ._spectra import Spectrum, SpectrumLike, to_absorbance, warning_texts, xy_pair
+from ._errors import ArgumentError
+from ._spectra import Spectrum, SpectrumLike, to_absorbance, warn_of, xy_pair
 
 
 @dataclass(frozen=True)
@@ -306,7 +305,7 @@ def degrade(
     floor = finite("min_transmittance", min_transmittance)
     if not 0.0 < floor < 1.0:
         raise ArgumentError(f"min_transmittance must be above 0 and below 1, not {floor}")
-    transmittance = ordinate in ("transmittance", "transmittance-percent") and at is None
+    transmittance = ordinate in ("transmittance", "transmittance-percent")
     if transmittance:
         ya = ya / 100.0 if ordinate == "transmittance-percent" else ya
     else:
@@ -366,14 +365,14 @@ def degrade(
         values = np.empty_like(ats)
         ctx.check(ctx.lib.ftsd_reduce_at(ctx.handle, pointer(xa), pointer(ya), xa.size, d,
                                          ctypes.byref(s), pointer(ats), ats.size, pointer(values)))
+        warn_of(ctx)
         return DegradeResult(x=ats, y=values, settings=used, resolution=used.resolution,
                              output_spacing=math.nan, offset=0.0, forward_length=0,
                              backward_length=0)
     out = _native.Result()
     ctx.check(ctx.lib.ftsd_reduce(ctx.handle, pointer(xa), pointer(ya), xa.size, d,
                                   ctypes.byref(s), ctypes.byref(out)))
-    for text in warning_texts(ctx):
-        _warnings.warn(text, ReadWarning, stacklevel=2)
+    warn_of(ctx)
     return DegradeResult(
         x=copied(out.x, out.n),
         y=copied(out.y, out.n),

@@ -9,7 +9,7 @@ from typing import List, Optional, Tuple
 from . import _native
 from ._common import Apodization, apodizations, context, pointer
 from ._fit_options import Parameter, fit_options
-from ._spectra import SpectrumLike, absorbance_points
+from ._spectra import SpectrumLike, absorbance_points, warn_of
 
 
 @dataclass
@@ -238,6 +238,7 @@ def match(
     out = _native.MatchResult()
     ctx.check(ctx.lib.ftsd_match(ctx.handle, pointer(rx), pointer(ry), rx.size, rd, pointer(mx),
                                  pointer(my), mx.size, ctypes.byref(o), ctypes.byref(out)))
+    warn_of(ctx)
     names = apodizations()
     degree = out.baseline_degree
     fits = []

@@ -11,7 +11,7 @@ from . import _native
 from ._common import Apodization, apodizations, context, copied, pointer
 from ._errors import ArgumentError
 from ._fit_options import Parameter, fit_options
-from ._spectra import SpectrumLike, absorbance_points
+from ._spectra import SpectrumLike, absorbance_points, warn_of
 
 
 @dataclass
@@ -167,6 +167,7 @@ def quantify(
     out = _native.QuantifyResult()
     ctx.check(ctx.lib.ftsd_quantify(ctx.handle, refs, len(arrays), pointer(mx), pointer(my),
                                     mx.size, ctypes.byref(o), ctypes.byref(out)))
+    warn_of(ctx)
     k, n = out.reference_count, out.points
     degree = out.baseline_degree
 

@@ -144,17 +144,34 @@ def xy_pair(spectrum: object, what: str) -> Tuple[object, object]:
     return x, y
 
 
+#: The transmittance below which a fit takes a spectrum's point as the
+#: floor, absorbance 6, as the console tool does.
+MIN_TRANSMITTANCE = 1e-6
+
+
 def absorbance_points(spectrum: object, what: str) -> Tuple[np.ndarray, np.ndarray, float]:
     """A Spectrum or an (x, y) pair as float64 wavenumbers and absorbance
-    (at least two points, all finite) with the signed spacing the library
-    takes (an SPC file's header spacing, else 0: derived)."""
+    (at least two points) with the signed spacing the library takes (an
+    SPC file's header spacing, else 0: derived). NaN or +inf stands for no
+    absorbance, which the library takes as the floor with a warning: a
+    transmittance Spectrum's points below MIN_TRANSMITTANCE are given so,
+    as the console tool floors them; -inf is refused."""
     if isinstance(spectrum, Spectrum):
         xa, ya = points(spectrum.x, spectrum._absorbance, 2)
+        if spectrum.y_units in ("transmittance", "transmittance-percent"):
+            t = spectrum.y / 100.0 if spectrum.y_units == "transmittance-percent" else spectrum.y
+            ya = np.where(t >= MIN_TRANSMITTANCE, ya, np.nan)
         return xa, ya, 0.0 if spectrum.spacing is None else float(spectrum.spacing)
     xa, ya = points(*xy_pair(spectrum, what), 2)
-    if not np.isfinite(ya).all():
-        raise ArgumentError(f"{what}'s y must be finite")
+    if (ya == -np.inf).any():
+        raise ArgumentError(f"{what}'s y must be finite, or NaN or +inf where there is no absorbance")
     return xa, ya, 0.0
+
+
+def warn_of(ctx, stacklevel: int = 3) -> None:
+    """Gives each warning of the last call on the context as a ReadWarning."""
+    for text in warning_texts(ctx):
+        _warnings.warn(text, ReadWarning, stacklevel=stacklevel)
 
 
 def warning_texts(ctx) -> Tuple[str, ...]:

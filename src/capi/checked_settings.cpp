@@ -1,5 +1,6 @@
 #include "checked_settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -69,7 +70,7 @@ ReductionSettings checked_settings(const ftsd_settings& s) {
           "adjust_resolution must be 0 or 1");
   require(std::isfinite(s.shift), "shift must be finite");
   require(std::isfinite(s.window_low) && std::isfinite(s.window_high), "window limits must be finite");
-  require(s.window_low < s.window_high, "window must rise from its low to its high end, not " +
+  require(s.window_low != s.window_high, "window must span more than one wavenumber, not " +
                                             number_text(s.window_low) + " to " + number_text(s.window_high));
   require(s.scale == 0 || s.scale == 1, "scale must be 0 or 1");
   require(std::isfinite(s.scale_factor1) && std::isfinite(s.scale_factor2), "scale factors must be finite");
@@ -79,13 +80,16 @@ ReductionSettings checked_settings(const ftsd_settings& s) {
   p.resolution = s.resolution;
   p.shift = s.shift;
   p.line_shape = checked_line_shape(s);
-  p.window_low = s.window_low;
-  p.window_high = s.window_high;
+  // Either order: the infrared habit writes windows high to low.
+  p.window_low = std::min(s.window_low, s.window_high);
+  p.window_high = std::max(s.window_low, s.window_high);
   p.scale_absorbance = s.scale == 1;
   p.scale_factor1 = s.scale_factor1;
   p.scale_factor2 = s.scale_factor2;
   p.labels = has_labels && s.batch_labels == 1 ? reduce::Labels::batch
                                                : reduce::Labels::values_own;
+  // The batch form's points come from all the input its transform holds.
+  p.needed_part_only = p.labels == reduce::Labels::values_own;
   if (has_transmittance) {
     require(s.transmittance == 0 || s.transmittance == 1, "transmittance must be 0 or 1");
     require(s.min_transmittance == 0.0 || (s.min_transmittance > 0.0 && s.min_transmittance < 1.0),

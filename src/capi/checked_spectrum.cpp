@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "app/files/spectrum_file.h"
 #include "guarded_call.h"
+#include "reduce/settings.h"
 
 namespace capi {
 
@@ -31,6 +34,27 @@ double checked_spacing(const double* x, const double* y, std::int32_t n, double 
   require(std::isfinite(spacing) && (spacing > 0.0) == (span > 0.0),
           "spacing must be finite and have the sign of x[n-1] - x[0]");
   return spacing;
+}
+
+std::vector<double> floored_absorbance(const double* x, const double* y, std::int32_t n,
+                                       const std::string& what, std::vector<std::string>& warnings) {
+  if (x == nullptr || y == nullptr || n < 1) return {};
+  std::vector<double> out(y, y + n);
+  const double floor = -std::log10(reduce::default_min_transmittance);
+  reduce::Floored floored;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (!std::isnan(out[i]) && out[i] != std::numeric_limits<double>::infinity()) continue;
+    out[i] = floor;
+    if (floored.count == 0) floored.low = floored.high = x[i];
+    floored.low = std::min(floored.low, x[i]);
+    floored.high = std::max(floored.high, x[i]);
+    ++floored.count;
+  }
+  if (floored.count > 0) {
+    warnings.push_back(what + ": " +
+                       app::floor_warning(floored, reduce::default_min_transmittance, app::FlooredPoints::input));
+  }
+  return out;
 }
 
 Ascending ascending(const double* x, const double* y, std::int32_t n, double spacing) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace capi {
@@ -20,6 +21,15 @@ enum class DerivedSpacing { taken, checked_at_every_point };
 // coincide, and a spacing without the sign of x[n-1] - x[0].
 double checked_spacing(const double* x, const double* y, std::int32_t n, double spacing,
                        DerivedSpacing derived);
+
+// A fit's absorbances y[0..n-1] at x[0..n-1] as the fit takes them: a NaN
+// or +infinity (no absorbance: a transmittance at or below zero, as
+// ftsd_read's absorbance gives it) becomes the absorbance of the
+// transmittance floor, 6, as the command line floors a file's; one line
+// naming `what`, how many and where joins `warnings`. Null pointers or n
+// below 1 give an empty copy (the caller's checks refuse them).
+std::vector<double> floored_absorbance(const double* x, const double* y, std::int32_t n,
+                                       const std::string& what, std::vector<std::string>& warnings);
 
 // x, y as ascending, evenly spaced absorbance, with its positive spacing.
 struct Ascending {

@@ -1,7 +1,10 @@
 // Quantifying the references in a measured spectrum.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
+
+#include "app/files/spectrum_file.h"
 
 #include "checked_spectrum.h"
 #include "context.h"
@@ -24,6 +27,9 @@ void keep_arrays(ftsd_context* ctx, const fit::QuantifyResult& q) {
     ctx->quantify_shares.insert(ctx->quantify_shares.end(), share.begin(), share.end());
 }
 
+// How warnings name reference j: as the command line numbers them.
+std::string reference_name(int32_t j) { return "reference " + std::to_string(j + 1); }
+
 }  // namespace
 
 extern "C" {
@@ -35,19 +41,26 @@ ftsd_status ftsd_quantify(ftsd_context* ctx, const ftsd_reference* references, i
     capi::require(out != nullptr, "out must not be null");
     *out = ftsd_quantify_result{};
     capi::require(references != nullptr && count >= 1, "at least one reference is needed");
-    const fit::FitOptions fo = capi::checked_fit_options(options, x, y, n);
+    ctx->warnings.clear();
+    const std::vector<double> my = capi::floored_absorbance(x, y, n, "measured", ctx->warnings);
+    const fit::FitOptions fo = capi::checked_fit_options(options, x, my.empty() ? nullptr : my.data(), n);
     std::vector<capi::Ascending> refs;
     for (int32_t j = 0; j < count; ++j) {
       const ftsd_reference& r = references[j];
-      refs.push_back(capi::ascending(r.x, r.y, r.n, r.spacing));
+      const std::vector<double> ry =
+          capi::floored_absorbance(r.x, r.y, r.n, reference_name(j), ctx->warnings);
+      refs.push_back(capi::ascending(r.x, ry.empty() ? nullptr : ry.data(), r.n, r.spacing));
     }
     std::vector<fit::ReferenceSpectrum> spectra;
     for (const capi::Ascending& a : refs) spectra.push_back({a.x, a.y, a.spacing});
     fit::QuantifyWork work;
     const auto points = static_cast<std::size_t>(n);
     const fit::QuantifyResult q =
-        fit::quantify(spectra, std::span<const double>(x, points),
-                      std::span<const double>(y, points), fo, work);
+        fit::quantify(spectra, std::span<const double>(x, points), my, fo, work);
+    for (std::size_t j = 0; j < work.references.size() && j < spectra.size(); ++j) {
+      const reduce::Clamped& c = work.references[j]->clamped();
+      if (c.count > 0) ctx->warnings.push_back(reference_name(static_cast<int32_t>(j)) + ": " + app::clamped_warning(c));
+    }
     const fit::InstrumentFit& f = q.fit;
     keep_arrays(ctx, q);
     out->reference_count = count;

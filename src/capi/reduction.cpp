@@ -92,6 +92,7 @@ ftsd_status ftsd_reduce(ftsd_context* ctx, const double* x, const double* y, int
     ctx->warnings = app::settings_warnings(p, input, true);
     core::IgnoredEvents events;
     const reduce::Reduced r = reduce_evenly_spaced(p, input, ws, events);
+    if (r.clamped.count > 0) ctx->warnings.push_back(app::clamped_warning(r.clamped));
     if (r.floored.count > 0) ctx->warnings.push_back(app::floor_warning(r.floored, p.min_transmittance));
     out->x = r.x.data();
     out->y = r.y.data();

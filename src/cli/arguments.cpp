@@ -1,5 +1,6 @@
 #include "cli/arguments.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -161,6 +162,24 @@ std::optional<std::pair<double, double>> range_value(std::string_view option, st
     return std::nullopt;
   }
   return std::pair{*lo, *hi};
+}
+
+std::optional<std::pair<double, double>> window_value(std::string_view option, std::string_view text,
+                                                      std::string& error) {
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos) {
+    error = "option " + quoted(option) + ": " + quoted(text) + " is not a range LO:HI";
+    return std::nullopt;
+  }
+  const auto a = real_value(option, text.substr(0, colon), error);
+  if (!a) return std::nullopt;
+  const auto b = real_value(option, text.substr(colon + 1), error);
+  if (!b) return std::nullopt;
+  if (*a == *b) {
+    error = "option " + quoted(option) + ": " + quoted(text) + " is empty: its ends must differ";
+    return std::nullopt;
+  }
+  return std::pair{std::min(*a, *b), std::max(*a, *b)};
 }
 
 std::string options_help(std::span<const OptionSpec> options) {

@@ -64,6 +64,10 @@ std::optional<std::string> folder_value(std::string_view option, std::string_vie
 // "LO:HI", two numbers with LO < HI.
 std::optional<std::pair<double, double>> range_value(std::string_view option, std::string_view text,
                                                      std::string& error);
+// A wavenumber window "A:B", two different numbers in either order (the
+// infrared habit writes them high to low), as (lower, upper).
+std::optional<std::pair<double, double>> window_value(std::string_view option, std::string_view text,
+                                                      std::string& error);
 
 // The options' lines for a help text, each ended with '\n'.
 std::string options_help(std::span<const OptionSpec> options);

@@ -161,7 +161,7 @@ bool apply_parameter(const InstrumentParameter& parameter, std::string_view text
 
 bool read_fit_options(const Arguments& given, fit::FitOptions& options, std::string& error) {
   if (const auto w = given.value(window_option.name)) {
-    const auto v = range_value(window_option.name, *w, error);
+    const auto v = window_value(window_option.name, *w, error);
     if (!v) return false;
     options.window_low = v->first;
     options.window_high = v->second;

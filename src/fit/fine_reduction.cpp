@@ -9,6 +9,7 @@
 #include "core/fp_guard.h"
 #include "core/spectrum.h"
 #include "reduce/grid.h"
+#include "reduce/needed_part.h"
 #include "reduce/reduce.h"
 #include "reduce/transmittance.h"
 #include "reduce/workspace.h"
@@ -46,6 +47,7 @@ void FineReduction::prepare(std::span<const double> x, std::span<const double> y
   p.window_low = lo;
   p.window_high = hi;
   core::fpclear();
+  clamped_ = reduce::keep_needed_part(s, lo, hi);
   reduce::to_transmittance(p, s);
   core::IgnoredEvents quiet;
   // Storage follows the plan: no limit but the engine's own.
@@ -146,7 +148,7 @@ void reduce_at(std::span<const double> x, std::span<const double> y, double spac
   // around in the transform, and their trace must not reach the points.
   // The field of view's box reaches above each point by up to its width.
   const double margin =
-      32.0 * resolution + hi * transform::field_of_view_spread(model.field_of_view);
+      reduce::needed_margin(resolution) + hi * transform::field_of_view_spread(model.field_of_view);
   work.prepare(x, y, spacing, lo - margin, hi + margin, h, model.field_of_view);
   const UniformGrid g = work.reduce(resolution, model, h, lo, hi);
   if (g.y.empty()) {

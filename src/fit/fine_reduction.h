@@ -16,6 +16,7 @@
 #include "core/plan.h"
 #include "fit/uniform_cubic.h"
 #include "reduce/labels.h"
+#include "reduce/needed_part.h"
 #include "transform/fft.h"
 #include "transform/line_shape_model.h"
 
@@ -46,9 +47,11 @@ class FineReduction {
   // Takes the reference (ascending wavenumbers x, cm-1, evenly `spacing`
   // apart, absorbance y) and transforms the band that holds the window
   // lo..hi (cm-1) forward, sized for output spacings down to
-  // `finest_spacing`; its storage grows with the plan. A field of view
-  // (full angle, mrad) is applied to the grid before the transform, so every
-  // reduction until the next prepare() has it. Failures throw as the
+  // `finest_spacing`; its storage grows with the plan. Only the reference's
+  // part in lo..hi is used, its absorbances below reduce::lowest_absorbance
+  // raised to it (reduce/needed_part.h; clamped() tells them). A field of
+  // view (full angle, mrad) is applied to the grid before the transform, so
+  // every reduction until the next prepare() has it. Failures throw as the
   // reduction does (arithmetic, a grid mismatch).
   void prepare(std::span<const double> x, std::span<const double> y, double spacing, double lo,
                double hi, double finest_spacing, double field_of_view = 0.0);
@@ -69,6 +72,8 @@ class FineReduction {
   double offset() const { return offset_; }
   // Backward transforms made since prepare().
   std::int32_t reductions() const { return reductions_; }
+  // The reference's points that prepare() raised to the lowest absorbance.
+  const reduce::Clamped& clamped() const { return clamped_; }
 
  private:
   core::TransformPlan plan_;
@@ -82,11 +87,13 @@ class FineReduction {
   std::vector<double> reference_y_;
   std::unique_ptr<transform::FftTwiddles> twiddles_;
   std::int32_t reductions_ = 0;
+  reduce::Clamped clamped_;
 };
 
 // The reduction of the reference at the settings given, evaluated at the
 // wavenumbers `at` (cm-1, any order) into `out`, by the method above; the
-// reference is ascending, evenly `spacing` apart. Points of `at` the
+// reference is ascending, evenly `spacing` apart, and only its part within
+// reduce::needed_margin of the points asked for is used. Points of `at` the
 // reduction does not reach throw core::ArgumentError, a transmittance at or
 // below zero core::RangeError.
 void reduce_at(std::span<const double> x, std::span<const double> y, double spacing,

@@ -184,14 +184,26 @@ FitSetup set_up_fit(std::span<const ReferenceExtent> references,
   if (!(spacing > 0.0)) refuse("The measured spectrum's wavenumbers are all equal");
   if (!(all.x.front() > 0.0)) refuse("The measured wavenumbers must all be positive");
 
-  // The fitted window: as asked, else the measured range.
+  // The fitted window: as asked (in either order: the infrared habit
+  // writes windows high to low), else the measured range.
   double lo = all.x.front();
   double hi = all.x.back();
-  if (options.window_low != 0.0 || options.window_high != 0.0) {
-    if (!(options.window_low < options.window_high))
-      refuse("The window's low end must lie below its high end");
-    lo = std::max(lo, options.window_low);
-    hi = std::min(hi, options.window_high);
+  const bool window_given = options.window_low != 0.0 || options.window_high != 0.0;
+  const double window_low = std::min(options.window_low, options.window_high);
+  const double window_high = std::max(options.window_low, options.window_high);
+  if (window_given) {
+    if (!(window_low < window_high)) refuse("The window's ends must differ");
+    lo = std::max(lo, window_low);
+    hi = std::min(hi, window_high);
+    const bool off_measured = !(window_high > all.x.front() && window_low < all.x.back());
+    const bool off_reference = !(window_high > refs.low && window_low < refs.high);
+    const std::string window = "The window " + number(window_low) + " to " + number(window_high) + " cm-1";
+    const std::string measured = "the measured spectrum (" + number(all.x.front()) + " to " + number(all.x.back()) + " cm-1)";
+    const std::string reference = "the reference (" + number(refs.low) + " to " + number(refs.high) + " cm-1)";
+    if (off_measured && off_reference)
+      refuse(window + " lies outside both spectra, " + measured + " and " + reference + ": nothing to fit");
+    if (off_measured) refuse(window + " lies outside " + measured + ": nothing to fit");
+    if (off_reference) refuse(window + " lies outside " + reference + ": nothing to fit");
   }
   if (hi <= refs.low || lo >= refs.high || hi <= lo) {
     refuse("The measured spectrum (" + number(all.x.front()) + " to " + number(all.x.back()) +

@@ -68,8 +68,15 @@ Reduced reduce_spectrum(const Settings& p, core::Spectrum& input, Workspace& ws,
   if (transform::apodization_of(p.line_shape.apodization) == nullptr)
     throw core::ArgumentError("Unknown apodization code " + std::to_string(p.line_shape.apodization));
   core::fpclear();
-  to_transmittance(p, input);
   Reduced r;
+  if (p.needed_part_only) {
+    // The field of view's box reaches above each point by up to its width.
+    const double reach = needed_margin(p.resolution) + std::fabs(p.shift) +
+                         p.window_high * transform::field_of_view_spread(p.line_shape.field_of_view);
+    r.clamped = keep_needed_part(input, p.window_low - reach, p.window_high + reach);
+    core::fpcheck();
+  }
+  to_transmittance(p, input);
   r.plan = plan_transforms(p, input.spacing, events, ws.limit());
   check_shift(p.shift, r.plan, input_name);
   ws.make_room_for_transforms(

@@ -11,6 +11,7 @@
 #include "core/events.h"
 #include "core/plan.h"
 #include "core/spectrum.h"
+#include "reduce/needed_part.h"
 #include "reduce/select_points.h"
 #include "reduce/settings.h"
 #include "reduce/workspace.h"
@@ -24,10 +25,12 @@ struct Reduced {
   core::TransformPlan plan;
   double offset = 0.0;  // grid offset: the batch labels are shifted back by it
   Floored floored;      // points written at the transmittance floor
+  Clamped clamped;      // input points raised to the lowest absorbance (needed_part_only)
 };
 
 // Reduces the ascending spectrum `input` (see ascend; its y is turned into
-// transmittance in place) with the settings p; the result lives in the
+// transmittance in place, and with p.needed_part_only first cut to the
+// part the window needs, see needed_part.h) with the settings p; the result lives in the
 // workspace until its next use. Notes go to `events`; failures throw
 // core::Error (naming `input_name`): CapacityError for transforms longer
 // than the storage, RangeError for points off the grid, no absorbance or

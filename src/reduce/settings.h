@@ -30,6 +30,11 @@ struct Settings {
   // absorbance -log10(min_transmittance) instead of failing; with 0 the
   // first transmittance at or below zero throws core::RangeError.
   double min_transmittance = 0.0;
+  // The verbs', the C interface's and Python's reductions: only the input
+  // within needed_margin (reduce/needed_part.h) of the window, moved by
+  // the shift, is reduced, its impossible absorbances raised to the limit.
+  // The parameter-file run reduces all the input its transform holds.
+  bool needed_part_only = false;
 };
 
 }  // namespace reduce

@@ -88,9 +88,17 @@ TEST(MatchCommand, RefusesWhatItCannotMatchWithStatusOneAndAWrongCommandLineWith
        2,
        "option '--baseline-degree': '4' is not 0, 1, 2 or 3"},
       {{"match", "co_band.spc"}, 2, "needs a reference and a measured spectrum"},
-      {{"match", "co_band.spc", "measured.csv", "--window", "2200:2100"},
+      {{"match", "co_band.spc", "measured.csv", "--window", "2100:2100"},
        2,
-       "option '--window': '2200:2100' does not rise from LO to HI"},
+       "option '--window': '2100:2100' is empty: its ends must differ"},
+      {{"match", "co_band.spc", "measured.csv", "--window", "5000:6000"},
+       1,
+       "The window 5000 to 6000 cm-1 lies outside both spectra, the measured spectrum (2000.01 to "
+       "2249.89 cm-1) and the reference (1950 to 2349.97 cm-1): nothing to fit"},
+      {{"match", "co_band.spc", "measured.csv", "--window", "2300:2340"},
+       1,
+       "The window 2300 to 2340 cm-1 lies outside the measured spectrum (2000.01 to 2249.89 cm-1): "
+       "nothing to fit"},
       {{"match", "co_band.spc", "missing.csv"}, 1, "missing.csv"},
       {{"match", "co_band.spc", "measured.csv", "--resolution", "1:1e308"}, 2, "must lie in 1e-06 to 1e+06 cm-1"},
       {{"match", "co_band.spc", "spike.csv"}, 1, "1e+300, lies beyond"},
@@ -135,23 +143,53 @@ TEST(MatchCommand, FullDiskAtAnyOfItsFilesLeavesTheOlderSetWhole) {
   fs::remove_all(root);
 }
 
-// The job names the reference in 50 characters: a reference whose name from
-// the output folder is longer is refused before anything is read or written.
-TEST(MatchCommand, RefusesAReferenceTheJobCouldNotName) {
-  const fs::path root = prepared("match-long");
-  const std::string deep = "a_directory_name_long_enough/to_take_the_reference_path/past_fifty_characters";
-  fs::create_directories(root / deep);
-  fs::copy_file(root / "co_band.spc", root / deep / "co_band.spc");
-  const e2e::RunResult r = e2e::run_tool(root.string(), {"match", deep + "/co_band.spc", "measured.csv"}, "");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("is longer than the 50 characters a job's file name holds"), std::string::npos) << r.err;
-  EXPECT_FALSE(fs::exists(root / "match"));
-  // Near enough, it is named and its job runs.
-  const e2e::RunResult near =
-      e2e::run_tool(root.string(), {"match", deep + "/co_band.spc", "measured.csv", "-o", deep + "/m"}, "");
-  EXPECT_EQ(near.status, 0) << near.err;
-  EXPECT_EQ(e2e::run_tool((root / deep / "m").string(), {}, "").status, 0);
+// The job names the reference in 50 characters: a reference whose path
+// from the output folder is longer (a library folder far away) is copied
+// beside the job under a name it holds, and the output says so. The table
+// is printed, and the job written runs on its own to the matched reference.
+TEST(MatchCommand, CopiesAReferenceTheJobCouldNotNameBesideIt) {
+  const fs::path root = prepared("match-far");
+  const std::string far = "a_library_folder_far_enough/from_the_output_folder/past_fifty_characters";
+  fs::create_directories(root / far);
+  const std::string long_stem(60, 'r');
+  struct Case {
+    std::string reference;  // as given, from root
+    std::string copy;       // the copy's name in the output folder
+  };
+  const Case cases[] = {
+      {far + "/co_band.spc", "co_band.spc"},
+      // A name longer than the job holds is cut; a copy named .bpd would be
+      // the job's own output, so it is read as SPC by another extension.
+      {far + "/" + long_stem + ".bpd", std::string(46, 'r') + ".spc"},
+  };
+  const std::string table = e2e::read_file(std::string(FTSD_TEST_DATA) + "/match/expected_stdout.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reference);
+    fs::copy_file(root / "co_band.spc", root / c.reference, fs::copy_options::overwrite_existing);
+    const e2e::RunResult r =
+        e2e::run_tool(root.string(), {"match", c.reference, "measured.csv", "-o", "result"}, "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // The table is the one of the reference beside the measured spectrum.
+    const std::string rows = table.substr(table.find("\napodization"), table.find("\nVerdict") - table.find("\napodization"));
+    EXPECT_NE(r.out.find(rows), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Copied " + c.reference + " to result/" + c.copy +
+                         ", which the job names: its path from result is longer than the 50 characters a "
+                         "job's file name holds\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(e2e::read_file((root / "result" / c.copy).string()), e2e::read_file((root / "co_band.spc").string()));
+    const std::string output = fs::path(c.copy).stem().string() + ".bpd";
+    const std::string matched = e2e::read_file((root / "result" / output).string());
+    fs::remove(root / "result" / output);
+    const e2e::RunResult job = e2e::run_tool(root.string(), {"-C", "result"}, "");
+    ASSERT_EQ(job.status, 0) << job.out << job.err;
+    const std::string again = e2e::read_file((root / "result" / output).string());
+    ASSERT_EQ(again.size(), matched.size());
+    // The same points; only the date of writing differs.
+    EXPECT_EQ(again.substr(0, 18) + again.substr(24), matched.substr(0, 18) + matched.substr(24));
+    fs::remove_all(root / "result");
+  }
   fs::remove_all(root);
 }
 

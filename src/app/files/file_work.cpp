@@ -200,6 +200,7 @@ void compute_file(const FileTask& task, const FileRequest& file, WorkerStorage& 
     }
     const reduce::Reduced r =
         reduce::reduce_spectrum(settings, input, storage.workspace, out.events, file.name);
+    if (r.clamped.count > 0) out.warnings.push_back(clamped_warning(r.clamped));
     if (r.floored.count > 0) out.warnings.push_back(floor_warning(r.floored, settings.min_transmittance));
     out.output_points = r.count;
     out.output_first = r.x[0];

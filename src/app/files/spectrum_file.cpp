@@ -243,13 +243,24 @@ std::vector<std::string> settings_warnings(const reduce::Settings& settings, con
   return warnings;
 }
 
-std::string floor_warning(const reduce::Floored& floored, double min_transmittance) {
+std::string floor_warning(const reduce::Floored& floored, double min_transmittance, FlooredPoints which) {
   char range[96];
   std::snprintf(range, sizeof range, " from %.4f to %.4f cm-1", floored.low, floored.high);
-  return std::to_string(floored.count) + (floored.count == 1 ? " output point" : " output points") +
+  const std::string points = which == FlooredPoints::output ? " output point" : " point";
+  return std::to_string(floored.count) + points + (floored.count == 1 ? "" : "s") +
          range + " with a transmittance below " + readers::number_text(min_transmittance) +
          " (at or below zero: no absorbance) written as absorbance " +
          readers::number_text(-std::log10(min_transmittance));
+}
+
+std::string clamped_warning(const reduce::Clamped& clamped) {
+  char range[96];
+  std::snprintf(range, sizeof range, " from %.4f to %.4f cm-1", clamped.low, clamped.high);
+  const std::string limit = readers::number_text(reduce::lowest_absorbance);
+  return std::to_string(clamped.count) + (clamped.count == 1 ? " input point" : " input points") + range +
+         " with an absorbance below " + limit + " (a transmittance above " +
+         readers::number_text(std::pow(10.0, -reduce::lowest_absorbance)) +
+         ", which no measurement gives: a noisy edge) reduced as absorbance " + limit;
 }
 
 void load_input(const readers::FileSpectrum& f, double spacing, reduce::Workspace& ws) {

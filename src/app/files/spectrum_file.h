@@ -11,6 +11,7 @@
 
 #include "readers/file_spectrum.h"
 #include "core/spectrum.h"
+#include "reduce/needed_part.h"
 #include "reduce/select_points.h"
 #include "reduce/settings.h"
 #include "reduce/workspace.h"
@@ -49,8 +50,15 @@ void load_input(const readers::FileSpectrum& spectrum, double spacing, reduce::W
 std::vector<std::string> settings_warnings(const reduce::Settings& settings, const core::Spectrum& input,
                                            bool window_given);
 
-// The warning for the output points written at the transmittance floor
-// `min_transmittance`.
-std::string floor_warning(const reduce::Floored& floored, double min_transmittance);
+// The warning for the points written at the transmittance floor
+// `min_transmittance`: a reduction's output points, or the points of a
+// spectrum read for a fit.
+enum class FlooredPoints { output, input };
+std::string floor_warning(const reduce::Floored& floored, double min_transmittance,
+                          FlooredPoints which = FlooredPoints::output);
+
+// The warning for the input points raised to the lowest absorbance
+// (reduce/needed_part.h).
+std::string clamped_warning(const reduce::Clamped& clamped);
 
 }  // namespace app

@@ -40,12 +40,8 @@ void floor_transmittance(readers::FileSpectrum& f, const std::string& name,
     ++floored.count;
   }
   if (floored.count > 0) {
-    // The points are the file's, not a reduction's output.
-    std::string text = floor_warning(floored, reduce::default_min_transmittance);
-    if (const std::size_t at = text.find(" output point"); at != std::string::npos) {
-      text.erase(at, 7);
-    }
-    complain_about(io, name, "warning: " + text);
+    complain_about(io, name,
+                   "warning: " + floor_warning(floored, reduce::default_min_transmittance, FlooredPoints::input));
   }
 }
 
@@ -72,6 +68,10 @@ LoadedSpectrum load_absorbance(const std::string& name, console::ConsoleIo& io) 
   l.spacing = s.spacing;
   l.spc = f.format == readers::Format::spc;
   return l;
+}
+
+void warn_of_clamped(console::ConsoleIo& io, const std::string& name, const reduce::Clamped& clamped) {
+  if (clamped.count > 0) complain_about(io, name, "warning: " + clamped_warning(clamped));
 }
 
 void prepare_text_file(const std::filesystem::path& path, const std::string& text, platform::OutFile& f) {

@@ -8,6 +8,7 @@
 
 #include "console/console_io.h"
 #include "platform/platform.h"
+#include "reduce/needed_part.h"
 
 namespace app {
 
@@ -25,5 +26,9 @@ LoadedSpectrum load_absorbance(const std::string& name, console::ConsoleIo& io);
 // `text` complete in the temporary file of `path` (`file`), to be put in
 // place with the rest of its set; failures throw core errors.
 void prepare_text_file(const std::filesystem::path& path, const std::string& text, platform::OutFile& file);
+
+// Tells `io`'s standard error of the points of `name` that a fit's
+// reduction raised to the lowest absorbance (none: nothing).
+void warn_of_clamped(console::ConsoleIo& io, const std::string& name, const reduce::Clamped& clamped);
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/verbs/match_command.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -187,16 +188,68 @@ std::string job_reference(const std::string& reference, const fs::path& dir) {
   return name;
 }
 
+// The most characters a job's file name holds (its name field).
+constexpr std::size_t job_name_characters = 50;
+
+// A name in `dir` for a copy of `reference` that the job can hold: its own
+// file name, blanks made underscores and the stem cut to fit; a name the
+// job's output or the match's other files would take, or a different file
+// already in `dir`, is avoided by a number after the stem.
+std::string copy_name(const std::string& reference, const fs::path& dir, const std::string& reference_bytes) {
+  const fs::path given = fs::path(platform::native_path(reference)).filename();
+  std::string stem = given.stem().string();
+  std::string extension = given.extension().string();
+  std::string lower = extension;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // A copy named NAME.bpd would be the job's own output: SPC is read by any
+  // other extension.
+  if (lower == ".bpd") extension = ".spc";
+  if (extension.size() > 10) extension.clear();
+  std::replace(stem.begin(), stem.end(), ' ', '_');
+  if (stem.empty()) stem = "reference";
+  for (int k = 1; k < 1000; ++k) {
+    std::string suffix;
+    if (k > 1) suffix.append("-").append(std::to_string(k));
+    const std::size_t room = job_name_characters - extension.size() - suffix.size();
+    const std::string name = stem.substr(0, room) + suffix + extension;
+    const std::string taken_stem = fs::path(name).stem().string();
+    if (name == "varnetto.dat" || name == taken_stem + "-match.csv" || name == taken_stem + "-match.svg") continue;
+    std::error_code error;
+    if (!fs::exists(dir / name, error)) return name;
+    platform::InFile there;
+    std::string bytes;
+    if (there.open((dir / name).string()) == platform::OpenStatus::ok &&
+        there.read_all(bytes) == platform::IoStatus::ok && bytes == reference_bytes) {
+      return name;
+    }
+  }
+  throw core::ArgumentError("no free name for a copy of the reference in " + dir.string());
+}
+
+// The reference's bytes, for its copy beside the job.
+std::string file_bytes(const std::string& name) {
+  platform::InFile file;
+  const platform::OpenStatus opened = file.open(platform::native_path(name));
+  if (opened != platform::OpenStatus::ok) throw core::open_error(opened, name);
+  std::string bytes;
+  if (file.read_all(bytes) != platform::IoStatus::ok) {
+    throw core::FileError(name, core::FileError::Operation::read, core::FileError::Cause::read_failed);
+  }
+  return bytes;
+}
+
 // Reduces the reference as the job `job_text` in `directory` does, by the
-// parameter-file run's own code, to a temporary file in `out`.
-void compute_job(const std::string& directory, const std::string& job_text, std::string& output,
-                 FileOutcome& out) {
+// parameter-file run's own code, to a temporary file in `out`. `opened`
+// (not empty) is where the reference is read from instead of the job's
+// name for it: the original of a copy not yet in place.
+void compute_job(const std::string& directory, const std::string& job_text, const std::string& opened,
+                 std::string& output, FileOutcome& out) {
   auto params = std::make_unique<RunParameters>();
   ValueReader reader;
   reader.open_text("varnetto.dat", job_text);
   read_parameters(reader, *params);
   const std::string_view field = core::view(params->input_names[0]);
-  FileRequest request{std::string(core::trim_blanks(field)), field, OutputName{}};
+  FileRequest request{opened.empty() ? std::string(core::trim_blanks(field)) : opened, field, OutputName{}};
   make_output_name(core::view(params->output_folder), field, request.output);
   output = std::string(core::trim_blanks(core::view(request.output)));
   const FileTask task{params->settings, directory, ExportChoice{}, core::max_points, false};
@@ -249,20 +302,37 @@ class MatchFiles {
       : o_(o), io_(io), dir_(platform::native_path(o.directory)), out_(std::move(report)),
         outcome_(std::make_unique<FileOutcome>()) {}
 
-  // Writes the files and prints the report; returns the exit status.
-  // `reference` is the reference's name as the job gives it.
-  int write(const std::string& reference, const LoadedSpectrum& ref, const LoadedSpectrum& meas,
-            const fit::MatchResult& r, fit::FineReduction& work) {
+  // Writes the files and prints the report; returns the exit status. The
+  // job names the reference by its path from the folder; where that is
+  // longer than a job's name holds, a copy of the reference goes beside
+  // the job, one of the set, and the job names the copy.
+  int write(const LoadedSpectrum& ref, const LoadedSpectrum& meas, const fit::MatchResult& r,
+            fit::FineReduction& work) {
     const fit::ApodizationFit& b = r.fits[r.best];
     if (!make_folder()) return fail("cannot make the folder " + o_.directory);
+    std::string reference = job_reference(o_.reference, dir_);
+    std::string copied;
+    std::string reference_bytes;
+    if (reference.size() > job_name_characters) {
+      try {
+        reference_bytes = file_bytes(o_.reference);
+        reference = copy_name(o_.reference, dir_, reference_bytes);
+      } catch (const core::Error& e) {
+        return fail(e.what());
+      }
+      copied = "Copied " + o_.reference + " to " + (dir_ / reference).string() +
+               ", which the job names: its path from " + o_.directory + " is longer than the " +
+               std::to_string(job_name_characters) + " characters a job's file name holds\n";
+    }
+    const std::string opened = copied.empty() ? std::string() : fs::absolute(platform::native_path(o_.reference)).string();
     const double shift = fit::job_shift(b, r.window_low, r.window_high, ref.spacing, work);
     const std::string job_text = job_file(reference, b, shift, r.window_low, r.window_high);
     std::string written;
-    compute_job(o_.directory, job_text, written, *outcome_);
+    compute_job(o_.directory, job_text, opened, written, *outcome_);
     if (outcome_->failure) return fail(job_failure(written));
     std::replace(written.begin(), written.end(), '\\', '/');
     if (written.rfind("./", 0) == 0) written.erase(0, 2);
-    std::string wrote = "Wrote " + (dir_ / written).string() + " (the matched reference) and " +
+    std::string wrote = copied + "Wrote " + (dir_ / written).string() + " (the matched reference) and " +
                         (dir_ / "varnetto.dat").string() + " (ftsdegrade -C " + o_.directory +
                         " makes it again; its shift, " + formatted("%+.5f", shift) +
                         " cm-1, places the job's output where the fit placed it)";
@@ -276,6 +346,11 @@ class MatchFiles {
     set_ = {&outcome_->output, &job_};
     names_ = {written, "varnetto.dat"};
     try {
+      if (!copied.empty()) {
+        prepare_text_file(dir_ / reference, reference_bytes, copy_file_);
+        set_.insert(set_.begin(), &copy_file_);
+        names_.insert(names_.begin(), reference);
+      }
       prepare_text_file(dir_ / "varnetto.dat", job_text, job_);
       if (o_.plot || o_.csv) wrote += prepare_fit_files(fs::path(written).stem().string(), ref, meas, r, work);
     } catch (const core::Error& e) {
@@ -295,7 +370,7 @@ class MatchFiles {
   int fail(const std::string& why) {
     if (!o_.json) io_.write_out(out_);
     outcome_->output.discard();
-    for (platform::OutFile* f : {&job_, &csv_file_, &plot_file_}) f->discard();
+    for (platform::OutFile* f : {&job_, &csv_file_, &plot_file_, &copy_file_}) f->discard();
     if (made_folder_) {
       std::error_code ignored;
       fs::remove(dir_, ignored);  // only while empty
@@ -393,7 +468,7 @@ class MatchFiles {
   std::string out_;  // the report printed
   bool made_folder_ = false;
   std::unique_ptr<FileOutcome> outcome_;  // the matched reference
-  platform::OutFile job_, csv_file_, plot_file_;
+  platform::OutFile job_, csv_file_, plot_file_, copy_file_;
   std::vector<platform::OutFile*> set_;  // what is put in place, in order
   std::vector<std::string> names_;       // their names in the folder
 };
@@ -402,21 +477,14 @@ class MatchFiles {
 
 int run_match(const cli::MatchArguments& o, console::ConsoleIo& io) {
   try {
-    // The job names the reference in a field of 50 characters: a longer
-    // name would be cut, and the job would fail.
-    const std::string reference = job_reference(o.reference, platform::native_path(o.directory));
-    if (reference.size() > 50) {
-      return fail(io, "the job cannot name the reference " + o.reference + ": its name from " + o.directory +
-                          ", " + reference + ", is longer than the 50 characters a job's file name holds; "
-                          "write the results nearer the reference (-o DIR) or move the reference nearer them");
-    }
     const LoadedSpectrum ref = load_absorbance(o.reference, io);
     const LoadedSpectrum meas = load_absorbance(o.measured, io);
     if (ref.x.size() < 2) return fail(io, o.reference + " holds fewer than two points");
     fit::FineReduction work;
     const fit::MatchResult r = fit::match(ref.x, ref.y, ref.spacing, meas.x, meas.y, o.fit, work);
+    warn_of_clamped(io, o.reference, work.clamped());
     MatchFiles files(o, io, report(o, ref, meas, r));
-    return files.write(reference, ref, meas, r, work);
+    return files.write(ref, meas, r, work);
   } catch (const core::Error& e) {
     return fail(io, e.what());
   } catch (const std::bad_alloc&) {

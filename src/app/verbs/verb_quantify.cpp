@@ -196,6 +196,8 @@ int quantify_verb(std::span<const std::string_view> args, console::ConsoleIo& io
     for (const LoadedSpectrum& r : refs) spectra.push_back({r.x, r.y, r.spacing});
     fit::QuantifyWork work;
     const fit::QuantifyResult r = fit::quantify(spectra, meas.x, meas.y, q.fit, work);
+    for (std::size_t j = 0; j < refs.size() && j < work.references.size(); ++j)
+      warn_of_clamped(io, q.references[j], work.references[j]->clamped());
     const std::vector<std::string> notes = notes_on(r, q);
 
     // Every output made before any is written.

@@ -131,7 +131,7 @@ bool read_settings(const cli::Arguments& a, Job& job, std::string& error) {
   }
   if (!read_line_shape_options(a, s.line_shape, error)) return false;
   if (const auto window = a.value("--window")) {
-    const auto v = cli::range_value("--window", *window, error);
+    const auto v = cli::window_value("--window", *window, error);
     if (!v) return false;
     s.window_low = v->first;
     s.window_high = v->second;
@@ -157,6 +157,8 @@ bool read_settings(const cli::Arguments& a, Job& job, std::string& error) {
   }
   s.adjust_resolution = a.has("--adjust") ? 1 : 0;
   s.labels = a.has("--batch-labels") ? reduce::Labels::batch : reduce::Labels::values_own;
+  // The batch form's bytes reduce all the input its transform holds.
+  s.needed_part_only = s.labels == reduce::Labels::values_own;
   return true;
 }
 
