@@ -28,11 +28,11 @@ _ftsdegrade() {
         --help --" ;;
     match)
       options="-w --window -a --apodization -r --resolution --shift --max-shift --no-shift --stretch
-        --no-stretch --baseline-degree --model --no-scale --no-baseline --json --plot --csv -o --output
+        --no-stretch --baseline-degree --model --no-scale --no-baseline --json -q --quiet --plot --csv -o --output
         -h --help --" ;;
     quantify)
       options="-w --window -a --apodization -r --resolution --shift --max-shift --no-shift --stretch
-        --no-stretch --baseline-degree --model --path-length --json --plot --csv -o --output
+        --no-stretch --baseline-degree --model --path-length --json -q --quiet --plot --csv -o --output
         -h --help --" ;;
     serve) options="-p --port --host --allow-host --open --max-upload -h --help --" ;;
     *) verb="" options=$batch ;;

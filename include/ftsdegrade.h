@@ -223,11 +223,14 @@ typedef struct ftsd_file_spectrum {
  * FTSD_CAPACITY, FTSD_RANGE, FTSD_MATH, FTSD_MEMORY, FTSD_ARGUMENT. */
 FTSD_API ftsd_status ftsd_read(ftsd_context* ctx, const char* path, ftsd_file_spectrum* out);
 
-/* What the last ftsd_read or ftsd_reduce on ctx found questionable and did
- * anyway (a tolerated file layout, percent read under fraction units,
- * points written at the transmittance floor): the number of warnings, and
- * each as one line of text (index 0 .. count-1; NULL outside). The texts
- * belong to ctx until its next read or reduction. */
+/* What the last ftsd_read, ftsd_reduce, ftsd_reduce_at, ftsd_match or
+ * ftsd_quantify on ctx found questionable and did anyway (a tolerated file
+ * layout, percent read under fraction units, points written at the
+ * transmittance floor, impossible absorbances raised to -1, a fit's
+ * absorbances taken as the floor; a fit's warnings start with the spectrum
+ * they concern: "measured: ", "reference: ", "reference 2: "): the number
+ * of warnings, and each as one line of text (index 0 .. count-1; NULL
+ * outside). The texts belong to ctx until its next such call. */
 FTSD_API int32_t ftsd_warning_count(const ftsd_context* ctx);
 FTSD_API const char* ftsd_warning_text(const ftsd_context* ctx, int32_t index);
 
@@ -316,7 +319,14 @@ typedef struct ftsd_result {
  * order, cm-1, as read from the file header
  * (ftsd_spectrum.spacing); 0 derives it as (x[n-1] - x[0]) / (n - 1),
  * and every point must then lie within a tenth of it from its place on
- * that even spacing.
+ * that even spacing. The window may be given high to low.
+ * With batch_labels 0 only the input within 32 resolutions (and the
+ * shift) of the window is reduced, as the console tool's verbs do: farther
+ * points, a detector's noisy edge for instance, are taken as transmittance
+ * 1, and absorbances below -1 (a transmittance above 10) inside that part
+ * are raised to -1 with a warning that counts them. With batch_labels 1
+ * the input is reduced as the parameter-file run reduces it, all that its
+ * transform holds.
  * n must be at least 2; the context's storage grows with the longest
  * spectrum and transform it has reduced. x and y are copied, never
  * modified. The result belongs to ctx until the next reduction on it.
@@ -461,7 +471,11 @@ FTSD_API ftsd_status ftsd_line_shape_of(ftsd_context* ctx, const ftsd_settings* 
  * cubics at each at[i] (cm-1, any order) into out[i]. The values lie at the
  * wavenumbers they belong to (as ftsd_reduce's with batch_labels 0); the
  * interpolation adds less than 1e-4 of the band depth. Points of `at` must
- * lie inside the spectrum's range. */
+ * lie inside the spectrum's range. Only the spectrum within 32 resolutions
+ * (and the shift) of at's range is reduced, absorbances below -1 raised to
+ * it, as ftsd_reduce does. With settings->transmittance 1, y holds
+ * transmittance fractions: those below min_transmittance are taken as it,
+ * with a warning, as the console tool's match takes a file's. */
 FTSD_API ftsd_status ftsd_reduce_at(ftsd_context* ctx, const double* x, const double* y, int32_t n,
                                     double spacing, const ftsd_settings* settings,
                                     const double* at, int32_t m, double* out);
@@ -570,7 +584,11 @@ typedef struct ftsd_match_result {
  * spaced, either order; ref_spacing as for ftsd_reduce, but 0 derives it
  * without checking each point) to the measured
  * spectrum (x, y: n points of absorbance, any order). options NULL: the
- * defaults. Input with nothing to match (no overlap, a measured spectrum
+ * defaults; the window may be given high to low. An absorbance that is NaN
+ * or +infinity (no absorbance: a transmittance at or below zero, as
+ * ftsd_read's absorbance gives it) is taken as 6, the absorbance of the
+ * transmittance floor 1e-6, with a warning naming the spectrum, as the
+ * console tool floors a file's. Input with nothing to match (no overlap, a measured spectrum
  * coarser than the resolution range allows, a flat spectrum) returns
  * FTSD_ARGUMENT with a sentence saying why. The windows array belongs to
  * ctx until the next match on it. */
@@ -632,7 +650,8 @@ typedef struct ftsd_quantify_result {
 /* Quantifies references[0..count-1] in the measured spectrum (x, y: n
  * points of absorbance, any order) with the options of a match (options
  * NULL: the defaults; apodization -1 tries every window and keeps the
- * best). Input with nothing to fit returns FTSD_ARGUMENT with a sentence
+ * best). NaN and +infinity absorbances are floored as ftsd_match floors
+ * them. Input with nothing to fit returns FTSD_ARGUMENT with a sentence
  * saying why. The arrays belong to ctx until the next quantification on it. */
 FTSD_API ftsd_status ftsd_quantify(ftsd_context* ctx, const ftsd_reference* references,
                                    int32_t count, const double* x, const double* y, int32_t n,

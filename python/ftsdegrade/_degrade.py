@@ -206,7 +206,13 @@ def degrade(
         Name, one of :data:`APODIZATIONS` (case-insensitive), or code;
         default the library's default apodization.
     window : (float, float), optional
-        (low, high) output window, cm-1; default the range of x.
+        (low, high) output window, cm-1, or (high, low); default the range
+        of x. Only x within 32 resolutions (and the shift) of the window is
+        reduced, as the console tool's verbs do: a detector's noisy edge
+        farther away is taken as transmittance 1, and absorbances below -1
+        inside are raised to -1 with a :class:`ReadWarning` that counts
+        them. With ``labels="batch"`` x is reduced as the parameter-file
+        run reduces it, all that its transform holds.
     shift : float
         Wavenumber shift, cm-1.
     adjust_resolution : bool
@@ -229,8 +235,11 @@ def degrade(
         spectrum is reduced onto a grid at least 8 times finer than the
         closest two of them and 32 times finer than the resolution and
         interpolated by cubics, which adds less than 1e-4 of the band
-        depth; the values lie at the wavenumbers they belong to. The window
-        is not used; `x` of the result is a copy of `at`, `output_spacing`
+        depth; the values lie at the wavenumbers they belong to. Only x
+        within 32 resolutions of their range is reduced, as for the window;
+        a transmittance below `min_transmittance` there is taken as it, with
+        a :class:`ReadWarning`, as the console tool's match takes a file's.
+        The window is not used; `x` of the result is a copy of `at`, `output_spacing`
         is NaN, `offset` 0 and the transform lengths 0.
     labels : str
         ``"own"`` (default): each output value is labelled with the

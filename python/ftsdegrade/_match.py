@@ -178,11 +178,15 @@ def match(
     ----------
     reference : Spectrum or (array_like, array_like)
         A :class:`Spectrum` or an (x, y) pair: wavenumbers in cm-1, evenly
-        spaced, and absorbance.
+        spaced, and absorbance. Where there is none (a transmittance
+        Spectrum's points below 1e-6, NaN or +inf in y) the absorbance of
+        the floor, 6, is taken, with a :class:`ReadWarning` that names the
+        spectrum and counts them, as the console tool floors a file's.
     measured : Spectrum or (array_like, array_like)
         The same, any spacing.
     window : (float, float), optional
-        (low, high) wavenumbers fitted, cm-1; default the overlap.
+        (low, high) wavenumbers fitted, cm-1, or (high, low); default the
+        overlap.
     apodization : str or int
         ``"all"`` (default) or one apodization's name or code.
     resolution : (float, float), optional

@@ -101,13 +101,17 @@ def quantify(
     Parameters
     ----------
     measured : Spectrum or (array_like, array_like)
-        Wavenumbers in cm-1 (any order) and absorbance.
+        Wavenumbers in cm-1 (any order) and absorbance. Where there is none
+        (a transmittance Spectrum's points below 1e-6, NaN or +inf in y)
+        the floor's absorbance, 6, is taken with a :class:`ReadWarning`, as
+        the console tool floors a file's; the same for the references.
     references : sequence of Spectrum or (array_like, array_like)
         Each evenly spaced, in absorbance per unit amount (with references
         in (umol/mol)-1 m-1, an amount divided by the path in metres is in
         umol/mol).
     window : (float, float), optional
-        (low, high) wavenumbers fitted, cm-1; default where all overlap.
+        (low, high) wavenumbers fitted, cm-1, or (high, low); default where
+        all overlap.
     apodization : str or int
         ``"all"`` (default: every apodization fitted, the best kept) or one
         apodization's name or code.

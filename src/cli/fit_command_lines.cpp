@@ -15,6 +15,7 @@ std::vector<OptionSpec> output_options(std::string_view verb) {
   const bool match = verb == "match";
   return {
       {"--json", 0, "", "print the result as one JSON object instead"},
+      {"--quiet", 'q', "", "no progress line on a terminal while the fit\nruns"},
       {"--plot", 0, "",
        match ? "also write NAME-match.svg: measured, matched\nand residual"
              : "also write NAME-quantify.svg: measured, fit,\neach reference's share and the residual"},
@@ -37,6 +38,7 @@ std::vector<OptionSpec> joined(std::vector<OptionSpec> a, const std::vector<Opti
 bool read_request(const Arguments& given, FitRequest& request, std::string& error) {
   if (!read_fit_options(given, request.fit, error)) return false;
   request.json = given.has("--json");
+  request.quiet = given.has("--quiet");
   request.plot = given.has("--plot");
   request.csv = given.has("--csv");
   if (const auto dir = given.value("--output")) {
@@ -117,7 +119,7 @@ std::string match_help_text() {
       "usage: ftsdegrade match REFERENCE MEASURED [-w LO:HI] [-a APOD|all] [-r MIN:MAX]\n"
       "                        [--shift S|MIN:MAX] [--stretch E|MIN:MAX] [--baseline-degree N]\n"
       "                        [--model absorbance|linear] [--no-scale] [--no-baseline]\n"
-      "                        [--json] [--plot] [--csv] [-o DIR]\n"
+      "                        [--json] [-q] [--plot] [--csv] [-o DIR]\n"
       "\n"
       "Finds the resolution, apodization and wavenumber scale with which the reduction of\n"
       "REFERENCE looks most like MEASURED (SPC, JCAMP-DX or text files, absorbance or\n"
@@ -138,7 +140,7 @@ std::string quantify_help_text() {
       "usage: ftsdegrade quantify MEASURED REFERENCE... [-w LO:HI] [-a APOD|all]\n"
       "                           [-r MIN:MAX] [--shift S|MIN:MAX] [--stretch E|MIN:MAX]\n"
       "                           [--baseline-degree N] [--model absorbance|linear]\n"
-      "                           [--path-length M] [--json] [--plot] [--csv] [-o DIR]\n"
+      "                           [--path-length M] [--json] [-q] [--plot] [--csv] [-o DIR]\n"
       "\n"
       "Fits MEASURED with every REFERENCE at once (SPC, JCAMP-DX or text files,\n"
       "absorbance or transmittance) through one instrument: resolution, apodization,\n"

@@ -25,6 +25,7 @@ struct FitRequest {
   bool help = false;
   fit::FitOptions fit;
   bool json = false;  // the result as one JSON object instead of the table
+  bool quiet = false;  // no progress line on a terminal
   bool plot = false;
   bool csv = false;
   std::string directory;  // -o DIR, made when missing

@@ -868,6 +868,22 @@ static void batch_labels(void) {
     CHECK(memcmp(encoded + 24, expected + 24, size - 24) == 0);
   }
 
+  /* Each value at its own wavenumber: the input is reduced only within 32
+   * resolutions and the shift of the window, farther points taken as
+   * absorbance 0. These are the batch form's values of the input so cut. */
+  {
+    double* cut = malloc(sizeof(double) * (size_t)p.n);
+    if (cut == NULL) exit(2);
+    for (i = 0; i < p.n; ++i) {
+      const double reach = 32.0 * 0.5 + 0.5;
+      cut[i] = p.x[i] >= 2050.0 - reach && p.x[i] <= 2250.0 + reach ? p.y[i] : 0.0;
+    }
+    CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, cut, p.n, p.spacing, &set, &r), FTSD_OK);
+    CHECK(r.n == bn);
+    memcpy(bx, r.x, sizeof(double) * (size_t)bn);
+    memcpy(by, r.y, sizeof(double) * (size_t)bn);
+    free(cut);
+  }
   set.batch_labels = 0;
   CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_OK);
   CHECK(r.x[0] >= 2050.0 && r.x[r.n - 1] <= 2250.0);

@@ -29,12 +29,6 @@ std::string folder_with(const std::string& tag, const std::vector<std::string>& 
   return dir;
 }
 
-std::size_t count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 TEST(FileWarnings, InfoListsThemInTextAndJson) {
   const std::string dir = folder_with("warn-info", {"warned/lagging.jdx", "warned/percent.csv"});
   const auto text = e2e::run_tool(dir, {"info", "in/lagging.jdx", "in/percent.csv"}, "");
@@ -78,20 +72,29 @@ TEST(FileWarnings, ReduceOfTransmittanceWithZerosIsFiniteAndFloored) {
   fs::remove_all(dir);
 }
 
-TEST(FileWarnings, NoisyEdgeIsFlooredWithoutAWindowAndLeftOutWithOne) {
+// The edge alternates absorbances of 6 and -2 below 450 cm-1: reduced as
+// read, its transmittances of 100 would ring through the output and floor
+// it. Where the window's margin (32 resolutions) reaches it, its -2 are
+// raised to -1 with one warning and nothing is floored; a window farther
+// away leaves it out.
+TEST(FileWarnings, NoisyEdgeIsRaisedNearTheWindowAndLeftOutFarFromIt) {
   const std::string dir = folder_with("warn-edge", {"noisy_edge.csv"});
-  const auto whole = e2e::run_tool(dir, {"reduce", "in/noisy_edge.csv", "-r", "4", "-o", "out"}, "");
-  EXPECT_EQ(whole.status, 0) << whole.err;
-  EXPECT_EQ(count(whole.err, "in/noisy_edge.csv: warning: "), 1u) << whole.err;
-  EXPECT_NE(whole.err.find("with a transmittance below 1e-06 (at or below zero: no absorbance) written as "
-                           "absorbance 6"),
-            std::string::npos)
-      << whole.err;
-  const auto windowed =
-      e2e::run_tool(dir, {"reduce", "in/noisy_edge.csv", "-r", "4", "-w", "470:1000", "-o", "out"}, "");
-  EXPECT_EQ(windowed.status, 0) << windowed.err;
-  EXPECT_EQ(windowed.err, "");
-  EXPECT_NE(windowed.out.find("-> "), std::string::npos);
+  const std::string raised =
+      "ftsdegrade: in/noisy_edge.csv: warning: 33 input points from 400.5000 to 448.5000 cm-1 with an "
+      "absorbance below -1 (a transmittance above 10, which no measurement gives: a noisy edge) reduced as "
+      "absorbance -1\n";
+  const struct {
+    std::vector<std::string> window;
+    std::string err;
+  } cases[] = {{{}, raised}, {{"-w", "470:1000"}, raised}, {{"-w", "600:1000"}, ""}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"reduce", "in/noisy_edge.csv", "-r", "4", "-o", "out"};
+    args.insert(args.end(), c.window.begin(), c.window.end());
+    const auto r = e2e::run_tool(dir, args, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_NE(r.out.find("-> "), std::string::npos);
+  }
   fs::remove_all(dir);
 }
 

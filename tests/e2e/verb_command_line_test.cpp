@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,7 @@ TEST(VerbCommandLine, RefusedCommandLinesEndWithStatusTwoAndWriteNothing) {
       {{"reduce", "a.spc", "-r", "1", "-a", "7"}, "option '--apodization': unknown apodization '7'"},
       {{"reduce", "a.spc", "-r", "1", "-s", "1,5"}, "option '--shift': '1,5' is not a number"},
       {{"reduce", "a.spc", "-r", "1", "--scale", "x"}, "option '--scale': 'x' is not a number"},
-      {{"reduce", "a.spc", "-r", "1", "-w", "2100:2000"}, "option '--window': '2100:2000' does not rise from LO to HI"},
-      {{"reduce", "a.spc", "-r", "1", "-w", "2050:2050"}, "option '--window': '2050:2050' does not rise from LO to HI"},
+      {{"reduce", "a.spc", "-r", "1", "-w", "2050:2050"}, "option '--window': '2050:2050' is empty: its ends must differ"},
       {{"reduce", "a.spc", "-r", "1e308"}, "option '--resolution': '1e308' must lie in 1e-06 to 1e+06 cm-1"},
       {{"reduce", "a.spc", "-r", "1e-308"}, "option '--resolution': '1e-308' must lie in 1e-06 to 1e+06 cm-1"},
       {{"line-shape", "-r", "1e308", "-a", "boxcar"}, "option '--resolution': '1e308' must lie in 1e-06 to 1e+06 cm-1"},
@@ -140,6 +140,38 @@ TEST(VerbCommandLine, ResolutionThatCannotReduceTheFileIsRefusedWithTheRangeItTa
     EXPECT_FALSE(fs::exists(dir + "/made/a.bpd"));
     fs::remove_all(dir);
   }
+}
+
+// Infrared spectra are drawn high to low, and windows are written so:
+// every verb takes a window in either order to mean the same.
+TEST(VerbCommandLine, HighToLowWindowsMeanWhatLowToHighOnesDo) {
+  const std::string dir = e2e::make_temp_dir("verb-high-low");
+  const std::string data = std::string(FTSD_TEST_DATA) + "/quantify/";
+  for (const char* f : {"measured.csv", "gas_a.csv", "gas_b.csv"}) fs::copy_file(data + f, dir + "/" + f);
+  const std::vector<std::vector<std::string>> commands = {
+      {"reduce", "gas_a.csv", "-r", "2", "--csv", "-o", "out", "-w"},
+      {"quantify", "measured.csv", "gas_a.csv", "gas_b.csv", "-a", "nb-medium", "--csv", "-o", "out", "-w"},
+      {"match", "gas_b.csv", "measured.csv", "--apodization", "nb-medium", "-o", "out", "--window"},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0]);
+    std::string printed[2];
+    std::map<std::string, std::string> written[2];
+    const char* windows[] = {"2100:2180", "2180:2100"};
+    for (int k = 0; k < 2; ++k) {
+      std::vector<std::string> args = command;
+      args.push_back(windows[k]);
+      const e2e::RunResult r = e2e::run_tool(dir, args, "");
+      ASSERT_EQ(r.status, 0) << r.err;
+      printed[k] = r.out;
+      written[k] = testsupport::file_tree(dir + "/out", true);
+      fs::remove_all(dir + "/out");
+    }
+    EXPECT_EQ(printed[0], printed[1]);
+    EXPECT_FALSE(written[0].empty());
+    EXPECT_TRUE(written[0] == written[1]);
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -116,6 +117,50 @@ TEST(ReduceProgress, ShownOnATerminalAndNeverThroughAPipe) {
   // Every file's line still appears, and the last one is not run into by
   // the progress line.
   EXPECT_NE(screen.find("s11.spc: "), std::string::npos);
+  fs::remove_all(dir);
+}
+
+// A fit counts no files: match and quantify show how long it has run,
+// on a terminal only, and -q keeps them quiet there too.
+TEST(FitProgress, ShownOnATerminalUnlessQuietAndNeverThroughAPipe) {
+  if (const char* launcher = std::getenv("FTSD_LAUNCHER"); launcher && *launcher) {
+    GTEST_SKIP() << "the tool runs through " << launcher;
+  }
+  const std::string dir = e2e::make_temp_dir("fit-progress");
+  const std::string data = std::string(FTSD_TEST_DATA) + "/quantify/";
+  for (const char* f : {"measured.csv", "gas_a.csv", "gas_b.csv", "gas_c.csv"}) fs::copy_file(data + f, dir + "/" + f);
+  struct Case {
+    std::vector<std::string> args;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {{"quantify", "measured.csv", "gas_a.csv", "gas_b.csv", "gas_c.csv", "--resolution", "0.3:20"}, "\rftsdegrade: quantifying, 1 s"},
+      {{"match", "gas_b.csv", "measured.csv", "--resolution", "0.3:20"}, "\rftsdegrade: matching, 1 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const e2e::RunResult piped = e2e::run_tool(dir, c.args, "");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.err, "");
+    std::vector<std::string> quiet = c.args;
+    quiet.push_back("-q");
+    std::string screen;
+    EXPECT_EQ(run_on_terminal(dir, quiet, screen), 0) << screen;
+    EXPECT_EQ(screen.find("\rftsdegrade: "), std::string::npos) << screen.substr(0, 2000);
+
+    screen.clear();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run_on_terminal(dir, c.args, screen), 0) << screen;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::size_t shown = screen.find(c.shown);
+    if (shown == std::string::npos && seconds < 1.5) {
+      std::printf("%s took %.2f s: too short to show progress\n", c.args[0].c_str(), seconds);
+      continue;
+    }
+    EXPECT_NE(shown, std::string::npos) << screen.substr(0, 2000);
+    // The line is taken off before the table appears.
+    EXPECT_LT(shown, screen.find("R^2")) << screen.substr(0, 2000);
+  }
   fs::remove_all(dir);
 }
 

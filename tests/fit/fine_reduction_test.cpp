@@ -43,12 +43,20 @@ TEST(FineReduction, AgreesWithTheToolsReductionWithinATenThousandthOfTheBandDept
     p.line_shape.apodization = c.window;
     p.window_low = lo;
     p.window_high = hi;
-    const Series tool = fittest::reduced(ref, p, fittest::workspace());
+    // The fine reduction takes the reference within the band it is
+    // prepared for, absorbance 0 beyond; the tool is given the same.
+    const double band_lo = lo - 10.0 * r;
+    const double band_hi = hi + 10.0 * r;
+    Series inside = ref;
+    for (std::size_t i = 0; i < inside.x.size(); ++i) {
+      if (inside.x[i] < band_lo || inside.x[i] > band_hi) inside.y[i] = 0.0;
+    }
+    const Series tool = fittest::reduced(inside, p, fittest::workspace());
 
     // Evaluated at the tool's own output points, with the grid the match
     // would use for points that far apart.
     const double h = fit::output_spacing_for(tool.spacing, r);
-    work.prepare(ref.x, ref.y, ref.spacing, lo - 10.0 * r, hi + 10.0 * r, h);
+    work.prepare(ref.x, ref.y, ref.spacing, band_lo, band_hi, h);
     const fit::UniformGrid g = work.reduce(r, c.window, h, lo - 1.0, hi + 1.0);
     ASSERT_FALSE(g.y.empty());
     const auto [mn, mx] = std::minmax_element(tool.y.begin(), tool.y.end());

@@ -1,6 +1,7 @@
 """degrade, encode_spc and write_spc against the console tool's recorded
 outputs, bit for bit; caller arrays untouched; threads."""
 import threading
+from dataclasses import replace
 from pathlib import Path
 
 import numpy as np
@@ -44,11 +45,15 @@ def test_degrade_is_bit_identical_to_the_console_output(case):
         assert len(encoded) == len(expected), name
         assert without_date(encoded) == without_date(expected), name
         assert np.all(np.diff(out.x) > 0)
-        # The default labels: the same values, every wavenumber moved by one
-        # amount of less than two input steps.
+        # The default labels: the values of the input within 32 resolutions
+        # and the shift of the window (farther points taken as absorbance 0),
+        # every wavenumber moved by one amount of less than two input steps.
         own = reduce_like_console(p, spectrum, labels="own")
         assert own.settings.labels == "own" and out.settings.labels == "batch"
-        assert abs(label_move(out, own)) < 2 * abs(spectrum.spacing)
+        reach = 32.0 * p["res"] + abs(p["shift"])
+        lo, hi = min(p["wlow"], p["whigh"]) - reach, max(p["wlow"], p["whigh"]) + reach
+        needed = replace(spectrum, y=np.where((spectrum.x >= lo) & (spectrum.x <= hi), spectrum.y, 0.0))
+        assert abs(label_move(reduce_like_console(p, needed), own)) < 2 * abs(spectrum.spacing)
 
 
 def label_move(batch: fd.DegradeResult, own: fd.DegradeResult) -> float:

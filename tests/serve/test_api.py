@@ -122,7 +122,7 @@ def test_mistakes_get_4xx_with_the_command_lines_words(server, files, tmp_path):
         (["co_band.spc", "notes.txt"], {}, 422, ["match", "co_band.spc", "notes.txt", "--json"]),
         (["empty.spc", "measured.csv"], {}, 422, ["match", "empty.spc", "measured.csv", "--json"]),
         (["co_band.spc", "bend_band.spc"], {}, 422, ["match", "co_band.spc", "bend_band.spc", "--json"]),
-        (MATCH, {"window": "2200:2100"}, 400, ["match", *MATCH, "--window", "2200:2100"]),
+        (MATCH, {"window": "2100:2100"}, 400, ["match", *MATCH, "--window", "2100:2100"]),
         (MATCH, {"resolution": "abc"}, 400, ["match", *MATCH, "--resolution", "abc"]),
     ]
     for names, fields, expected_status, command in cases:

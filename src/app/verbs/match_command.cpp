@@ -18,6 +18,7 @@
 #include "app/verbs/fit_report.h"
 #include "app/verbs/loaded_spectrum.h"
 #include "app/verbs/match_json.h"
+#include "app/verbs/progress_line.h"
 #include "app/verbs/verb_support.h"
 #include "core/capacity.h"
 #include "core/errors.h"
@@ -481,7 +482,9 @@ int run_match(const cli::MatchArguments& o, console::ConsoleIo& io) {
     const LoadedSpectrum meas = load_absorbance(o.measured, io);
     if (ref.x.size() < 2) return fail(io, o.reference + " holds fewer than two points");
     fit::FineReduction work;
+    ElapsedLine progress(io, "matching", !o.quiet && !o.json);
     const fit::MatchResult r = fit::match(ref.x, ref.y, ref.spacing, meas.x, meas.y, o.fit, work);
+    progress.stop();
     warn_of_clamped(io, o.reference, work.clamped());
     MatchFiles files(o, io, report(o, ref, meas, r));
     return files.write(ref, meas, r, work);

@@ -1,6 +1,7 @@
 #include "app/verbs/progress_line.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -38,6 +39,41 @@ void ProgressLine::clear() {
   blank.back() = '\r';
   io_.write_err(blank);
   shown_ = 0;
+}
+
+ElapsedLine::ElapsedLine(console::ConsoleIo& io, std::string what, bool enabled)
+    : io_(io), what_(std::move(what)) {
+  if (enabled && io.error_is_terminal()) thread_ = std::thread([this] { run(); });
+}
+
+void ElapsedLine::run() {
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t shown = 0;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (long long seconds = 1;; ++seconds) {
+    if (wake_.wait_until(lock, start + seconds * delay, [this] { return stopping_; })) break;
+    const std::string text = "ftsdegrade: " + what_ + ", " + std::to_string(seconds) + " s";
+    std::string line = "\r" + text;
+    if (text.size() < shown) line += std::string(shown - text.size(), ' ');
+    io_.write_err(line);
+    shown = text.size();
+  }
+  if (shown > 0) {
+    std::string blank(shown + 2, ' ');
+    blank.front() = '\r';
+    blank.back() = '\r';
+    io_.write_err(blank);
+  }
+}
+
+void ElapsedLine::stop() {
+  if (!thread_.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
 }
 
 }  // namespace app

@@ -13,6 +13,7 @@
 #include "app/files/folder_tidying.h"
 #include "app/verbs/fit_report.h"
 #include "app/verbs/loaded_spectrum.h"
+#include "app/verbs/progress_line.h"
 #include "app/verbs/quantify_json.h"
 #include "app/verbs/verb_support.h"
 #include "app/verbs/verbs.h"
@@ -195,7 +196,9 @@ int quantify_verb(std::span<const std::string_view> args, console::ConsoleIo& io
     std::vector<fit::ReferenceSpectrum> spectra;
     for (const LoadedSpectrum& r : refs) spectra.push_back({r.x, r.y, r.spacing});
     fit::QuantifyWork work;
+    ElapsedLine progress(io, "quantifying", !q.quiet && !q.json);
     const fit::QuantifyResult r = fit::quantify(spectra, meas.x, meas.y, q.fit, work);
+    progress.stop();
     for (std::size_t j = 0; j < refs.size() && j < work.references.size(); ++j)
       warn_of_clamped(io, q.references[j], work.references[j]->clamped());
     const std::vector<std::string> notes = notes_on(r, q);
