@@ -134,8 +134,8 @@ TEST(FitProgress, ShownOnATerminalUnlessQuietAndNeverThroughAPipe) {
     const char* shown;
   };
   const Case cases[] = {
-      {{"quantify", "measured.csv", "gas_a.csv", "gas_b.csv", "gas_c.csv", "--resolution", "0.3:20"}, "\rftsdegrade: quantifying, 1 s"},
-      {{"match", "gas_b.csv", "measured.csv", "--resolution", "0.3:20"}, "\rftsdegrade: matching, 1 s"},
+      {{"quantify", "measured.csv", "gas_a.csv", "gas_b.csv", "gas_c.csv", "--resolution", "0.3:20"}, "\rftsdegrade: quantifying, "},
+      {{"match", "gas_b.csv", "measured.csv", "--resolution", "0.3:20"}, "\rftsdegrade: matching, "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -145,12 +145,12 @@ TEST(FitProgress, ShownOnATerminalUnlessQuietAndNeverThroughAPipe) {
     std::vector<std::string> quiet = c.args;
     quiet.push_back("-q");
     std::string screen;
-    EXPECT_EQ(run_on_terminal(dir, quiet, screen), 0) << screen;
+    EXPECT_EQ(run_on_terminal(e2e::tool_command(), dir, quiet, screen), 0) << screen;
     EXPECT_EQ(screen.find("\rftsdegrade: "), std::string::npos) << screen.substr(0, 2000);
 
     screen.clear();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(run_on_terminal(dir, c.args, screen), 0) << screen;
+    EXPECT_EQ(run_on_terminal(e2e::tool_command(), dir, c.args, screen), 0) << screen;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::size_t shown = screen.find(c.shown);
     if (shown == std::string::npos && seconds < 1.5) {

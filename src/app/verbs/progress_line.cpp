@@ -48,11 +48,13 @@ ElapsedLine::ElapsedLine(console::ConsoleIo& io, std::string what, bool enabled)
 
 void ElapsedLine::run() {
   const auto start = std::chrono::steady_clock::now();
+  const auto first = start + std::chrono::milliseconds(platform::progress_delay_ms());
   std::size_t shown = 0;
   std::unique_lock<std::mutex> lock(mutex_);
-  for (long long seconds = 1;; ++seconds) {
-    if (wake_.wait_until(lock, start + seconds * delay, [this] { return stopping_; })) break;
-    const std::string text = "ftsdegrade: " + what_ + ", " + std::to_string(seconds) + " s";
+  for (int k = 0;; ++k) {
+    if (wake_.wait_until(lock, first + k * std::chrono::seconds(1), [this] { return stopping_; })) break;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    const std::string text = "ftsdegrade: " + what_ + ", " + std::to_string(seconds.count()) + " s";
     std::string line = "\r" + text;
     if (text.size() < shown) line += std::string(shown - text.size(), ' ');
     io_.write_err(line);
