@@ -121,7 +121,7 @@ TEST(FitCommandLines, BothFitsRefuseAMistakeInTheSameWords) {
       {{"--stretch", "0.001"},
        "option '--stretch': '0.001' holds the stretch away from 0, which the fit cannot do: hold it at 0 or "
        "search MIN:MAX"},
-      {{"--window", "2250:2000"}, "option '--window': '2250:2000' does not rise from LO to HI"},
+      {{"--window", "2250:2250"}, "option '--window': '2250:2250' is empty: its ends must differ"},
       {{"-w", "2000"}, "option '--window': '2000' is not a range LO:HI"},
       {{"--resolution", "0:4"}, "option '--resolution': '0:4' must lie in 1e-06 to 1e+06 cm-1"},
       {{"-r", "1:1e308"}, "option '--resolution': '1:1e308' must lie in 1e-06 to 1e+06 cm-1"},
