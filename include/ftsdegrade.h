@@ -546,6 +546,10 @@ typedef struct ftsd_match_window {
   double baseline_errors[4];
   const char* failure;      /* why this apodization has no fit (its figures are then 0);
                                NULL when it has one. Owned by ctx like the table */
+  double centre_shift;      /* cm-1: the shift at the centre of the window fitted,
+                               shift + stretch * centre, where it does not depend on the
+                               stretch */
+  double centre_shift_error;
 } ftsd_match_window;
 
 typedef enum ftsd_match_verdict {
@@ -568,7 +572,7 @@ typedef struct ftsd_match_result {
   double measured_spacing;  /* cm-1 */
   double resolution_min;    /* the resolutions searched, cm-1 */
   double resolution_max;
-  double max_shift;         /* the shifts searched, cm-1 (0 when held) */
+  double max_shift;         /* the shifts at the window's centre searched, cm-1 (0 when held) */
   int32_t reductions;       /* backward transforms the search made */
   double job_shift;         /* the shift, cm-1, a parameter-file job over window_low ..
                                window_high needs for the best apodization's output to lie where
@@ -578,6 +582,7 @@ typedef struct ftsd_match_result {
   int32_t baseline_degree;  /* -1: no baseline */
   double independent_points; /* n (1 - rho) / (1 + rho), rho the lag-one correlation of the best
                                 fit's residuals: the points the evidence counts */
+  double centre;            /* (window_low + window_high) / 2, cm-1: where centre_shift is given */
 } ftsd_match_result;
 
 /* Matches the reference (ref_x, ref_y: ref_n points of absorbance, evenly
@@ -645,6 +650,14 @@ typedef struct ftsd_quantify_result {
   const double* residual;      /* measured - fitted */
   const double* shares;        /* each reference's share: reference j's at
                                   shares[j * points + i] */
+  double centre_shift;         /* cm-1: the shift at `centre`, shift + stretch * centre */
+  double centre_shift_error;
+  double centre;               /* (window_low + window_high) / 2, cm-1 */
+  const int32_t* detected;     /* one per reference: 1 when its amount lies beyond three of its
+                                  uncertainties from zero */
+  double independent_points;   /* residuals counted as independent, n (1 - rho) / (1 + rho) for
+                                  their lag-one correlation rho; the uncertainties count only
+                                  these */
 } ftsd_quantify_result;
 
 /* Quantifies references[0..count-1] in the measured spectrum (x, y: n

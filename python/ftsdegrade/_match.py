@@ -51,6 +51,9 @@ class ApodizationFit:
     failure : str or None
         Why this apodization has no fit (its figures are then 0); None when it
         has one.
+    centre_shift, centre_shift_error : float
+        cm-1: the shift at the centre of the window fitted, shift + stretch *
+        centre, where it does not depend on the stretch.
     """
 
     apodization: str
@@ -73,6 +76,8 @@ class ApodizationFit:
     baseline_coefficients: Tuple[float, ...] = ()
     baseline_errors: Tuple[float, ...] = ()
     failure: Optional[str] = None
+    centre_shift: float = 0.0
+    centre_shift_error: float = 0.0
 
 
 #: The older name of :class:`ApodizationFit`, kept for existing callers.
@@ -120,6 +125,10 @@ class MatchResult:
         fit's residuals: the points the evidence counts.
     reductions : int
         Backward transforms the search made.
+    centre : float
+        cm-1: the centre of `window`, where each fit's centre_shift is given.
+    centre_shift, centre_shift_error : float
+        The best apodization's.
     job_shift : float
         The shift, cm-1, that :func:`degrade` or a parameter-file job over
         `window` needs with the best settings for its output to lie where
@@ -142,6 +151,9 @@ class MatchResult:
     stretch_range: Tuple[float, float] = (0.0, 0.0)
     baseline_degree: int = -1
     independent_points: float = 0.0
+    centre: float = 0.0
+    centre_shift: float = 0.0
+    centre_shift_error: float = 0.0
 
     @property
     def windows(self) -> List[ApodizationFit]:
@@ -258,7 +270,8 @@ def match(
             stretch_error=w.stretch_error, stretch_at_bound=bool(w.stretch_at_bound),
             baseline_coefficients=tuple(w.baseline_coefficients[:degree + 1]),
             baseline_errors=tuple(w.baseline_errors[:degree + 1]),
-            failure=None if w.failure is None else w.failure.decode("utf-8", "replace")))
+            failure=None if w.failure is None else w.failure.decode("utf-8", "replace"),
+            centre_shift=w.centre_shift, centre_shift_error=w.centre_shift_error))
     return MatchResult(
         best=fits[out.best], fits=fits, runner_up=fits[out.runner_up],
         verdict=("clear", "ambiguous", "poor")[out.verdict], evidence=out.evidence,
@@ -267,4 +280,5 @@ def match(
         resolution_range=(out.resolution_min, out.resolution_max), max_shift=out.max_shift,
         reductions=out.reductions, job_shift=out.job_shift, stretch=fits[out.best].stretch,
         stretch_range=(out.stretch_min, out.stretch_max), baseline_degree=out.baseline_degree,
-        independent_points=out.independent_points)
+        independent_points=out.independent_points, centre=out.centre,
+        centre_shift=fits[out.best].centre_shift, centre_shift_error=fits[out.best].centre_shift_error)

@@ -206,6 +206,11 @@ class QuantifyResult(ctypes.Structure):
         ("fitted", c_double_p),
         ("residual", c_double_p),
         ("shares", c_double_p),
+        ("centre_shift", ctypes.c_double),
+        ("centre_shift_error", ctypes.c_double),
+        ("centre", ctypes.c_double),
+        ("detected", ctypes.POINTER(ctypes.c_int32)),
+        ("independent_points", ctypes.c_double),
     ]
 
 
@@ -232,6 +237,8 @@ class MatchWindow(ctypes.Structure):
         ("baseline_coefficients", ctypes.c_double * 4),
         ("baseline_errors", ctypes.c_double * 4),
         ("failure", ctypes.c_char_p),
+        ("centre_shift", ctypes.c_double),
+        ("centre_shift_error", ctypes.c_double),
     ]
 
 
@@ -257,6 +264,7 @@ class MatchResult(ctypes.Structure):
         ("stretch_max", ctypes.c_double),
         ("baseline_degree", ctypes.c_int32),
         ("independent_points", ctypes.c_double),
+        ("centre", ctypes.c_double),
     ]
 
 

@@ -22,13 +22,22 @@ class QuantifyResult:
     ----------
     amounts, amount_errors : tuple of float
         Each reference's amount (times its absorbance) and its standard
-        uncertainty, in the order of the references.
+        uncertainty, in the order of the references. The uncertainties count
+        only `independent_points` of the residuals.
+    detected : tuple of bool
+        Each amount beyond three of its uncertainties from zero.
+    independent_points : float
+        The residuals counted as independent, n (1 - rho) / (1 + rho) for
+        their lag-one correlation rho.
     resolution, resolution_error : float
         cm-1.
     apodization : str
         The apodization used (the best when all were tried).
     shift, shift_error : float
         cm-1: measured wavenumber = (1 + stretch) * reference's + shift.
+    centre_shift, centre_shift_error, centre : float
+        cm-1: the shift at `centre`, the centre of `window`: shift + stretch *
+        centre, where it does not depend on the stretch.
     stretch, stretch_error : float
         The relative error of the measured wavenumber scale.
     resolution_at_bound, shift_at_bound, stretch_at_bound : bool
@@ -72,6 +81,11 @@ class QuantifyResult:
     fitted: np.ndarray
     residual: np.ndarray
     shares: np.ndarray
+    centre_shift: float = 0.0
+    centre_shift_error: float = 0.0
+    centre: float = 0.0
+    detected: Tuple[bool, ...] = ()
+    independent_points: float = 0.0
 
 
 def quantify(
@@ -188,4 +202,7 @@ def quantify(
         r_squared=out.r_squared, rms=out.rms, model=("absorbance", "linear")[out.model],
         window=(out.window_low, out.window_high), x=copied(out.x, n),
         measured=copied(out.measured, n), fitted=copied(out.fitted, n),
-        residual=copied(out.residual, n), shares=copied(out.shares, k * n).reshape(k, n))
+        residual=copied(out.residual, n), shares=copied(out.shares, k * n).reshape(k, n),
+        centre_shift=out.centre_shift, centre_shift_error=out.centre_shift_error,
+        centre=out.centre, detected=tuple(bool(out.detected[j]) for j in range(k)),
+        independent_points=out.independent_points)

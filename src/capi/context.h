@@ -45,6 +45,7 @@ struct ftsd_context {
   // The last quantification's arrays.
   std::vector<double> quantify_amounts, quantify_errors, quantify_x, quantify_measured,
       quantify_fitted, quantify_residual, quantify_shares;
+  std::vector<int32_t> quantify_detected;
   // Jobs.
   std::string job_out;
   std::string job_err;

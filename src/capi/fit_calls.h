@@ -7,6 +7,7 @@
 #include <span>
 
 #include "fit/fit_setup.h"
+#include "fit/instrument_fit.h"
 #include "ftsdegrade.h"
 
 namespace capi {
@@ -21,8 +22,8 @@ fit::FitOptions checked_fit_options(const ftsd_match_options* options, const dou
 // report: apodization, resolution, shift and stretch with their errors and
 // bounds, the baseline's first four coefficients and errors, and the
 // residual's size.
-template <class Fit, class Out>
-void copy_instrument_figures(const Fit& fit, std::span<const double> baseline,
+template <class Out>
+void copy_instrument_figures(const fit::InstrumentFigures& fit, std::span<const double> baseline,
                              std::span<const double> baseline_errors, Out& out) {
   out.apodization = fit.apodization;
   out.resolution = fit.resolution;
@@ -31,6 +32,8 @@ void copy_instrument_figures(const Fit& fit, std::span<const double> baseline,
   out.shift_error = fit.shift_error;
   out.stretch = fit.stretch;
   out.stretch_error = fit.stretch_error;
+  out.centre_shift = fit.centre_shift;
+  out.centre_shift_error = fit.centre_shift_error;
   out.resolution_at_bound = fit.resolution_at_bound ? 1 : 0;
   out.shift_at_bound = fit.shift_at_bound ? 1 : 0;
   out.stretch_at_bound = fit.stretch_at_bound ? 1 : 0;

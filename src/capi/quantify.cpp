@@ -18,6 +18,9 @@ namespace {
 void keep_arrays(ftsd_context* ctx, const fit::QuantifyResult& q) {
   ctx->quantify_amounts = q.fit.amounts;
   ctx->quantify_errors = q.fit.amount_errors;
+  ctx->quantify_detected.assign(q.fit.amounts.size(), 0);
+  for (std::size_t j = 0; j < q.fit.detected.size() && j < q.fit.amounts.size(); ++j)
+    ctx->quantify_detected[j] = q.fit.detected[j] ? 1 : 0;
   ctx->quantify_x = q.x;
   ctx->quantify_measured = q.measured;
   ctx->quantify_fitted = q.fitted;
@@ -72,6 +75,9 @@ ftsd_status ftsd_quantify(ftsd_context* ctx, const ftsd_reference* references, i
     out->points = q.points;
     out->window_low = q.window_low;
     out->window_high = q.window_high;
+    out->centre = q.centre();
+    out->detected = ctx->quantify_detected.data();
+    out->independent_points = f.independent_points;
     out->x = ctx->quantify_x.data();
     out->measured = ctx->quantify_measured.data();
     out->fitted = ctx->quantify_fitted.data();

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "fit/brent_minimum.h"
+#include "fit/fit_core.h"
 #include "fit/least_squares.h"
-#include "fit/normal_matrix.h"
 #include "fit/uniform_cubic.h"
 #include "transform/apodization.h"
 
@@ -30,11 +30,6 @@ constexpr double resolution_tolerance = 1e-4;
 // References whose first points lie within this fraction of a step of each
 // other are on the same grid: only rounding separates them.
 constexpr double same_start = 1e-9;
-// A shift or stretch that moves the fitted points to within this fraction
-// of the resolution of an end of its range lies on it: a few times the
-// alignment's own tolerance, so that a value the search left at an end
-// counts as there.
-constexpr double bound_reach = 3e-5;
 
 // The model's pieces at one resolution for the current amounts.
 class Evaluator {
@@ -43,24 +38,13 @@ class Evaluator {
             double band_lo, double band_hi, double finest, double need_lo, double need_hi,
             FineReduction& work)
       : grid_(grid), p_(points), o_(ranges), band_lo_(band_lo), band_hi_(band_hi),
-        finest_(finest), need_lo_(need_lo), need_hi_(need_hi), work_(work) {
-    const std::size_t n = p_.x.size();
-    const double centre = 0.5 * (p_.x.front() + p_.x.back());
-    const double half = 0.5 * (p_.x.back() - p_.x.front());
-    for (std::int32_t k = 0; k <= o_.baseline_degree; ++k) {
-      std::vector<double> column(n);
-      for (std::size_t i = 0; i < n; ++i) {
-        const double u = half > 0.0 ? (p_.x[i] - centre) / half : 0.0;
-        double v = 1.0;
-        for (std::int32_t j = 0; j < k; ++j) v *= u;
-        column[i] = v;
-      }
-      powers_.push_back(std::move(column));
-    }
-  }
+        finest_(finest), need_lo_(need_lo), need_hi_(need_hi), work_(work),
+        powers_(baseline_columns(points, ranges.baseline_degree)),
+        pivot_(scale_pivot(points, ranges)) {}
 
   // The reduced mixture at the points into `out` (and its slopes in sigma
-  // into `slopes` when given); false when the reduction fails.
+  // into `slopes` when given), for the shift t at the pivot; false when the
+  // reduction fails.
   bool model(std::span<const double> amounts, double r, std::int32_t w, double shift,
              double stretch, std::vector<double>& out, std::vector<double>* slopes = nullptr) {
     const std::vector<double>& mix = grid_.mixture(amounts);
@@ -70,7 +54,7 @@ class Evaluator {
     out.resize(p_.x.size());
     if (slopes) slopes->resize(p_.x.size());
     for (std::size_t i = 0; i < p_.x.size(); ++i) {
-      const double sigma = reference_wavenumber(p_.x[i], shift, stretch);
+      const double sigma = sigma_about(p_.x[i], pivot_, shift, stretch);
       if (!interpolable(g, sigma)) return false;
       const CubicValue v = interpolate(g, sigma);
       out[i] = v.value;
@@ -98,7 +82,7 @@ class Evaluator {
   // Returns the sum of squares, NaN when a reduction fails.
   struct Point {
     std::vector<double> amounts;
-    double shift = 0.0;
+    double shift = 0.0;  // at the pivot
     double stretch = 0.0;
     std::vector<double> baseline;
   };
@@ -111,16 +95,11 @@ class Evaluator {
     const bool shift_free = o_.max_shift > 0.0;
     const bool stretch_free = o_.stretch_max > o_.stretch_min;
     std::vector<std::vector<double>> jac(k);
-    std::vector<double> ds(n), de(n), target(n), delta;
+    std::vector<double> ds, de, target(n), delta;
     for (int step = 0; step < steps; ++step) {
       std::vector<std::span<const double>> columns;
-      const double e1 = 1.0 + a.stretch;
-      for (std::size_t i = 0; i < n; ++i) {
-        const double sigma = reference_wavenumber(p_.x[i], a.shift, a.stretch);
-        ds[i] = -slopes[i] / e1;
-        de[i] = -slopes[i] * sigma / e1;
-        target[i] = p_.y[i] - m0[i];
-      }
+      scale_derivatives(p_, pivot_, a.shift, a.stretch, slopes, ds, de);
+      for (std::size_t i = 0; i < n; ++i) target[i] = p_.y[i] - m0[i];
       if (shift_free) columns.emplace_back(ds);
       if (stretch_free) columns.emplace_back(de);
       if (o_.fit_amounts) {
@@ -175,6 +154,7 @@ class Evaluator {
   }
 
   const std::vector<std::vector<double>>& powers() const { return powers_; }
+  double pivot() const { return pivot_; }
 
  private:
   CommonGrid& grid_;
@@ -183,6 +163,7 @@ class Evaluator {
   double band_lo_, band_hi_, finest_, need_lo_, need_hi_;
   FineReduction& work_;
   std::vector<std::vector<double>> powers_;
+  double pivot_;
   LeastSquaresWork ls_;
 };
 
@@ -254,52 +235,9 @@ bool refine_resolution(Evaluator& ev, const InstrumentRanges& ranges, Evaluator:
         return false;
       }
     }
-    fit.resolution_at_bound = fit.resolution_at_bound ||
-                              r <= ranges.resolution_min * (1.0 + 1e-3) ||
-                              r >= ranges.resolution_max * (1.0 - 1e-3);
   }
   fit.resolution = r;
   return true;
-}
-
-// Whether the shift and the stretch stopped at the edge of their ranges.
-void mark_scale_bounds(const FittedPoints& points, const InstrumentRanges& ranges, InstrumentFit& fit) {
-  const double tol = bound_reach * fit.resolution;
-  const double lever = 0.5 * (points.x.back() - points.x.front());
-  fit.shift_at_bound = ranges.max_shift > 0.0 && std::fabs(fit.shift) >= ranges.max_shift - tol;
-  fit.stretch_at_bound = ranges.stretch_max > ranges.stretch_min && lever > 0.0 &&
-                         (fit.stretch <= ranges.stretch_min + tol / lever ||
-                          fit.stretch >= ranges.stretch_max - tol / lever);
-}
-
-// The residual's figures at the optimum, whose model is `m0`; returns the
-// sum of squares.
-double residual_figures(const Evaluator& ev, const FittedPoints& points, const std::vector<double>& m0,
-                        InstrumentFit& fit) {
-  const std::size_t n = points.x.size();
-  const std::vector<double>& baseline = fit.baseline;
-  std::vector<double> residual(n);
-  const auto& powers = ev.powers();
-  for (std::size_t i = 0; i < n; ++i) {
-    double v = m0[i];
-    for (std::size_t j = 0; j < powers.size(); ++j) v += baseline[j] * powers[j][i];
-    residual[i] = points.y[i] - v;
-  }
-  double mean = 0.0;
-  for (double v : points.y) mean += v;
-  mean /= static_cast<double>(n);
-  double total = 0.0, lag = 0.0;
-  double ss = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    total += (points.y[i] - mean) * (points.y[i] - mean);
-    ss += residual[i] * residual[i];
-    if (i + 1 < n) lag += residual[i] * residual[i + 1];
-  }
-  fit.sum_squares = ss;
-  fit.rms = std::sqrt(ss / static_cast<double>(n));
-  fit.r_squared = 1.0 - ss / total;
-  fit.residual_correlation = ss > 0.0 ? lag / ss : 0.0;
-  return ss;
 }
 
 // The standard errors of every fitted parameter at the optimum, from the
@@ -307,62 +245,38 @@ double residual_figures(const Evaluator& ev, const FittedPoints& points, const s
 // residual's sum of squares `ss`. A derivative whose moved reduction fails
 // is NaN, and so are the errors it touches: they cannot be determined.
 void fill_standard_errors(Evaluator& ev, const FittedPoints& points, const InstrumentRanges& ranges,
-                          const std::vector<double>& m0, const std::vector<double>& slopes, double ss,
-                          InstrumentFit& fit) {
+                          const Evaluator::Point& at, const std::vector<double>& m0,
+                          const std::vector<double>& slopes, double ss, InstrumentFit& fit) {
   const std::size_t n = points.x.size();
   const std::vector<double>& amounts = fit.amounts;
   const double r = fit.resolution;
-  const auto& powers = ev.powers();
-  std::vector<double> moved;
-  const double e1 = 1.0 + fit.stretch;
-  std::vector<double> dr(n), ds(n), de(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double sigma = reference_wavenumber(points.x[i], fit.shift, fit.stretch);
-    ds[i] = -slopes[i] / e1;
-    de[i] = -slopes[i] * sigma / e1;
-  }
+  std::vector<double> moved, dt, de, dr(n);
+  scale_derivatives(points, ev.pivot(), at.shift, at.stretch, slopes, dt, de);
   // An apodization flat to its end (the boxcar) changes the reduction only
   // in steps of R: its secant across one.
   const double h = transform::flat_to_the_end(fit.apodization) && fit.resolution_step > 0.0
                        ? fit.resolution_step
                        : derivative_step * r;
-  const bool ok = ev.model(amounts, r + h, fit.apodization, fit.shift, fit.stretch, moved);
+  const bool ok = ev.model(amounts, r + h, fit.apodization, at.shift, at.stretch, moved);
   for (std::size_t i = 0; i < n; ++i) dr[i] = ok ? (moved[i] - m0[i]) / h : nan;
   std::vector<std::vector<double>> jac(amounts.size());
-  std::vector<std::span<const double>> columns;
-  std::vector<double*> errors;
-  columns.emplace_back(dr);
-  errors.push_back(&fit.resolution_error);
-  if (ranges.max_shift > 0.0) {
-    columns.emplace_back(ds);
-    errors.push_back(&fit.shift_error);
-  }
-  if (ranges.stretch_max > ranges.stretch_min) {
-    columns.emplace_back(de);
-    errors.push_back(&fit.stretch_error);
-  }
-  fit.amount_errors.assign(amounts.size(), 0.0);
+  JacobianColumns columns;
+  columns.resolution = dr;
+  if (ranges.max_shift > 0.0) columns.shift = dt;
+  if (ranges.stretch_max > ranges.stretch_min) columns.stretch = de;
   if (ranges.fit_amounts) {
     for (std::size_t j = 0; j < amounts.size(); ++j) {
       std::vector<double> a = amounts;
       const double step = amount_step * std::max(std::fabs(a[j]), 1e-2);
       a[j] += step;
-      const bool moved_ok = ev.model(a, r, fit.apodization, fit.shift, fit.stretch, moved);
-      jac[j].resize(n);
-      for (std::size_t i = 0; i < n; ++i) jac[j][i] = moved_ok ? (moved[i] - m0[i]) / step : nan;
-      columns.emplace_back(jac[j]);
-      errors.push_back(&fit.amount_errors[j]);
+      jac[j].assign(n, nan);
+      if (ev.model(a, r, fit.apodization, at.shift, at.stretch, moved))
+        for (std::size_t i = 0; i < n; ++i) jac[j][i] = (moved[i] - m0[i]) / step;
+      columns.amounts.emplace_back(jac[j]);
     }
   }
-  fit.baseline_errors.assign(powers.size(), 0.0);
-  for (std::size_t j = 0; j < powers.size(); ++j) {
-    columns.emplace_back(powers[j]);
-    errors.push_back(&fit.baseline_errors[j]);
-  }
-  const std::size_t p = columns.size();
-  const double sigma2 = n > p ? ss / static_cast<double>(n - p) : nan;
-  const std::vector<double> se = standard_errors(columns, sigma2);
-  for (std::size_t j = 0; j < p; ++j) *errors[j] = se[j];
+  for (const auto& c : ev.powers()) columns.baseline.emplace_back(c);
+  assign_standard_errors(columns, ss, ev.pivot(), fit);
 }
 
 }  // namespace
@@ -373,7 +287,7 @@ void refine_in_absorbance(CommonGrid& grid, const FittedPoints& points,
                           FineReduction& work) {
   if (fit.failed()) return;
   Evaluator ev(grid, points, ranges, band_lo, band_hi, finest_spacing, need_lo, need_hi, work);
-  Evaluator::Point at{fit.amounts, fit.shift, fit.stretch, {}};
+  Evaluator::Point at{fit.amounts, fit.shift + fit.stretch * ev.pivot(), fit.stretch, {}};
   double ss = ev.solve_at(fit.resolution, fit.apodization, at);
   if (!std::isfinite(ss)) {
     fit.failure = reduction_failed;
@@ -382,18 +296,25 @@ void refine_in_absorbance(CommonGrid& grid, const FittedPoints& points,
   if (!refine_resolution(ev, ranges, at, ss, fit)) return;
   fit.amounts = at.amounts;
   fit.baseline = at.baseline;
-  fit.shift = at.shift;
-  fit.stretch = at.stretch;
-  mark_scale_bounds(points, ranges, fit);
+  set_scale(points, ev.pivot(), at.shift, at.stretch, fit);
+  mark_bounds(points, ranges, fit);
 
   // Residual figures and standard errors at the optimum.
   std::vector<double> m0, slopes;
-  if (!ev.model(fit.amounts, fit.resolution, fit.apodization, fit.shift, fit.stretch, m0, &slopes)) {
+  if (!ev.model(fit.amounts, fit.resolution, fit.apodization, at.shift, at.stretch, m0, &slopes)) {
     fit.failure = reduction_failed;
     return;
   }
-  ss = residual_figures(ev, points, m0, fit);
-  fill_standard_errors(ev, points, ranges, m0, slopes, ss, fit);
+  const std::size_t n = points.x.size();
+  std::vector<double> residual(n);
+  const auto& powers = ev.powers();
+  for (std::size_t i = 0; i < n; ++i) {
+    double v = m0[i];
+    for (std::size_t j = 0; j < powers.size(); ++j) v += fit.baseline[j] * powers[j][i];
+    residual[i] = points.y[i] - v;
+  }
+  ss = describe_residual(points.y, residual, fit);
+  fill_standard_errors(ev, points, ranges, at, m0, slopes, ss, fit);
 }
 
 }  // namespace fit

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/resolution_range.h"
 #include "fit/fine_reduction.h"
+#include "fit/fit_core.h"
 #include "transform/apodization.h"
 
 namespace fit {
@@ -136,17 +137,20 @@ void set_resolution_range(const FitOptions& options, double spacing, double widt
   ranges.resolution_max = r_max;
 }
 
-// Points used: inside the window (lo .. hi) and far enough inside the
-// references that no shift and stretch searched, nor the widest line shape,
-// reaches their ends. Measured x looks at sigma = (x - s) / (1 + e).
-void choose_points(const FittedPoints& all, double lo, double hi, const CommonExtent& refs, FitSetup& setup) {
-  const InstrumentRanges& ranges = setup.ranges;
+// The fitted points within lo..hi whose reference wavenumbers, for every
+// shift and stretch searched about `pivot`, stay `edge` inside the
+// references: sigma = pivot + (x - pivot - t) / (1 + e), so x lies at least
+// pivot + (1 + e) (low + edge - pivot) + max_shift, and likewise below.
+void points_within(const FittedPoints& all, double lo, double hi, const CommonExtent& refs,
+                   double edge, double pivot, const InstrumentRanges& ranges, FittedPoints& m) {
   const double smax = ranges.max_shift;
-  const double r_max = ranges.resolution_max;
-  const double edge = 2.0 * r_max;
-  const double fit_lo = std::max(lo, (refs.low + edge) * (1.0 + ranges.stretch_max) + smax);
-  const double fit_hi = std::min(hi, (refs.high - edge) * (1.0 + ranges.stretch_min) - smax);
-  FittedPoints& m = setup.points;
+  const auto at = [&](double sigma, double e) { return pivot + (1.0 + e) * (sigma - pivot); };
+  const double fit_lo = std::max({lo, at(refs.low + edge, ranges.stretch_min) + smax,
+                                  at(refs.low + edge, ranges.stretch_max) + smax});
+  const double fit_hi = std::min({hi, at(refs.high - edge, ranges.stretch_min) - smax,
+                                  at(refs.high - edge, ranges.stretch_max) - smax});
+  m.x.clear();
+  m.y.clear();
   m.spacing = all.spacing;
   for (std::size_t i = 0; i < all.x.size(); ++i) {
     if (all.x[i] >= fit_lo && all.x[i] <= fit_hi) {
@@ -154,11 +158,30 @@ void choose_points(const FittedPoints& all, double lo, double hi, const CommonEx
       m.y.push_back(all.y[i]);
     }
   }
+}
+
+// Points used: inside the window (lo .. hi) and far enough inside the
+// references that no shift and stretch searched, nor the widest line shape,
+// reaches their ends. The scale turns about the centre of the points
+// chosen (fit_core.h), so they are chosen about the centre of what the
+// window and the references share first, then again about the centre of
+// those.
+void choose_points(const FittedPoints& all, double lo, double hi, const CommonExtent& refs, FitSetup& setup) {
+  const InstrumentRanges& ranges = setup.ranges;
+  const double edge = 2.0 * ranges.resolution_max;
+  FittedPoints& m = setup.points;
+  const bool about_centre = ranges.max_shift > 0.0;
+  double pivot = about_centre ? 0.5 * (std::max(lo, refs.low) + std::min(hi, refs.high)) : 0.0;
+  points_within(all, lo, hi, refs, edge, pivot, ranges, m);
+  if (about_centre && m.x.size() >= min_points) {
+    pivot = 0.5 * (m.x.front() + m.x.back());
+    points_within(all, lo, hi, refs, edge, pivot, ranges, m);
+  }
   if (m.x.size() < min_points) {
     refuse("The measured spectrum (" + number(all.x.front()) + " to " + number(all.x.back()) +
            " cm-1) and the reference (" + number(refs.low) + " to " + number(refs.high) +
            " cm-1) overlap in fewer than " + std::to_string(min_points) + " points, keeping " +
-           number(edge + smax) + " cm-1 from the reference's ends: nothing to match");
+           number(edge + ranges.max_shift) + " cm-1 from the reference's ends: nothing to match");
   }
   setup.window_low = m.x.front();
   setup.window_high = m.x.back();
@@ -224,10 +247,16 @@ FitSetup set_up_fit(std::span<const ReferenceExtent> references,
   ranges.baseline_degree = options.baseline_degree;
   choose_points(all, lo, hi, refs, setup);
 
+  // The reference wavenumbers the fitted points can stand for, at either
+  // end of the stretch range and the shift range about the pivot.
   const double smax = ranges.max_shift;
   const FittedPoints& m = setup.points;
-  setup.need_lo = (m.x.front() - smax) / (1.0 + ranges.stretch_max);
-  setup.need_hi = (m.x.back() + smax) / (1.0 + ranges.stretch_min);
+  const double pivot = scale_pivot(m, ranges);
+  const auto sigma = [&](double x, double e) { return pivot + (x - pivot) / (1.0 + e); };
+  setup.need_lo = std::min(sigma(m.x.front() - smax, ranges.stretch_min),
+                           sigma(m.x.front() - smax, ranges.stretch_max));
+  setup.need_hi = std::max(sigma(m.x.back() + smax, ranges.stretch_min),
+                           sigma(m.x.back() + smax, ranges.stretch_max));
   // The band reaches well beyond the points: its ends wrap around in the
   // transform, and their trace must not reach the points.
   const double margin = 8.0 * ranges.resolution_max;
@@ -235,6 +264,22 @@ FitSetup set_up_fit(std::span<const ReferenceExtent> references,
   setup.band_hi = setup.need_hi + margin;
   setup.finest_spacing = output_spacing_for(spacing, ranges.resolution_min);
   return setup;
+}
+
+SearchSummary summary_of(const FitSetup& setup, Model model) {
+  SearchSummary s;
+  s.points = static_cast<std::int32_t>(setup.points.x.size());
+  s.window_low = setup.window_low;
+  s.window_high = setup.window_high;
+  s.measured_spacing = setup.points.spacing;
+  s.resolution_min = setup.ranges.resolution_min;
+  s.resolution_max = setup.ranges.resolution_max;
+  s.max_shift = setup.ranges.max_shift;
+  s.stretch_min = setup.ranges.stretch_min;
+  s.stretch_max = setup.ranges.stretch_max;
+  s.baseline_degree = setup.ranges.baseline_degree;
+  s.model = model;
+  return s;
 }
 
 }  // namespace fit

@@ -44,8 +44,8 @@ struct FitOptions {
   // the window). The search never goes below the measured spacing.
   double resolution_min = 0.0;
   double resolution_max = 0.0;
-  // Shifts searched: -max_shift .. +max_shift, cm-1; 0: four times the
-  // finest resolution searched.
+  // Shifts at the window's centre searched: -max_shift .. +max_shift,
+  // cm-1; 0: four times the finest resolution searched.
   double max_shift = 0.0;
   bool fit_shift = true;
   // Stretches searched: stretch_min .. stretch_max (relative).
@@ -77,11 +77,31 @@ struct FitSetup {
   double finest_spacing = 0.0;  // the finest output spacing any trial asks for
 };
 
+// What a fit searched, as its results report it.
+struct SearchSummary {
+  std::int32_t points = 0;     // measured points fitted
+  double window_low = 0.0;     // the wavenumbers fitted, cm-1
+  double window_high = 0.0;
+  double measured_spacing = 0.0;  // cm-1
+  double resolution_min = 0.0;    // the range searched, cm-1
+  double resolution_max = 0.0;
+  double max_shift = 0.0;    // of the shift at the window's centre; 0 when held
+  double stretch_min = 0.0;  // both 0 when held
+  double stretch_max = 0.0;
+  std::int32_t baseline_degree = 0;  // -1: none
+  Model model = Model::absorbance;
+  // The centre of the wavenumbers fitted, where the centre shift is given.
+  double centre() const { return 0.5 * (window_low + window_high); }
+};
+
 // Checks the options and the spectra (refusing with core::ArgumentError and
 // a sentence) and settles the points and ranges.
 FitSetup set_up_fit(std::span<const ReferenceExtent> references,
                     std::span<const double> measured_x, std::span<const double> measured_y,
                     const FitOptions& options);
+
+// The summary of what `setup` searches, in `model`.
+SearchSummary summary_of(const FitSetup& setup, Model model);
 
 // Whether the reference values that lie in lo..hi vary; a flat reference is
 // refused by the caller.

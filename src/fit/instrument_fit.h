@@ -3,6 +3,7 @@
 //   measured(x) = sum_j amount_j * D_j(sigma; R, W) + baseline(x),
 //   x = (1 + stretch) * sigma + shift,
 //
+// the scale fitted about the centre of the points (see fit_core.h),
 // D_j the reduction of reference j at resolution R (cm-1) and apodization
 // W evaluated at the reference wavenumber sigma that the measured
 // wavenumber x corresponds to, and the baseline a polynomial in
@@ -31,40 +32,64 @@ struct FittedPoints {
 struct InstrumentRanges {
   double resolution_min = 0.0;  // cm-1
   double resolution_max = 0.0;
-  double max_shift = 0.0;  // the shift lies in -max_shift .. +max_shift, cm-1 (0: held at 0)
+  // The shift at the centre of the points lies in -max_shift .. +max_shift,
+  // cm-1 (0: the shift held at 0, the stretch turning the scale about 0).
+  double max_shift = 0.0;
   double stretch_min = 0.0;  // the stretch lies in stretch_min .. stretch_max (both 0: held)
   double stretch_max = 0.0;
   bool fit_amounts = true;   // else every amount is 1
   std::int32_t baseline_degree = 0;  // 0..3; -1: no baseline
 };
 
-struct InstrumentFit {
+// The instrument's figures every fit reports, whatever it does with its
+// references' amounts: standard errors NaN where undetermined, 0 when held.
+struct InstrumentFigures {
   std::int32_t apodization = 0;
   double resolution = 0.0;  // cm-1
-  double shift = 0.0;       // cm-1
+  double shift = 0.0;       // cm-1, at 0 cm-1
   double stretch = 0.0;     // relative
-  std::vector<double> amounts;   // one per reference
-  std::vector<double> baseline;  // coefficients of u^0 .. u^degree, absorbance
-  double resolution_error = 0.0;  // standard errors; NaN where undetermined, 0 when held
+  // The shift at `centre`, the centre of the fitted points: shift +
+  // stretch * centre, where the data pin it down.
+  double centre_shift = 0.0;
+  double centre = 0.0;
+  double resolution_error = 0.0;
   double shift_error = 0.0;
   double stretch_error = 0.0;
-  std::vector<double> amount_errors;
-  std::vector<double> baseline_errors;
+  double centre_shift_error = 0.0;
   double rms = 0.0;
   double r_squared = 0.0;
   double sum_squares = 0.0;
   // Lag-one correlation of neighbouring residuals: near 0 for noise, near 1
   // where the residual is a misfit that spans many points.
   double residual_correlation = 0.0;
-  bool resolution_at_bound = false;
-  bool shift_at_bound = false;
+  // The residual's integrated autocorrelation time, in points (about 1 for
+  // noise), and the residuals counted as independent, n / that time. The
+  // standard errors count only these.
+  double correlation_time = 1.0;
+  double independent_points = 0.0;
+  bool resolution_at_bound = false;  // the value lies on an end of its range
+  bool shift_at_bound = false;       // (the shift's: the centre shift's)
   bool stretch_at_bound = false;
-  double resolution_step = 0.0;  // boxcar: the width of its step in R, cm-1 (see ApodizationFit)
-  std::string failure;           // why no fit was found; empty when one was
+  // The boxcar's reduction changes only when L = 1/R passes a sample of the
+  // interferogram: R is known to no better than the width of that step at
+  // the fitted R, cm-1, reported here (0 for the other apodizations).
+  double resolution_step = 0.0;
+  std::string failure;  // why no fit was found; empty when one was
   bool failed() const { return !failure.empty(); }
 };
 
-// The model's wavenumbers: the reference wavenumber of measured x.
+struct InstrumentFit : InstrumentFigures {
+  std::vector<double> amounts;   // one per reference
+  std::vector<double> baseline;  // coefficients of u^0 .. u^degree, absorbance
+  std::vector<double> amount_errors;
+  std::vector<double> baseline_errors;
+  // Each amount beyond three of its uncertainties from zero (false when the
+  // amounts are held).
+  std::vector<bool> detected;
+};
+
+// The model's wavenumbers: the reference wavenumber of measured x for the
+// shift at 0 cm-1.
 inline double reference_wavenumber(double x, double shift, double stretch) {
   return (x - shift) / (1.0 + stretch);
 }

@@ -10,35 +10,26 @@
 #include "core/errors.h"
 #include "core/resolution_range.h"
 #include "core/fp_guard.h"
-#include "fit/absorbance_model.h"
+#include "fit/apodization_search.h"
+#include "fit/fit_core.h"
 #include "transform/apodization.h"
 
 namespace fit {
 
 ApodizationFit apodization_fit(const InstrumentFit& f) {
   ApodizationFit w;
-  w.apodization = f.apodization;
-  w.failure = f.failure;
-  if (f.failed()) return w;
-  w.resolution = f.resolution;
-  w.shift = f.shift;
-  w.stretch = f.stretch;
+  if (f.failed()) {  // no figures, only the reason
+    w.apodization = f.apodization;
+    w.failure = f.failure;
+    return w;
+  }
+  static_cast<InstrumentFigures&>(w) = f;
   w.scale = f.amounts.empty() ? 1.0 : f.amounts[0];
   w.scale_error = f.amount_errors.empty() ? 0.0 : f.amount_errors[0];
   w.baseline_coefficients = f.baseline;
   w.baseline_errors = f.baseline_errors;
   w.baseline = f.baseline.empty() ? 0.0 : f.baseline[0];
   w.baseline_error = f.baseline_errors.empty() ? 0.0 : f.baseline_errors[0];
-  w.resolution_error = f.resolution_error;
-  w.shift_error = f.shift_error;
-  w.stretch_error = f.stretch_error;
-  w.rms = f.rms;
-  w.r_squared = f.r_squared;
-  w.residual_correlation = f.residual_correlation;
-  w.resolution_at_bound = f.resolution_at_bound;
-  w.shift_at_bound = f.shift_at_bound;
-  w.stretch_at_bound = f.stretch_at_bound;
-  w.resolution_step = f.resolution_step;
   return w;
 }
 
@@ -108,79 +99,20 @@ FitSetup set_up_match(std::span<const double> reference_x, std::span<const doubl
   return setup;
 }
 
-// What was searched: the points, the wavenumbers fitted and the ranges.
-void describe_search(const FitSetup& setup, Model model, MatchResult& result) {
-  result.measured_spacing = setup.points.spacing;
-  result.points = static_cast<std::int32_t>(setup.points.x.size());
-  result.window_low = setup.window_low;
-  result.window_high = setup.window_high;
-  result.resolution_min = setup.ranges.resolution_min;
-  result.resolution_max = setup.ranges.resolution_max;
-  result.max_shift = setup.ranges.max_shift;
-  result.stretch_min = setup.ranges.stretch_min;
-  result.stretch_max = setup.ranges.stretch_max;
-  result.baseline_degree = setup.ranges.baseline_degree;
-  result.model = model;
-}
-
-// The instrument fitted with each apodization asked for (every one when
-// options.apodization is -1), in code order: in the linear form, then, for
-// the absorbance model, refined in that form. Adds the backward transforms
-// made to result.reductions.
-std::vector<InstrumentFit> fit_each_apodization(std::span<const double> reference_x,
-                                                std::span<const double> reference_y,
-                                                double reference_spacing, const FitSetup& setup,
-                                                const MatchOptions& options, FineReduction& work,
-                                                MatchResult& result) {
-  work.prepare(reference_x, reference_y, reference_spacing, setup.band_lo, setup.band_hi,
-               setup.finest_spacing);
-  FineReduction* const references[] = {&work};
-  const bool every = options.apodization < 0;
-  const std::int32_t first = every ? 0 : options.apodization;
-  const std::int32_t last = every ? transform::apodization_count - 1 : options.apodization;
-  std::vector<InstrumentFit> fits;
-  for (std::int32_t a = first; a <= last; ++a) {
-    fits.push_back(
-        fit_instrument(references, setup.points, setup.ranges, setup.need_lo, setup.need_hi, a));
-  }
-  result.reductions = work.reductions();
-  if (options.model == Model::absorbance) {
-    const ReferenceSpectrum reference{reference_x, reference_y, reference_spacing};
-    CommonGrid grid(std::span<const ReferenceSpectrum>(&reference, 1));
-    FineReduction mixture;
-    for (InstrumentFit& f : fits) {
-      refine_in_absorbance(grid, setup.points, setup.ranges, setup.band_lo, setup.band_hi,
-                           setup.finest_spacing, setup.need_lo, setup.need_hi, f, mixture);
-      result.reductions += mixture.reductions();
-    }
-  }
-  return fits;
-}
-
-// Ranks result.fits by residual (those that failed take no part; none with
-// a fit is refused, naming each one's reason), and gives the verdict.
+// Ranks result.fits by residual (those that failed take no part; one at
+// least has a fit), and gives the verdict.
 void rank_and_judge(MatchResult& result) {
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < result.fits.size(); ++i)
     if (!result.fits[i].failed()) order.push_back(i);
-  if (order.empty()) {
-    std::string why = "No window could be fitted:";
-    for (const ApodizationFit& w : result.fits) {
-      why.append(" ").append(transform::apodization_name(w.apodization)).append(": ");
-      why.append(w.failure).append(";");
-    }
-    why.back() = '.';
-    throw core::ArgumentError(why);
-  }
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return result.fits[a].rms < result.fits[b].rms;
   });
   result.best = order[0];
   result.runner_up = order.size() > 1 ? order[1] : order[0];
   const ApodizationFit& best = result.fits[result.best];
-  const double n = static_cast<double>(result.points);
-  const double rho = std::clamp(best.residual_correlation, 0.0, 1.0);
-  result.independent_points = n * (1.0 - rho) / (1.0 + rho);
+  result.independent_points =
+      independent_residuals(static_cast<std::size_t>(result.points), best.residual_correlation);
   if (result.runner_up != result.best) {
     const double ratio = result.fits[result.runner_up].rms / best.rms;
     result.evidence = 2.0 * result.independent_points * std::log(ratio);
@@ -207,10 +139,15 @@ MatchResult match(std::span<const double> reference_x, std::span<const double> r
   const FitSetup setup =
       set_up_match(ref_x, ref_y, reference_spacing, measured_x, measured_y, options);
   MatchResult result;
-  describe_search(setup, options.model, result);
-  const std::vector<InstrumentFit> fits =
-      fit_each_apodization(ref_x, ref_y, reference_spacing, setup, options, work, result);
-  for (const InstrumentFit& f : fits) result.fits.push_back(apodization_fit(f));
+  static_cast<SearchSummary&>(result) = summary_of(setup, options.model);
+  work.prepare(ref_x, ref_y, reference_spacing, setup.band_lo, setup.band_hi, setup.finest_spacing);
+  FineReduction* const prepared[] = {&work};
+  const ReferenceSpectrum reference{ref_x, ref_y, reference_spacing};
+  FineReduction mixture;
+  const ApodizationSearch search = search_apodizations(
+      prepared, std::span<const ReferenceSpectrum>(&reference, 1), setup, options, mixture);
+  result.reductions = search.reductions;
+  for (const InstrumentFit& f : search.fits) result.fits.push_back(apodization_fit(f));
   // Comparisons with the NaN of a failed trial leave the invalid flag
   // raised; the reductions that follow test the flags afresh.
   core::fpclear();

@@ -19,35 +19,15 @@ using MatchOptions = FitOptions;
 // The best fit with one apodization. Standard errors come from the
 // Jacobian at the optimum, scaled by the residual variance; an error that
 // cannot be determined is NaN, one of a held parameter 0.
-struct ApodizationFit {
-  std::int32_t apodization = 0;
-  double resolution = 0.0;  // cm-1
-  double shift = 0.0;       // cm-1
-  double stretch = 0.0;     // measured = (1 + stretch) * reference wavenumber + shift
-  double scale = 1.0;       // times the reference's absorbance
-  double baseline = 0.0;    // absorbance at the centre of the wavenumbers fitted
-  double resolution_error = 0.0;
-  double shift_error = 0.0;
-  double stretch_error = 0.0;
+struct ApodizationFit : InstrumentFigures {
+  double scale = 1.0;     // times the reference's absorbance
+  double baseline = 0.0;  // absorbance at the centre of the wavenumbers fitted
   double scale_error = 0.0;
   double baseline_error = 0.0;
   // The baseline polynomial's coefficients of u^0 .. u^degree, u running
   // from -1 to 1 across the fitted points, and their errors.
   std::vector<double> baseline_coefficients;
   std::vector<double> baseline_errors;
-  double rms = 0.0;            // root mean square residual, absorbance
-  double r_squared = 0.0;      // 1 - residual sum of squares / total sum of squares
-  double residual_correlation = 0.0;  // of neighbouring residuals
-  bool resolution_at_bound = false;  // the minimum lies on an end of the range
-  bool shift_at_bound = false;
-  bool stretch_at_bound = false;
-  // The boxcar's reduction changes only when L = 1/R passes a sample of the
-  // interferogram: R is known to no better than the width of that step at
-  // the fitted R, cm-1, reported here (0 for the other apodizations).
-  double resolution_step = 0.0;
-  // Why this apodization has no fit (a reduction that fails); empty when it has.
-  std::string failure;
-  bool failed() const { return !failure.empty(); }
 };
 
 enum class Verdict {
@@ -65,24 +45,15 @@ inline constexpr double poor_r_squared = 0.9;
 // spanning many points does not count as many independent observations.
 inline constexpr double distinct_apodizations = 10.0;
 
-struct MatchResult {
+// What was searched (the summary's fields: points, window_low, ...), and
+// what was found.
+struct MatchResult : SearchSummary {
   std::vector<ApodizationFit> fits;  // one per apodization tried, in code order
   std::size_t best = 0;              // index into fits (one that has a fit)
   std::size_t runner_up = 0;         // == best when only one has a fit
   Verdict verdict = Verdict::clear;
   double evidence = 0.0;             // n_eff ln(SS runner-up / SS best)
-  double independent_points = 0.0;  // n_eff
-  std::int32_t points = 0;           // measured points fitted
-  double window_low = 0.0;           // the wavenumbers fitted, cm-1
-  double window_high = 0.0;
-  double measured_spacing = 0.0;  // cm-1
-  double resolution_min = 0.0;    // the range searched, cm-1
-  double resolution_max = 0.0;
-  double max_shift = 0.0;    // 0 when held
-  double stretch_min = 0.0;  // both 0 when held
-  double stretch_max = 0.0;
-  std::int32_t baseline_degree = 0;  // -1: none
-  Model model = Model::absorbance;
+  double independent_points = 0.0;  // n_eff of the verdict (lag-one, above)
   std::int32_t reductions = 0;       // backward transforms made
 };
 

@@ -14,11 +14,10 @@ namespace {
 constexpr double singular_pivot = 1e-12;
 }  // namespace
 
-std::vector<double> standard_errors(std::span<const std::span<const double>> columns,
-                                    double sigma2) {
+std::vector<double> covariance(std::span<const std::span<const double>> columns, double sigma2) {
   const std::size_t count = columns.size();
-  std::vector<double> errors(count, std::numeric_limits<double>::quiet_NaN());
-  if (count == 0) return errors;
+  std::vector<double> cov(count * count, std::numeric_limits<double>::quiet_NaN());
+  if (count == 0) return cov;
   const std::size_t n = columns[0].size();
   // A = J^T J, scaled to a unit diagonal so that the pivot test does not
   // depend on the parameters' units; inverted by Gauss-Jordan elimination.
@@ -34,7 +33,7 @@ std::vector<double> standard_errors(std::span<const std::span<const double>> col
   }
   std::vector<double> norm(count);
   for (std::size_t r = 0; r < count; ++r) {
-    if (!(a[r][r] > 0.0)) return errors;
+    if (!(a[r][r] > 0.0)) return cov;
     norm[r] = 1.0 / std::sqrt(a[r][r]);
   }
   for (std::size_t r = 0; r < count; ++r) {
@@ -46,7 +45,7 @@ std::vector<double> standard_errors(std::span<const std::span<const double>> col
     for (std::size_t r = k + 1; r < count; ++r) {
       if (std::fabs(a[r][k]) > std::fabs(a[pivot][k])) pivot = r;
     }
-    if (!(std::fabs(a[pivot][k]) > singular_pivot)) return errors;
+    if (!(std::fabs(a[pivot][k]) > singular_pivot)) return cov;
     for (std::size_t c = 0; c < count; ++c) {
       std::swap(a[k][c], a[pivot][c]);
       std::swap(inv[k][c], inv[pivot][c]);
@@ -65,8 +64,18 @@ std::vector<double> standard_errors(std::span<const std::span<const double>> col
       }
     }
   }
+  for (std::size_t r = 0; r < count; ++r)
+    for (std::size_t c = 0; c < count; ++c) cov[r * count + c] = sigma2 * inv[r][c] * norm[r] * norm[c];
+  return cov;
+}
+
+std::vector<double> standard_errors(std::span<const std::span<const double>> columns,
+                                    double sigma2) {
+  const std::size_t count = columns.size();
+  const std::vector<double> c = covariance(columns, sigma2);
+  std::vector<double> errors(count);
   for (std::size_t r = 0; r < count; ++r) {
-    const double v = sigma2 * inv[r][r] * norm[r] * norm[r];
+    const double v = c[r * count + r];
     errors[r] = v >= 0.0 ? std::sqrt(v) : std::numeric_limits<double>::quiet_NaN();
   }
   return errors;

@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/fp_guard.h"
+#include "fit/apodization_search.h"
 #include "fit/uniform_cubic.h"
 #include "transform/apodization.h"
 
@@ -94,49 +95,6 @@ std::vector<FineReduction*> prepare_references(std::span<const ReferenceSpectrum
   return prepared;
 }
 
-// What was searched, as the setup made it.
-void describe_search(const FitSetup& setup, const FitOptions& options, QuantifyResult& result) {
-  result.points = static_cast<std::int32_t>(setup.points.x.size());
-  result.window_low = setup.window_low;
-  result.window_high = setup.window_high;
-  result.measured_spacing = setup.points.spacing;
-  result.resolution_min = setup.ranges.resolution_min;
-  result.resolution_max = setup.ranges.resolution_max;
-  result.max_shift = setup.ranges.max_shift;
-  result.stretch_min = setup.ranges.stretch_min;
-  result.stretch_max = setup.ranges.stretch_max;
-  result.baseline_degree = setup.ranges.baseline_degree;
-  result.model = options.model;
-}
-
-// The instrument in the linear form for every apodization tried, the best
-// kept in result.fit; refused when none could be fitted.
-void fit_each_apodization(const std::vector<FineReduction*>& prepared, const FitSetup& setup,
-                          const FitOptions& options, QuantifyResult& result) {
-  const std::int32_t first = options.apodization < 0 ? 0 : options.apodization;
-  const std::int32_t last =
-      options.apodization < 0 ? transform::apodization_count - 1 : options.apodization;
-  std::string failures;
-  bool any = false;
-  for (std::int32_t w = first; w <= last; ++w) {
-    InstrumentFit f =
-        fit_instrument(prepared, setup.points, setup.ranges, setup.need_lo, setup.need_hi, w);
-    result.apodizations_tried.push_back(w);
-    result.apodization_rms.push_back(f.failed() ? std::numeric_limits<double>::quiet_NaN() : f.rms);
-    if (f.failed()) {
-      failures.append(" ").append(transform::apodization_name(w)).append(": ");
-      failures.append(f.failure).append(";");
-      continue;
-    }
-    if (!any || f.rms < result.fit.rms) result.fit = std::move(f);
-    any = true;
-  }
-  if (!any) {
-    failures.back() = '.';
-    throw core::ArgumentError("No window could be fitted:" + failures);
-  }
-}
-
 // The model, its parts and the residual at the points, for the best fit.
 void model_at_points(std::span<const ReferenceSpectrum> references, const FitSetup& setup, Model model,
                      QuantifyResult& result, QuantifyWork& work) {
@@ -191,16 +149,14 @@ QuantifyResult quantify(std::span<const ReferenceSpectrum> references,
   const std::vector<FineReduction*> prepared = prepare_references(references, setup, work);
 
   QuantifyResult result;
-  describe_search(setup, options, result);
-  fit_each_apodization(prepared, setup, options, result);
-  // The best refined in the absorbance form.
-  InstrumentFit& best = result.fit;
-  if (options.model == Model::absorbance) {
-    CommonGrid grid(references);
-    refine_in_absorbance(grid, setup.points, setup.ranges, setup.band_lo, setup.band_hi,
-                         setup.finest_spacing, setup.need_lo, setup.need_hi, best, work.mixture);
-    if (best.failed()) throw core::ArgumentError("The fit failed: " + best.failure);
+  static_cast<SearchSummary&>(result) = summary_of(setup, options.model);
+  ApodizationSearch search =
+      search_apodizations(prepared, references, setup, options, work.mixture);
+  for (const InstrumentFit& f : search.fits) {
+    result.apodizations_tried.push_back(f.apodization);
+    result.apodization_rms.push_back(f.failed() ? std::numeric_limits<double>::quiet_NaN() : f.rms);
   }
+  result.fit = std::move(search.fits[best_fit(search.fits)]);
   core::fpclear();
   model_at_points(references, setup, options.model, result, work);
   return result;

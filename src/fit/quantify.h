@@ -16,22 +16,13 @@
 
 namespace fit {
 
-struct QuantifyResult {
+// What was searched (the summary's fields: points, window_low, ...), and
+// what was found.
+struct QuantifyResult : SearchSummary {
   InstrumentFit fit;  // the best apodization's: amounts in the order of the references
   // Every apodization tried (code order), its residual; NaN where it failed.
   std::vector<std::int32_t> apodizations_tried;
   std::vector<double> apodization_rms;
-  std::int32_t points = 0;
-  double window_low = 0.0;  // the wavenumbers fitted, cm-1
-  double window_high = 0.0;
-  double measured_spacing = 0.0;
-  double resolution_min = 0.0;
-  double resolution_max = 0.0;
-  double max_shift = 0.0;
-  double stretch_min = 0.0;
-  double stretch_max = 0.0;
-  std::int32_t baseline_degree = 0;
-  Model model = Model::absorbance;
   // The fitted points, the model there, each reference's share (its amount
   // times its reduced absorbance in the linear form; in the other, the
   // reduced mixture with that reference alone) and the residual.

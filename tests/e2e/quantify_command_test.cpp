@@ -121,8 +121,9 @@ TEST(QuantifyCommand, OutputsAreOneSetAfterTheFolderIsTidied) {
 
 }  // namespace
 
-// A measured transmittance with a saturated point (T = 0, no absorbance):
-// the point is raised to the floor with one warning, and the fit goes on.
+// A measured transmittance with a saturated point (T = 0, no absorbance)
+// below the window fitted: the point is raised to the floor with one
+// warning, and the fit goes on.
 TEST(QuantifyCommand, SaturatedTransmittanceIsFlooredWithAWarning) {
   const fs::path root = prepared("quantify-saturated");
   const std::string absorbance = e2e::read_file((root / "measured.csv").string());
@@ -139,7 +140,9 @@ TEST(QuantifyCommand, SaturatedTransmittanceIsFlooredWithAWarning) {
   }
   e2e::write_file((root / "measured_t.csv").string(), transmittance);
   const e2e::RunResult r = e2e::run_tool(
-      root.string(), {"quantify", "measured_t.csv", "gas_a.csv", "gas_b.csv", "-a", "nb-medium"}, "");
+      root.string(),
+      {"quantify", "measured_t.csv", "gas_a.csv", "gas_b.csv", "-a", "nb-medium", "--window", "2083:2200"},
+      "");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
             "ftsdegrade: measured_t.csv: warning: 1 point from 2081.5000 to 2081.5000 cm-1 with a "

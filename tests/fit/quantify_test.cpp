@@ -83,6 +83,8 @@ TEST(Quantify, ThreeReferencesOneAbsentComeBackAtBothNoiseLevels) {
       EXPECT_TRUE(f.amount_errors[j] > 0.0 && std::isfinite(f.amount_errors[j]));
     }
     EXPECT_LT(std::fabs(f.amounts[2]), 2.0 * f.amount_errors[2]);
+    EXPECT_TRUE(f.detected[0] && f.detected[1]);
+    EXPECT_FALSE(f.detected[2]);
     EXPECT_NEAR(f.resolution, 1.0, 0.01);
     EXPECT_NEAR(f.stretch, 4e-4, 5e-5);
     std::printf("SNR %.0f: amounts %.5f (%.1e) %.5f (%.1e) %+.5f (%.1e), R %.4f, R2 %.6f\n",
@@ -109,6 +111,58 @@ TEST(Quantify, AStrongBandNeedsTheAbsorbanceBeforeTheReduction) {
   // The linear form's bias is what the default model removes.
   EXPECT_GT(std::fabs(linear - 10.0), 0.1);
   EXPECT_GT(std::fabs(linear - 10.0), 5.0 * std::fabs(inside - 10.0));
+}
+
+// Each apodization in turn makes strong bands (peak absorbance 1.5 before
+// the reduction, where the linear form's shapes are wrong); quantify tries
+// every one, each refined in the absorbance model before the ranking, and
+// the true one wins. The residuals it lists are those of the ranked fits.
+TEST(Quantify, OnStrongBandsTheApodizationTheyWereMadeWithIsChosen) {
+  for (std::int32_t window = 0; window < 7; ++window) {
+    SCOPED_TRACE(testing::Message() << "window " << window);
+    const Mixture m = make({10.0}, 0.15, 2.0, window, 1000.0, 120 + static_cast<std::uint64_t>(window));
+    const fit::QuantifyResult q = run(m, -1, 2.0, fit::Model::absorbance);
+    EXPECT_EQ(q.fit.apodization, window);
+    EXPECT_NEAR(q.fit.amounts[0], 10.0, 0.1);
+    ASSERT_EQ(q.apodization_rms.size(), 7u);
+    const double chosen = q.apodization_rms[static_cast<std::size_t>(q.fit.apodization)];
+    EXPECT_EQ(chosen, q.fit.rms);
+    for (double rms : q.apodization_rms) EXPECT_FALSE(rms < chosen);
+    std::printf("strong bands made with %d: chose %d, rms %.3e, amount %.4f\n", window,
+                q.fit.apodization, q.fit.rms, q.fit.amounts[0]);
+  }
+}
+
+// A broad band the references miss (a heavier molecule's unresolved band,
+// say) under an absent reference whose lines all lie within it: that
+// reference takes up part of the band, and its amount stands off zero by
+// many uncertainties counted as if every residual were independent. The
+// residual is the rest of the band, smooth over many points; counting its
+// independent residuals, the absent reference is not detected, while the
+// present ones are.
+TEST(Quantify, AnAbsentReferenceThatTakesUpAMisfitIsNotDetected) {
+  const double r = 1.0;
+  Mixture m = make({0.8, 1.6, 0.0}, 0.3, r, 4, 1000.0, 70);
+  Series absent = fittest::lorentzian_reference(980.0, 1420.0, 0.02, 1.3 * r, 93, 1180.0, 1220.0);
+  const double top = *std::max_element(absent.y.begin(), absent.y.end());
+  for (double& v : absent.y) v *= 0.3 / top;
+  m.references[2] = absent;
+  for (std::size_t i = 0; i < m.x.size(); ++i) {
+    const double d = (m.x[i] - 1200.0) / 15.0;
+    m.y[i] += 0.01 * std::exp(-0.5 * d * d);
+  }
+
+  const fit::QuantifyResult q = run(m, 4, r, fit::Model::absorbance);
+  const fit::InstrumentFit& f = q.fit;
+  const double inflation = std::sqrt(static_cast<double>(q.points) / f.independent_points);
+  std::printf("missed band: amounts %.4f (%.1e) %.4f (%.1e) %+.4f (%.1e), rho %.3f, n_eff %.1f of %d\n",
+              f.amounts[0], f.amount_errors[0], f.amounts[1], f.amount_errors[1], f.amounts[2],
+              f.amount_errors[2], f.residual_correlation, f.independent_points, q.points);
+  EXPECT_GT(f.residual_correlation, 0.5);
+  // Counted as independent, the absent reference would stand out.
+  EXPECT_GT(std::fabs(f.amounts[2]), 3.0 * f.amount_errors[2] / inflation);
+  EXPECT_FALSE(f.detected[2]);
+  EXPECT_TRUE(f.detected[0] && f.detected[1]);
 }
 
 }  // namespace

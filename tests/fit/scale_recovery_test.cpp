@@ -70,10 +70,18 @@ TEST(ScaleRecovery, StretchAndShiftComeBackAtPeakSignalToNoise1000) {
     SCOPED_TRACE(testing::Message() << "window " << t.window << " shift " << t.shift << " stretch "
                                     << t.stretch);
     const Made m = make(t, ++seed);
-    const fit::MatchResult res = run(m, t, 3.5);
+    // The shift range bounds the shift at the window's centre, 1300 cm-1,
+    // where these scales lie up to 6.9 cm-1 off.
+    const fit::MatchResult res = run(m, t, 8.0);
     const fit::ApodizationFit& b = res.fits[res.best];
     EXPECT_NEAR(b.stretch, t.stretch, 5e-5);
     EXPECT_NEAR(b.shift, t.shift, 0.02 * t.resolution);
+    EXPECT_NEAR(b.centre_shift, t.shift + t.stretch * res.centre(), 0.01 * t.resolution);
+    EXPECT_NEAR(b.centre_shift, b.shift + b.stretch * res.centre(), 1e-9);
+    EXPECT_TRUE(std::isfinite(b.centre_shift_error) && b.centre_shift_error > 0.0);
+    // At the centre the two are nearly independent: its error is far below
+    // the shift's at 0 cm-1 wherever a stretch is fitted.
+    EXPECT_LT(b.centre_shift_error, 0.2 * b.shift_error);
     EXPECT_NEAR(b.resolution, t.resolution, 0.01 * t.resolution);
     EXPECT_FALSE(b.shift_at_bound || b.stretch_at_bound || b.resolution_at_bound);
     EXPECT_TRUE(std::isfinite(b.stretch_error) && b.stretch_error > 0.0);
@@ -89,12 +97,12 @@ TEST(ScaleRecovery, ValuesBeyondTheRangesSearchedAreReportedAtTheirBounds) {
   const fit::MatchResult res = run(m, t, 1.0);
   const fit::ApodizationFit& b = res.fits[res.best];
   EXPECT_TRUE(b.shift_at_bound);
-  EXPECT_DOUBLE_EQ(std::fabs(b.shift), 1.0);
+  EXPECT_NEAR(std::fabs(b.centre_shift), 1.0, 1e-9);
   // Within range the same spectrum is not at its bound.
   const fit::MatchResult wide = run(m, t, 3.0);
   const fit::ApodizationFit& free = wide.fits[0];
   EXPECT_FALSE(free.shift_at_bound);
-  EXPECT_NEAR(free.shift, 2.0, 0.02);
+  EXPECT_NEAR(free.centre_shift, 2.0, 0.02);
   // A resolution range that ends below the truth: the fit sits on its top.
   const fit::MatchResult low = run(m, t, 3.0, 0.8);
   const fit::ApodizationFit& capped = low.fits[0];

@@ -102,7 +102,8 @@ def test_a_user_matches_two_files_changes_the_settings_and_downloads_the_result(
     assert best[0].text == b["apodization"]
     assert best[6].text == f"{b['r_squared']:.6f}"
     assert best[5].text == f"{b['rms']:.3e}"
-    assert best[1].text.startswith(f"{b['resolution']:.4f}")
+    shown, error = (float(v) for v in best[1].text.split(" [")[0].split(" ± "))
+    assert abs(shown - b["resolution"]) <= error and error == pytest.approx(b["resolution_error"], rel=0.05)
     assert d.find_element(By.ID, "verdict").text == expected["verdict_text"].strip()
     assert len(d.find_elements(By.CSS_SELECTOR, "#match-plots canvas")) == 3
 
@@ -141,8 +142,10 @@ def test_a_user_quantifies_a_mixture_with_three_references(server, browser, tmp_
     cli = subprocess.run([TOOL, "quantify", "measured.csv", *references, "--path-length", "2", "-o", str(tmp_path)],
                          cwd=data, capture_output=True, timeout=120)
     assert cli.returncode == 0, cli.stderr
-    # The command line's table: "gas_a.csv  0.59948 ± 0.00060   0.29974 ± 0.00030".
-    table = {line.split()[0]: line for line in cli.stdout.decode().splitlines() if line.startswith("gas_")}
+    # The command line's table: "gas_a.csv  0.59948 ± 0.00060  yes  0.29974 ± 0.00030", the
+    # detection flag in the third column.
+    table = {line.split()[0]: " ".join(w for w in line.split() if w not in ("yes", "no"))
+             for line in cli.stdout.decode().splitlines() if line.startswith("gas_")}
 
     d = browser
     d.get(server.url)

@@ -21,20 +21,27 @@ std::size_t columns_of(const std::string& text) {
   return n;
 }
 
-std::string measured_line(const std::string& name, std::size_t file_points, const SearchedRanges& s) {
+std::string measured_line(const std::string& name, std::size_t file_points, const fit::SearchSummary& s) {
   return "Measured:  " + name + " (" + std::to_string(file_points) + " points; " + std::to_string(s.points) +
          " fitted from " + formatted("%.4f", s.window_low) + " to " + formatted("%.4f", s.window_high) +
          " cm-1, every " + formatted("%.6g", s.measured_spacing) + " cm-1)\n";
 }
 
-std::string searched_line(const SearchedRanges& s) {
+std::string searched_line(const fit::SearchSummary& s) {
   std::string shifts = "held at 0";
   if (s.max_shift > 0.0) shifts = formatted("-%.4g to ", s.max_shift) + formatted("+%.4g cm-1", s.max_shift);
   std::string stretches = "held at 0";
   if (s.stretch_max > s.stretch_min)
     stretches = formatted("%g to ", s.stretch_min) + formatted("%g", s.stretch_max);
   return "Searched:  resolution " + formatted("%.4g", s.resolution_min) + " to " +
-         formatted("%.4g", s.resolution_max) + " cm-1, shift " + shifts + ", stretch " + stretches;
+         formatted("%.4g", s.resolution_max) + " cm-1, shift at the window's centre (" +
+         formatted("%.2f", s.centre()) + " cm-1) " + shifts + ", stretch " + stretches;
+}
+
+std::string scale_line(const fit::SearchSummary& s) {
+  const std::string c = formatted("%.2f", s.centre());
+  return "Scale:     centre shift = shift + stretch * " + c + ", the shift at the window's centre (" + c +
+         " cm-1), where it does not depend on the stretch";
 }
 
 }  // namespace app

@@ -63,7 +63,7 @@ std::string resolution_cell(const fit::ApodizationFit& w) {
 std::string table(const fit::MatchResult& r, const cli::MatchArguments& o) {
   const bool stretch = r.stretch_max > r.stretch_min;
   std::vector<std::vector<std::string>> rows;
-  rows.push_back({"apodization", "resolution/cm-1", "shift/cm-1"});
+  rows.push_back({"apodization", "resolution/cm-1", "centre shift/cm-1"});
   if (stretch) rows.back().push_back("stretch");
   rows.back().insert(rows.back().end(), {"scale", "baseline", "RMS residual", "R^2", ""});
   std::vector<std::string> failures(r.fits.size());
@@ -76,7 +76,7 @@ std::string table(const fit::MatchResult& r, const cli::MatchArguments& o) {
       continue;
     }
     row.push_back(resolution_cell(w));
-    std::string sh = with_error(w.shift, w.shift_error, !o.fit.fit_shift);
+    std::string sh = with_error(w.centre_shift, w.centre_shift_error, !o.fit.fit_shift && !stretch);
     if (w.shift_at_bound) sh += " [bound]";
     row.push_back(sh);
     if (stretch) {
@@ -156,7 +156,7 @@ std::string verdict(const fit::MatchResult& r) {
          " cm-1); widen it with --resolution MIN:MAX.\n";
   }
   if (b.shift_at_bound) {
-    v += "Note: the best shift lies on an end of the range searched (+-" + formatted("%g", r.max_shift) +
+    v += "Note: the best centre shift lies on an end of the range searched (+-" + formatted("%g", r.max_shift) +
          " cm-1); widen it with --max-shift S.\n";
   }
   if (b.stretch_at_bound) {
@@ -273,20 +273,21 @@ std::string report(const cli::MatchArguments& o, const LoadedSpectrum& ref, cons
   std::string out = "Reference: " + o.reference + " (" + std::to_string(ref.x.size()) + " points, " +
                     formatted("%.4f", ref.x.front()) + " to " + formatted("%.4f", ref.x.back()) +
                     " cm-1, every " + formatted("%.6g", ref.spacing) + " cm-1)\n";
-  out += measured_line(o.measured, meas.x.size(), searched_ranges(r));
+  out += measured_line(o.measured, meas.x.size(), r);
   std::string baseline = "none";
   if (r.baseline_degree >= 0)
     baseline = r.baseline_degree == 0 ? "a constant"
                                        : "a polynomial of degree " + std::to_string(r.baseline_degree) +
                                              " (its value at the window's centre below)";
-  out += searched_line(searched_ranges(r)) + "\nModel:     measured = " +
+  out += searched_line(r) + "\nModel:     measured = " +
          (o.fit.model == fit::Model::linear ? std::string("scale * reduced reference")
                    : std::string("-log10(reduction of 10^(-scale * reference))")) +
          " + baseline, at measured wavenumber (1 + stretch) * reference's + shift; baseline " + baseline +
-         "\n\n";
+         "\n" + scale_line(r) + "\n\n";
   out += table(r, o) + "\n";
   out += "Best: " + apodization_label(b.apodization) + ", resolution " + formatted("%.5f", b.resolution) +
-         " cm-1, shift " + formatted("%+.5f", b.shift) + " cm-1, stretch " + formatted("%+.4e", b.stretch) +
+         " cm-1, centre shift " + formatted("%+.5f", b.centre_shift) + " cm-1 (shift at 0 cm-1 " +
+         formatted("%+.5f", b.shift) + "), stretch " + formatted("%+.4e", b.stretch) +
          ", scale " + formatted("%.5f", b.scale) + ", baseline " + formatted("%+.5f", b.baseline) +
          " (RMS residual " + formatted("%.3e", b.rms) + ", R^2 " + formatted("%.6f", b.r_squared) + ", " +
          std::to_string(r.reductions) + " reductions)\n";
@@ -433,7 +434,7 @@ class MatchFiles {
       text.title = fs::path(o_.measured).filename().string() + " against " +
                    fs::path(o_.reference).filename().string();
       text.settings = apodization_label(b.apodization) + ", resolution " + formatted("%.4f", b.resolution) +
-                      " cm-1, shift " + formatted("%+.4f", b.shift) + " cm-1, stretch " +
+                      " cm-1, centre shift " + formatted("%+.4f", b.centre_shift) + " cm-1, stretch " +
                       formatted("%+.3e", b.stretch) + ", scale " + formatted("%.4f", b.scale) + ", baseline " +
                       formatted("%+.4f", b.baseline) + ", R^2 " + formatted("%.5f", b.r_squared);
       wrote += prepare_beside(stem + "-match.svg", exports::match_plot(xs, ms, d, text), plot_file_);

@@ -47,6 +47,8 @@ std::string fit_json(const fit::ApodizationFit& w, std::size_t terms) {
          ", \"stretch\": " + json_number(w.stretch) +
          ", \"stretch_error\": " + json_number(w.stretch_error) +
          ", \"stretch_at_bound\": " + json_bool(w.stretch_at_bound) +
+         ", \"centre_shift\": " + json_number(w.centre_shift) +
+         ", \"centre_shift_error\": " + json_number(w.centre_shift_error) +
          ", \"baseline_coefficients\": " + list(w.baseline_coefficients, terms) +
          ", \"baseline_errors\": " + list(w.baseline_errors, terms) +
          ", \"failure\": " + (w.failed() ? json_string(w.failure) : std::string("null")) + "}";
@@ -85,6 +87,9 @@ std::string match_json(const fit::MatchResult& r, const MatchJsonExtras& extras)
          ", \"stretch_range\": " + pair(r.stretch_min, r.stretch_max) +
          ", \"baseline_degree\": " + std::to_string(r.baseline_degree) +
          ", \"independent_points\": " + json_number(r.independent_points) +
+         ", \"centre\": " + json_number(r.centre()) +
+         ", \"centre_shift\": " + json_number(best.centre_shift) +
+         ", \"centre_shift_error\": " + json_number(best.centre_shift_error) +
          ", \"verdict_text\": " + json_string(extras.verdict_text) + "}";
 }
 

@@ -45,12 +45,15 @@ std::string quantify_json(const fit::QuantifyResult& r, const QuantifyReport& re
        ",\"shift\":" + json_number(f.shift) + ",\"shift_error\":" + json_number(f.shift_error) +
        ",\"shift_at_bound\":" + json_bool(f.shift_at_bound) + ",\"stretch\":" + json_number(f.stretch) +
        ",\"stretch_error\":" + json_number(f.stretch_error) +
-       ",\"stretch_at_bound\":" + json_bool(f.stretch_at_bound) + "}";
+       ",\"stretch_at_bound\":" + json_bool(f.stretch_at_bound) +
+       ",\"centre\":" + json_number(r.centre()) + ",\"centre_shift\":" + json_number(f.centre_shift) +
+       ",\"centre_shift_error\":" + json_number(f.centre_shift_error) + "}";
   s += ",\"references\":[";
   for (std::size_t j = 0; j < f.amounts.size(); ++j) {
     s += std::string(j ? "," : "") + "{\"file\":" +
          json_string(j < report.references.size() ? report.references[j] : std::string()) +
-         ",\"amount\":" + json_number(f.amounts[j]) + ",\"amount_error\":" + json_number(f.amount_errors[j]);
+         ",\"amount\":" + json_number(f.amounts[j]) + ",\"amount_error\":" + json_number(f.amount_errors[j]) +
+         ",\"detected\":" + json_bool(j < f.detected.size() && f.detected[j]);
     if (report.path_length > 0.0) {
       s += ",\"concentration_umol_per_mol\":" + json_number(f.amounts[j] / report.path_length) +
            ",\"concentration_error\":" + json_number(f.amount_errors[j] / report.path_length);
@@ -62,7 +65,8 @@ std::string quantify_json(const fit::QuantifyResult& r, const QuantifyReport& re
        numbers(f.baseline_errors) + ",\"centre\":" + json_number(0.5 * (r.window_low + r.window_high)) +
        ",\"half_width\":" + json_number(0.5 * (r.window_high - r.window_low)) + "}";
   s += ",\"rms\":" + json_number(f.rms) + ",\"r_squared\":" + json_number(f.r_squared) +
-       ",\"residual_correlation\":" + json_number(f.residual_correlation) + ",\"notes\":[";
+       ",\"residual_correlation\":" + json_number(f.residual_correlation) +
+       ",\"independent_points\":" + json_number(f.independent_points) + ",\"notes\":[";
   for (std::size_t i = 0; i < report.notes.size(); ++i) {
     if (i) s += ",";
     s += json_string(report.notes[i]);

@@ -57,18 +57,24 @@ std::vector<std::string> notes_on(const fit::QuantifyResult& r, const Request& q
                     " % of the measured variation: the references do not describe this "
                     "spectrum well, and the amounts are weak.");
   }
-  for (std::size_t j = 0; j < f.amounts.size(); ++j) {
-    if (std::isfinite(f.amount_errors[j]) && std::fabs(f.amounts[j]) <= 2.0 * f.amount_errors[j]) {
+  for (std::size_t j = 0; j < f.amounts.size() && j < f.detected.size(); ++j) {
+    const double e = f.amount_errors[j];
+    if (!std::isfinite(e) || !(e > 0.0)) continue;
+    if (!f.detected[j]) {
       notes.push_back(q.references[j] +
-                      " is not detected: its amount lies within two standard uncertainties "
-                      "of zero.");
+                      " is not detected: its amount lies within three uncertainties of zero.");
+    } else if (f.amounts[j] < 0.0) {
+      notes.push_back(q.references[j] + "'s amount lies " + formatted("%.1f", -f.amounts[j] / e) +
+                      " uncertainties below zero: no gas is present in a negative amount, so "
+                      "the model misses something (another gas, the baseline, the line shape) "
+                      "that this reference takes up.");
     }
   }
   if (f.resolution_at_bound)
     notes.push_back("The resolution lies on an end of the range searched; widen it with "
                     "--resolution MIN:MAX.");
   if (f.shift_at_bound)
-    notes.push_back("The shift lies on an end of the range searched; widen it with --max-shift S.");
+    notes.push_back("The centre shift lies on an end of the range searched; widen it with --max-shift S.");
   if (f.stretch_at_bound)
     notes.push_back("The stretch lies on an end of the range searched; widen it with "
                     "--stretch MIN:MAX.");
@@ -79,22 +85,22 @@ std::vector<std::string> notes_on(const fit::QuantifyResult& r, const Request& q
 std::string heading(const fit::QuantifyResult& r, const Request& q, const std::vector<LoadedSpectrum>& refs,
                     const LoadedSpectrum& meas) {
   const fit::InstrumentFit& f = r.fit;
-  std::string out = measured_line(q.measured, meas.x.size(), searched_ranges(r));
+  std::string out = measured_line(q.measured, meas.x.size(), r);
   for (std::size_t j = 0; j < refs.size(); ++j) {
     out += "Reference " + std::to_string(j + 1) + ": " + q.references[j] + " (" +
            std::to_string(refs[j].x.size()) + " points, " + formatted("%.4f", refs[j].x.front()) +
            " to " + formatted("%.4f", refs[j].x.back()) + " cm-1, every " +
            formatted("%.6g", refs[j].spacing) + " cm-1)\n";
   }
-  out += searched_line(searched_ranges(r)) + "\n";
+  out += searched_line(r) + "\n";
   out += std::string("Model:     measured = ") +
          (r.model == fit::Model::linear ? "sum of amount_i * reduced reference_i"
                                         : "-log10(reduction of 10^(-sum amount_i * reference_i))") +
-         " + baseline, at measured wavenumber (1 + stretch) * reference's + shift\n\n";
+         " + baseline, at measured wavenumber (1 + stretch) * reference's + shift\n" + scale_line(r) + "\n\n";
   out += "Instrument: " + apodization_label(f.apodization) + ", resolution " +
          with_error(f.resolution, f.resolution_error) + " cm-1" +
-         (f.resolution_at_bound ? " [bound]" : "") + ", shift " +
-         with_error(f.shift, f.shift_error) + " cm-1" + (f.shift_at_bound ? " [bound]" : "") +
+         (f.resolution_at_bound ? " [bound]" : "") + ", centre shift " +
+         with_error(f.centre_shift, f.centre_shift_error) + " cm-1" + (f.shift_at_bound ? " [bound]" : "") +
          ", stretch " + formatted("%.3e", f.stretch) + " ± " + formatted("%.1e", f.stretch_error) +
          (f.stretch_at_bound ? " [bound]" : "") + "\n\n";
   return out;
@@ -104,11 +110,13 @@ std::string heading(const fit::QuantifyResult& r, const Request& q, const std::v
 // columns.
 std::string amounts(const fit::InstrumentFit& f, const Request& q) {
   std::vector<std::vector<std::string>> rows;
-  rows.push_back({"reference", "amount"});
+  rows.push_back({"reference", "amount", "detected"});
   if (q.path_length > 0.0) rows.back().push_back("umol/mol");
-  std::size_t name_width = 0, amount_width = 0;
+  std::size_t name_width = 0, amount_width = 0, detected_width = 0;
   for (std::size_t j = 0; j < f.amounts.size(); ++j) {
-    std::vector<std::string> row{q.references[j], with_error(f.amounts[j], f.amount_errors[j])};
+    const bool found = j < f.detected.size() && f.detected[j];
+    std::vector<std::string> row{q.references[j], with_error(f.amounts[j], f.amount_errors[j]),
+                                 found ? "yes" : "no"};
     if (q.path_length > 0.0) {
       row.push_back(with_error(f.amounts[j] / q.path_length, f.amount_errors[j] / q.path_length));
     }
@@ -116,12 +124,13 @@ std::string amounts(const fit::InstrumentFit& f, const Request& q) {
   }
   for (const auto& row : rows) {
     name_width = std::max(name_width, padded(row[0], 0).size());
-    amount_width = std::max(amount_width, row[1].size());
+    amount_width = std::max(amount_width, columns_of(row[1]));
+    detected_width = std::max(detected_width, row[2].size());
   }
   std::string out;
   for (const auto& row : rows) {
-    std::string line = padded(row[0], name_width + 2);
-    line += row.size() > 2 ? padded(row[1], amount_width + 2) + row[2] : row[1];
+    std::string line = padded(row[0], name_width + 2) + padded(row[1], amount_width + 2);
+    line += row.size() > 3 ? padded(row[2], detected_width + 2) + row[3] : row[2];
     out += line + "\n";
   }
   return out;
@@ -155,7 +164,7 @@ std::string fit_plot(const fit::QuantifyResult& r, const Request& q) {
   text.title = fs::path(q.measured).filename().string() + ": " + std::to_string(q.references.size()) +
                " reference" + (q.references.size() > 1 ? "s" : "");
   text.settings = apodization_label(r.fit.apodization) + ", resolution " + formatted("%.4f", r.fit.resolution) +
-                  " cm-1, shift " + formatted("%+.4f", r.fit.shift) + " cm-1, stretch " +
+                  " cm-1, centre shift " + formatted("%+.4f", r.fit.centre_shift) + " cm-1, stretch " +
                   formatted("%+.2e", r.fit.stretch) + ", R^2 " + formatted("%.5f", r.fit.r_squared);
   return exports::fit_plot(r.x, r.measured, r.fitted, parts, text);
 }

@@ -196,7 +196,7 @@ function fillTable(r, held) {
     let res = w.resolution_step > 0 ? w.resolution.toFixed(4) + " (step " + Number(w.resolution_step.toPrecision(2)) + ")"
       : withError(w.resolution, w.resolution_error, false);
     if (w.resolution_at_bound) res += " [bound]";
-    let shift = withError(w.shift, w.shift_error, held.shift);
+    let shift = withError(w.centre_shift, w.centre_shift_error, held.shift && w.stretch_error === 0);
     if (w.shift_at_bound) shift += " [bound]";
     const cells = [w.apodization, res, shift, withError(w.scale, w.scale_error, held.scale),
       withError(w.baseline, w.baseline_error, held.baseline),
@@ -448,7 +448,7 @@ function describeInstrument(r) {
   const i = r.instrument;
   const bound = (at) => at ? " [bound]" : "";
   return "Fitted instrument: " + i.apodization + ", resolution " + withError(i.resolution, i.resolution_error, false) +
-    " cm-1" + bound(i.resolution_at_bound) + ", shift " + withError(i.shift, i.shift_error, false) + " cm-1" +
+    " cm-1" + bound(i.resolution_at_bound) + ", centre shift " + withError(i.centre_shift, i.centre_shift_error, false) + " cm-1" +
     bound(i.shift_at_bound) + ", stretch " + exponential(i.stretch, 3) +
     (i.stretch_error === null ? " ± ?" : " ± " + exponential(i.stretch_error, 1)) + bound(i.stretch_at_bound) +
     ". How well the references describe the spectrum: R² " + (r.r_squared === null ? "?" : r.r_squared.toFixed(6)) +
