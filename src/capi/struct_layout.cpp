@@ -131,6 +131,8 @@ constexpr Row rows[] = {
     MEMBER(ftsd_match_window, baseline_coefficients),
     MEMBER(ftsd_match_window, baseline_errors),
     MEMBER(ftsd_match_window, failure),
+    MEMBER(ftsd_match_window, centre_shift),
+    MEMBER(ftsd_match_window, centre_shift_error),
     STRUCTURE(ftsd_match_result),
     MEMBER(ftsd_match_result, windows),
     MEMBER(ftsd_match_result, window_count),
@@ -151,6 +153,7 @@ constexpr Row rows[] = {
     MEMBER(ftsd_match_result, stretch_max),
     MEMBER(ftsd_match_result, baseline_degree),
     MEMBER(ftsd_match_result, independent_points),
+    MEMBER(ftsd_match_result, centre),
     STRUCTURE(ftsd_reference),
     MEMBER(ftsd_reference, x),
     MEMBER(ftsd_reference, y),
@@ -184,6 +187,11 @@ constexpr Row rows[] = {
     MEMBER(ftsd_quantify_result, fitted),
     MEMBER(ftsd_quantify_result, residual),
     MEMBER(ftsd_quantify_result, shares),
+    MEMBER(ftsd_quantify_result, centre_shift),
+    MEMBER(ftsd_quantify_result, centre_shift_error),
+    MEMBER(ftsd_quantify_result, centre),
+    MEMBER(ftsd_quantify_result, detected),
+    MEMBER(ftsd_quantify_result, independent_points),
 };
 
 #undef MEMBER

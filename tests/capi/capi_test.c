@@ -120,12 +120,12 @@ static void struct_layout(void) {
       {"ftsd_line_shape", sizeof(ftsd_line_shape), 4, 3, "fwhm", offsetof(ftsd_line_shape, fwhm), sizeof(double)},
       {"ftsd_match_options", sizeof(ftsd_match_options), 15, 14, "model", offsetof(ftsd_match_options, model),
        sizeof(int32_t)},
-      {"ftsd_match_window", sizeof(ftsd_match_window), 20, 18, "baseline_errors",
+      {"ftsd_match_window", sizeof(ftsd_match_window), 22, 18, "baseline_errors",
        offsetof(ftsd_match_window, baseline_errors), 4 * sizeof(double)},
-      {"ftsd_match_result", sizeof(ftsd_match_result), 19, 18, "independent_points",
+      {"ftsd_match_result", sizeof(ftsd_match_result), 20, 18, "independent_points",
        offsetof(ftsd_match_result, independent_points), sizeof(double)},
       {"ftsd_reference", sizeof(ftsd_reference), 4, 3, "spacing", offsetof(ftsd_reference, spacing), sizeof(double)},
-      {"ftsd_quantify_result", sizeof(ftsd_quantify_result), 27, 26, "shares", offsetof(ftsd_quantify_result, shares),
+      {"ftsd_quantify_result", sizeof(ftsd_quantify_result), 32, 26, "shares", offsetof(ftsd_quantify_result, shares),
        sizeof(const double*)},
   };
   const size_t count = sizeof table / sizeof table[0];
