@@ -119,7 +119,7 @@ TEST(SharedFolder, TwoReduceRunsKeepEverySetWhole) {
     e2e::Band band;
     band.npts = 800;
     band.peak = 0.2 + 0.05 * i;
-    inputs.push_back("s" + std::to_string(i) + ".spc");
+    inputs.push_back(std::string("s").append(std::to_string(i)).append(".spc"));
     e2e::write_file(dir + "/" + inputs.back(), e2e::band_file(band));
   }
   auto reduce = [&](const char* res) {
@@ -173,7 +173,7 @@ TEST(SharedFolder, TwoParameterFileRunsKeepEverySetWhole) {
     for (int i = 0; i < 3; ++i) {
       e2e::Band band;
       band.peak = 0.2 + 0.05 * i;
-      names.push_back("s" + std::to_string(i) + ".spc");
+      names.push_back(std::string("s").append(std::to_string(i)).append(".spc"));
       e2e::write_file(dir + "/" + job + "/" + names.back(), e2e::band_file(band));
     }
     std::string p = e2e::parameters(names, job[0] == 'o' ? 1.0 : 2.0);
