@@ -21,8 +21,8 @@ _ftsdegrade() {
     reduce)
       options="-r --resolution -a --apodization -s --shift --fov --phase --modulation-loss -w --window --scale
         --min-transmittance --adjust --batch-labels
-        -o --output --csv --jcamp --plot -j --jobs -q --quiet --json -h --help --" ;;
-    info) options="--json -h --help --" ;;
+        --block -o --output --csv --jcamp --plot -j --jobs -q --quiet --json -h --help --" ;;
+    info) options="--block --json -h --help --" ;;
     line-shape)
       options="-r --resolution -a --apodization --fov --phase --modulation-loss --at --spacing --csv --plot -h
         --help --" ;;
@@ -49,7 +49,7 @@ _ftsdegrade() {
       return ;;
     -r | --resolution | -s | --shift | -w | --window | --scale | --min-transmittance | -j | --jobs | \
       --spacing | -p | --port | --host | --allow-host | --max-upload | --max-shift | --stretch | --baseline-degree | \
-      --path-length | --fov | --phase | --modulation-loss | --at)
+      --path-length | --fov | --phase | --modulation-loss | --at | --block)
       return ;;
   esac
   if [[ $cur == -* ]]; then

@@ -208,15 +208,24 @@ typedef struct ftsd_file_spectrum {
   const char* x_units;      /* "cm-1" */
   const char* y_units;      /* "absorbance", "transmittance", "transmittance-percent"
                                or "absorbance-coefficient" */
-  const char* format;       /* "spc", "jcamp" or "text" */
+  const char* format;       /* "spc", "jcamp" or "text" (ftsd_format_name) */
   const char* title;        /* JCAMP-DX ##TITLE=, the SPC comment, "" for text */
 } ftsd_file_spectrum;
 
+/* The file formats the library reads, by index from 0: the format's name
+ * (as ftsd_file_spectrum.format gives it: "spc", "jcamp", "text"), its
+ * label for a person ("SPC", "JCAMP-DX", "text"), and its file-name
+ * suffixes by index from 0 (lower case, with the dot: ".jdx"). NULL beyond
+ * the last format or suffix. */
+FTSD_API const char* ftsd_format_name(int index);
+FTSD_API const char* ftsd_format_label(int index);
+FTSD_API const char* ftsd_format_suffix(int index, int suffix);
+
 /* Reads the spectrum file at `path` with the reader its name calls for
  * (the tool's own reader, with its checks and warnings; see
- * ftsd_warning_count):
- * ".jdx", ".dx", ".jcamp" JCAMP-DX; ".csv", ".tsv", ".txt" two-column text;
- * any other name SPC (as ftsd_read_spc_file). The arrays and texts belong
+ * ftsd_warning_count): the format one of whose suffixes ends the name (in
+ * any case; see ftsd_format_suffix), any other name SPC (as
+ * ftsd_read_spc_file). The arrays and texts belong
  * to ctx and stay valid until the next read on ctx. Failures: FTSD_FORMAT
  * (a refused file; the text names the file, the line and the reason; see
  * ftsd_error_file and ftsd_error_value for the file and line), FTSD_IO,

@@ -28,7 +28,8 @@ Examples
 >>> fd.write_spc("co_band.bpd", result.x, result.y, 4.0)        # doctest: +SKIP
 """
 
-from ._common import apodizations as _apodizations, library_version as _library_version
+from ._common import (apodizations as _apodizations, formats as _formats,
+                      library_version as _library_version)
 from ._degrade import DegradeResult, Settings, degrade
 from ._errors import (ArgumentError, CapacityError, Error, FileError, FormatError, MathError,
                       OutOfMemoryError, RangeError, ReadWarning)
@@ -53,6 +54,7 @@ __all__ = [
     "write_jcamp",
     # Constants.
     "APODIZATIONS",
+    "FORMATS",
     "__version__",
     # Results.
     "Spectrum",
@@ -85,15 +87,18 @@ for _name in __all__:
 del _name, _object
 
 
-_FROM_THE_LIBRARY = ("APODIZATIONS", "__version__")
+_FROM_THE_LIBRARY = ("APODIZATIONS", "FORMATS", "__version__")
 
 
 def __getattr__(name: str) -> object:
-    # APODIZATIONS (the apodization names by code, the parameter file's codes)
+    # APODIZATIONS (the apodization names by code, the parameter file's codes),
+    # FORMATS (the file formats read, by name, with their suffixes)
     # and __version__ (the project's one version, set in CMakeLists.txt)
     # are the loaded library's: each fact is stated once, in the engine.
     if name == "APODIZATIONS":
         return _apodizations()
+    if name == "FORMATS":
+        return _formats()
     if name == "__version__":
         return _library_version()
     raise AttributeError(f"module {__name__!r} has no attribute {name!r}")

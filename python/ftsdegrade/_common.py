@@ -5,7 +5,7 @@ import ctypes
 import math
 import os
 import threading
-from typing import Optional, Sequence, Tuple, Union
+from typing import Dict, Optional, Sequence, Tuple, Union
 
 import numpy as np
 
@@ -22,6 +22,24 @@ def apodizations() -> Tuple[str, ...]:
         if name is None:
             return tuple(names)
         names.append(name.decode("ascii"))
+
+
+def formats() -> Dict[str, Tuple[str, ...]]:
+    """The file formats the library reads, by name, each with its file-name
+    suffixes, as the library's format table gives them."""
+    lib = _native.lib()
+    table = {}
+    while True:
+        name = lib.ftsd_format_name(len(table))
+        if name is None:
+            return table
+        suffixes = []
+        while True:
+            suffix = lib.ftsd_format_suffix(len(table), len(suffixes))
+            if suffix is None:
+                break
+            suffixes.append(suffix.decode("ascii"))
+        table[name.decode("ascii")] = tuple(suffixes)
 
 
 def max_points() -> int:

@@ -69,9 +69,9 @@ class Spectrum:
 def read(path: PathLike) -> Spectrum:
     """Read a spectrum file.
 
-    The reader is the one the file's name calls for: ``.jdx``, ``.dx``,
-    ``.jcamp`` JCAMP-DX; ``.csv``, ``.tsv``, ``.txt`` two-column text; any
-    other name SPC (old format, or new format least significant byte
+    The reader is the one the file's name calls for: the format one of
+    whose suffixes in :data:`FORMATS` ends it (JCAMP-DX, two-column text);
+    any other name SPC (old format, or new format least significant byte
     first).
 
     Parameters

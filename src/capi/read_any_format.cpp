@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/files/spectrum_file.h"
 #include "context.h"
 #include "guarded_call.h"
 #include "readers/file_spectrum.h"
-#include "readers/input_file.h"
+#include "readers/file_formats.h"
 #include "readers/ordinate_units.h"
 
 namespace {
@@ -61,7 +60,7 @@ ftsd_status ftsd_read(ftsd_context* ctx, const char* path, ftsd_file_spectrum* o
     readers::FileSpectrum& f = ctx->file;
     f = readers::FileSpectrum{};
     ctx->file_absorbance.clear();
-    f = app::read_spectrum("", path);
+    f = readers::read_spectrum("", path);
     require(f.x.size() <= static_cast<std::size_t>(INT32_MAX), "the file holds too many points");
     ctx->file_absorbance.resize(f.y.size());
     file_absorbance(f, ctx->file_absorbance.data());
@@ -76,6 +75,30 @@ ftsd_status ftsd_read(ftsd_context* ctx, const char* path, ftsd_file_spectrum* o
     out->format = readers::format_name(f.format).data();
     out->title = f.title.c_str();
   });
+}
+
+// The table's texts are literals: their data are NUL-terminated.
+const char* ftsd_format_name(int index) {
+  const auto formats = readers::file_formats();
+  return index < 0 || static_cast<std::size_t>(index) >= formats.size()
+             ? nullptr
+             : formats[static_cast<std::size_t>(index)].name.data();
+}
+
+const char* ftsd_format_label(int index) {
+  const auto formats = readers::file_formats();
+  return index < 0 || static_cast<std::size_t>(index) >= formats.size()
+             ? nullptr
+             : formats[static_cast<std::size_t>(index)].label.data();
+}
+
+const char* ftsd_format_suffix(int index, int suffix) {
+  const auto formats = readers::file_formats();
+  if (index < 0 || static_cast<std::size_t>(index) >= formats.size() || suffix < 0) return nullptr;
+  const auto& suffixes = formats[static_cast<std::size_t>(index)].suffixes;
+  if (static_cast<std::size_t>(suffix) >= suffixes.size()) return nullptr;
+  const std::string_view s = suffixes[static_cast<std::size_t>(suffix)];
+  return s.empty() ? nullptr : s.data();
 }
 
 int32_t ftsd_warning_count(const ftsd_context* ctx) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <system_error>
+#include <vector>
 
 #include "context.h"
 #include "core/capacity.h"
@@ -13,6 +14,7 @@
 #include "guarded_call.h"
 #include "platform/platform.h"
 #include "spc/byte_source.h"
+#include "spc/header_summary.h"
 #include "spc/spc_reader.h"
 
 namespace {
@@ -49,12 +51,28 @@ std::uintmax_t file_size(const char* path) {
   return error ? 0 : size;
 }
 
-// Reads with the context's storage, made for `capacity` points.
+// The first bytes of the file at `path` (none when it cannot be read: the
+// read then reports why).
+std::vector<unsigned char> head_of(const char* path) {
+  std::vector<unsigned char> head(512);
+  std::size_t got = 0;
+  platform::InFile file;
+  if (file.open(path) != platform::OpenStatus::ok ||
+      file.read(head.data(), head.size(), got) == platform::IoStatus::error)
+    got = 0;
+  head.resize(got);
+  return head;
+}
+
+// Reads with the context's storage, made for the points the header
+// `head` counts (at most `capacity`).
 template <class Read>
-void read_into(ftsd_context* ctx, ftsd_spectrum* out, std::int32_t capacity, Read&& read) {
+void read_into(ftsd_context* ctx, ftsd_spectrum* out, std::span<const unsigned char> head, std::int32_t capacity,
+               Read&& read) {
   if (!ctx->block) ctx->block = std::make_unique<std::array<unsigned char, spc::read_block_size>>();
-  ctx->read_x.resize(static_cast<std::size_t>(capacity));
-  ctx->read_y.resize(static_cast<std::size_t>(capacity));
+  const std::size_t storage = spc::storage_points(head, capacity);
+  ctx->read_x.resize(storage);
+  ctx->read_y.resize(storage);
   core::Spectrum s;
   s.x = ctx->read_x;
   s.y = ctx->read_y;
@@ -72,7 +90,7 @@ ftsd_status ftsd_read_spc_file(ftsd_context* ctx, const char* path, ftsd_spectru
     *out = ftsd_spectrum{};
     require(path[0] != '\0', "path must not be empty");
     const std::int32_t capacity = spc_capacity(file_size(path));
-    read_into(ctx, out, capacity, [&](core::Spectrum& s, std::span<unsigned char, spc::read_block_size> b) {
+    read_into(ctx, out, head_of(path), capacity, [&](core::Spectrum& s, std::span<unsigned char, spc::read_block_size> b) {
       spc::read_spc("", path, spc::ReadLimits{}, capacity, b, s);
       spc::require_absorbance(s, path);
     });
@@ -88,7 +106,8 @@ ftsd_status ftsd_read_spc_bytes(ftsd_context* ctx, const void* bytes, size_t siz
     spc::MemorySource source(
         std::span<const unsigned char>(static_cast<const unsigned char*>(bytes), size));
     const std::int32_t capacity = spc_capacity(size);
-    read_into(ctx, out, capacity, [&](core::Spectrum& s, std::span<unsigned char, spc::read_block_size> b) {
+    read_into(ctx, out, std::span<const unsigned char>(static_cast<const unsigned char*>(bytes), size), capacity,
+              [&](core::Spectrum& s, std::span<unsigned char, spc::read_block_size> b) {
       const char* shown = name != nullptr ? name : "memory";
       spc::read_spc(source, shown, spc::ReadLimits{}, capacity, b, s);
       spc::require_absorbance(s, shown);

@@ -51,6 +51,12 @@ class Arguments {
 
 Arguments parse_arguments(std::span<const OptionSpec> options, std::span<const std::string_view> args);
 
+// The option of every verb that reads spectra from files: which spectrum of
+// a file that holds several (a JCAMP-DX file of several infrared blocks).
+// Its value is a count (count_value).
+inline constexpr OptionSpec block_option = {
+    "--block", 0, "N", "read the N-th infrared spectrum of a file that\nholds several (default: the first)"};
+
 // Strict conversions of an option's value: the whole text must be the
 // number, written with a decimal point ("2,5", "abc", "1e999" and "nan" are
 // refused). On failure `error` names the option and the value.

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ftsdegrade_version.h"
+#include "readers/file_formats.h"
 
 namespace cli {
 
@@ -225,16 +226,38 @@ std::string usage_line(std::span<const OptionSpec> switches) {
   return "usage: ftsdegrade [-C DIR] [-j N]" + switches_usage(switches) + " [--] [NAME...]";
 }
 
+namespace {
+
+// `text` as lines of at most 79 characters, broken at blanks.
+std::string wrapped(std::string_view text) {
+  std::string out;
+  std::size_t line_start = 0;
+  while (!text.empty()) {
+    const std::size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    const std::size_t length = out.size() - line_start;
+    if (length > 0 && length + 1 + word.size() > 79) {
+      out += '\n';
+      line_start = out.size();
+    } else if (length > 0) {
+      out += ' ';
+    }
+    out += word;
+    text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+  }
+  return out + "\n";
+}
+
+}  // namespace
+
 std::string help_text(std::span<const VerbLine> verbs, std::span<const OptionSpec> switches) {
   std::string t;
   t += usage_line(switches);
   t += "\n   or: ftsdegrade VERB [OPTION...] [FILE...]\n\n";
-  t +=
-      "Lowers the resolution of high-resolution infrared spectra (SPC files, JCAMP-DX\n"
-      "files .jdx/.dx/.jcamp, two-column text files .csv/.tsv/.txt) to what a\n"
-      "Fourier-transform spectrometer records with the chosen resolution and\n"
-      "apodization.\n"
-      "\n";
+  t += wrapped("Lowers the resolution of high-resolution infrared spectra (" + readers::formats_phrase() +
+               ") to what a Fourier-transform spectrometer records with the chosen resolution "
+               "and apodization.");
+  t += "\n";
   if (!verbs.empty()) {
     t += "Verbs (ftsdegrade VERB --help tells more):\n";
     for (const VerbLine& v : verbs) {

@@ -2,16 +2,11 @@
 
 #include <cmath>
 
+#include "readers/file_formats.h"
+
 namespace readers {
 
-std::string_view format_name(Format format) {
-  switch (format) {
-    case Format::spc: return "spc";
-    case Format::jcamp: return "jcamp";
-    case Format::text: return "text";
-  }
-  return "text";
-}
+std::string_view format_name(Format format) { return file_format(format).name; }
 
 std::string_view ordinate_name(Ordinate ordinate) {
   switch (ordinate) {

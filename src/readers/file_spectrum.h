@@ -34,7 +34,7 @@ struct FileSpectrum {
   double spare1 = 0.0;
 };
 
-// "spc", "jcamp", "text".
+// The format's name in its row of readers/file_formats.h ("spc", "jcamp", "text").
 std::string_view format_name(Format format);
 // "absorbance", "transmittance", "transmittance-percent",
 // "absorbance-coefficient".

@@ -85,7 +85,7 @@ std::optional<std::string> decode_data_line(std::string_view line, std::size_t m
 
   Kind last = Kind::none;  // what the last ordinate came from
   double last_difference = 0.0;
-  auto too_many = [&] { return "more ordinates than ##NPOINTS= or the table's length allows"; };
+  auto too_many = [&] { return std::string(too_many_values); };
   while (i < line.size()) {
     const char c = line[i];
     if (c == ' ' || c == '\t' || c == ',') {

@@ -28,8 +28,13 @@ struct DataLine {
   bool ends_in_difference = false;  // last ordinate from a DIF (or its DUP)
 };
 
+// The reason a line gives when it holds more ordinates than allowed.
+inline constexpr std::string_view too_many_values =
+    "more ordinates than ##NPOINTS= or the table's length allows";
+
 // Decodes `line` (without its line end, $$ comment removed) into `out`,
-// holding at most `max_values` ordinates. Returns why the line cannot be
+// holding at most `max_values` ordinates (a repeat count beyond them is
+// refused before its values are made). Returns why the line cannot be
 // read, or nothing when it was.
 std::optional<std::string> decode_data_line(std::string_view line, std::size_t max_values,
                                              DataLine& out);

@@ -23,6 +23,10 @@ namespace {
 using jcamp::Block;
 using jcamp::Record;
 
+// The most points a table's repeat counts may make for each of its
+// characters: the memory a file takes stays within a multiple of its size.
+constexpr std::size_t points_per_character = 64;
+
 // Upper case without blanks, for comparing record values.
 std::string squeezed(std::string_view text) {
   std::string out;
@@ -42,7 +46,7 @@ std::string rounded(double points) {
 
 class Reader {
  public:
-  Reader(std::string_view text, std::string_view file) : text_(text), file_(file) {}
+  Reader(std::string_view text, std::string_view file, int block) : text_(text), file_(file), block_(block) {}
 
   FileSpectrum read();
 
@@ -50,7 +54,8 @@ class Reader {
   [[noreturn]] void refuse(const std::string& reason, long line) const {
     throw core::FormatError(file_, reason, line);
   }
-  const Block& choose_block(const std::vector<Block>& blocks) const;
+  const Block& choose_block(const std::vector<Block>& blocks, FileSpectrum& s) const;
+  const Block& default_block(const std::vector<Block>& blocks) const;
   void check_block(const Block& top, const Block& b) const;
   double number(const Block& b, std::string_view label, std::optional<double> fallback,
                 double* half_unit = nullptr) const;
@@ -68,6 +73,7 @@ class Reader {
 
   std::string_view text_;
   std::string file_;
+  int block_;  // the infrared spectrum asked for, from 1; 0: the first
 };
 
 std::string data_type(const Block& b) {
@@ -108,7 +114,43 @@ std::string kinds_found(const std::vector<Block>& blocks) {
   return found;
 }
 
-const Block& Reader::choose_block(const std::vector<Block>& blocks) const {
+std::string ordinal(std::size_t n) {
+  const std::size_t tens = n % 100;
+  const char* end = tens >= 11 && tens <= 13 ? "th"
+                    : n % 10 == 1            ? "st"
+                    : n % 10 == 2            ? "nd"
+                    : n % 10 == 3            ? "rd"
+                                             : "th";
+  return std::to_string(n) + end;
+}
+
+// The block read: the one asked for among the infrared spectra, else the
+// first; a file of several says which was read.
+const Block& Reader::choose_block(const std::vector<Block>& blocks, FileSpectrum& s) const {
+  std::vector<const Block*> spectra;
+  for (const Block& b : blocks) {
+    if (is_infrared_spectrum(b)) spectra.push_back(&b);
+  }
+  if (block_ > 0 && static_cast<std::size_t>(block_) > spectra.size()) {
+    refuse("spectrum " + std::to_string(block_) + " asked for, but the file holds " +
+               std::to_string(spectra.size()) + (spectra.size() == 1 ? " infrared spectrum" : " infrared spectra"),
+           blocks.front().first_line);
+  }
+  const Block& chosen = block_ > 0 ? *spectra[static_cast<std::size_t>(block_ - 1)] : default_block(blocks);
+  if (spectra.size() > 1) {
+    const auto at = std::find(spectra.begin(), spectra.end(), &chosen);
+    if (at != spectra.end()) {
+      s.warnings.push_back("the file holds " + std::to_string(spectra.size()) + " infrared spectra: the " +
+                           ordinal(static_cast<std::size_t>(at - spectra.begin()) + 1) + " (line " +
+                           std::to_string(chosen.first_line) + ", " + excerpt(chosen.records.front().value) +
+                           ") is read; another is chosen by its number, 1 to " +
+                           std::to_string(spectra.size()));
+    }
+  }
+  return chosen;
+}
+
+const Block& Reader::default_block(const std::vector<Block>& blocks) const {
   const Block& top = blocks.front();
   if (data_type(top) != "LINK") return top;
   for (std::size_t i = 1; i < blocks.size(); ++i) {
@@ -239,11 +281,15 @@ long Reader::read_xydata_lines(const Block& b, const XyAxis& axis, FileSpectrum&
   const double spacing = axis.spacing;
   const std::size_t npoints = axis.npoints;
   // Every written value takes at least one character: no more points than
-  // the table's text can hold are reserved for, and no more than NPOINTS or
-  // that many are read.
+  // the table's text can hold are reserved for. Repeat counts may make more
+  // of it, up to NPOINTS but never beyond points_per_character for each
+  // character of the table: a count that claims more is refused before
+  // its points are made.
   const std::size_t table_chars = b.table_end - b.table_begin;
   s.y.reserve(npoints < table_chars ? npoints : table_chars);
-  const std::size_t most = npoints > table_chars ? npoints : table_chars;
+  const std::size_t repeated_most =
+      npoints / points_per_character < table_chars ? npoints : table_chars * points_per_character;
+  const std::size_t most = repeated_most > table_chars ? repeated_most : table_chars;
   jcamp::DataLine data;
   jcamp::LineWalker walker(text_, b.table_begin, b.table_end, b.table_first_line);
   std::string_view line;
@@ -259,6 +305,11 @@ long Reader::read_xydata_lines(const Block& b, const XyAxis& axis, FileSpectrum&
     last_line = n;
     const std::size_t room = (s.y.size() < most ? most - s.y.size() : 0) + (check_next ? 1 : 0);
     if (auto why = jcamp::decode_data_line(content, room, data)) {
+      if (why->starts_with(jcamp::too_many_values) && most < npoints) {
+        *why += ": the table's " + std::to_string(table_chars) + " characters make at most " +
+                std::to_string(most) + " (" + std::to_string(points_per_character) +
+                " for each), not the " + std::to_string(npoints) + " ##NPOINTS= claims";
+      }
       refuse(*why, n);
     }
     std::size_t first = 0;
@@ -380,9 +431,9 @@ FileSpectrum Reader::read() {
   long why_line = 0;
   const auto blocks = jcamp::split_blocks(text_, why, why_line);
   if (!blocks) refuse(why, why_line);
-  const Block& b = choose_block(*blocks);
-  check_block(blocks->front(), b);
   FileSpectrum s;
+  const Block& b = choose_block(*blocks, s);
+  check_block(blocks->front(), b);
   s.format = Format::jcamp;
   s.title = b.records.front().value;
   const Record* y_units = b.find("YUNITS");
@@ -401,8 +452,8 @@ FileSpectrum Reader::read() {
 
 }  // namespace
 
-FileSpectrum read_jcamp(std::string_view text, std::string_view file) {
-  return Reader(text, file).read();
+FileSpectrum read_jcamp(std::string_view text, std::string_view file, int block) {
+  return Reader(text, file, block).read();
 }
 
 }  // namespace readers

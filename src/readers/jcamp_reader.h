@@ -2,7 +2,8 @@
 //   ##TITLE= ...              first record of every block
 //   ##JCAMP-DX= 4.24          version (4.x or 5.x)
 //   ##DATA TYPE= INFRARED SPECTRUM   (LINK: a compound file, whose first
-//                             block holding an infrared spectrum is read)
+//                             block holding an infrared spectrum is read,
+//                             or the one asked for by its number)
 //   ##XUNITS= 1/CM            or CM-1
 //   ##YUNITS= ABSORBANCE      TRANSMITTANCE (a fraction, or a percentage
 //                             when the units say so) or a base-10 absorption
@@ -25,7 +26,8 @@
 // - a ##DELTAX= more than 1 % away from that spacing;
 // - a count of ordinates other than ##NPOINTS=: those read are kept, on
 //   the same spacing;
-// - TRANSMITTANCE values above 2: read as percent (ordinate_units.h).
+// - TRANSMITTANCE values above 2: read as percent (ordinate_units.h);
+// - several infrared spectra in one file: which one was read.
 // Transmittances of zero or below are kept as they are. Refused, naming the
 // line: no data, abscissa units that are not wavenumbers, a block that is
 // not an infrared spectrum, a failed y-check, a malformed token, a value
@@ -39,8 +41,10 @@
 namespace readers {
 
 // The spectrum of the JCAMP-DX text `text` of file `file` (the name used in
-// refusals). Refusals throw core::FormatError naming the file, the line and
-// what was found.
-FileSpectrum read_jcamp(std::string_view text, std::string_view file);
+// refusals): with `block` 0 the first infrared spectrum (of a compound
+// file) or the file's first block, else the `block`-th infrared spectrum
+// block counted from 1 (beyond the last: refused). Refusals throw
+// core::FormatError naming the file, the line and what was found.
+FileSpectrum read_jcamp(std::string_view text, std::string_view file, int block = 0);
 
 }  // namespace readers

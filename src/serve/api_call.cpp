@@ -18,6 +18,7 @@
 #include "app/verbs/verbs.h"
 #include "console/console_io.h"
 #include "platform/platform.h"
+#include "readers/file_formats.h"
 
 namespace serve {
 
@@ -117,22 +118,11 @@ ApiReply refusal(int status, std::string_view message) {
   return r;
 }
 
-std::string lower(std::string_view s) {
-  std::string l(s);
-  for (char& c : l)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return l;
-}
-
-// The extension the readers know the client's file by; SPC for any other.
+// The suffix the readers know the client's file by; the first suffix of
+// the format of any other name (SPC) for the rest.
 std::string stored_extension(std::string_view client_name) {
-  const std::size_t dot = client_name.rfind('.');
-  if (dot != std::string_view::npos) {
-    const std::string ext = lower(client_name.substr(dot));
-    for (std::string_view known : {".spc", ".jdx", ".dx", ".jcamp", ".csv", ".tsv", ".txt"})
-      if (ext == known) return ext;
-  }
-  return ".spc";
+  const readers::FileFormat& format = readers::format_of_name(client_name);
+  return std::string(format.any_other_name ? format.suffixes[0] : readers::known_suffix(client_name));
 }
 
 // "reference" of "reference.spc"; the whole name without a dot.

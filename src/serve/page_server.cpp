@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "readers/file_formats.h"
 #include "serve/api_call.h"
 #include "serve/call_queue.h"
 #include "serve/connections.h"
@@ -31,6 +32,20 @@ constexpr int listen_backlog = 128;
 constexpr std::chrono::milliseconds stop_grace{2000};
 
 std::string megabytes(std::size_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+// A page file with "{{suffixes}}" (the file choosers' accept lists) made
+// the file-name suffixes of the formats the readers take.
+std::string with_suffixes(std::string_view bytes) {
+  constexpr std::string_view mark = "{{suffixes}}";
+  const std::string suffixes = readers::suffix_list();
+  std::string out;
+  for (std::size_t at = bytes.find(mark); at != std::string_view::npos; at = bytes.find(mark)) {
+    out += bytes.substr(0, at);
+    out += suffixes;
+    bytes.remove_prefix(at + mark.size());
+  }
+  return out += bytes;
+}
 
 // A connection's socket read and written within its deadlines.
 class DeadlineStream final : public httplib::Stream {
@@ -199,9 +214,9 @@ PageServer::PageServer(std::string folder, std::size_t max_upload, std::vector<s
       if (c == '.') pattern += '\\';
       pattern += c;
     }
-    s.http.Get(pattern, [this, &f](const httplib::Request&, httplib::Response& res) {
+    s.http.Get(pattern, [this, &f, body = with_suffixes(f.bytes)](const httplib::Request&, httplib::Response& res) {
       state_->http.connections.answering();
-      res.set_content(std::string(f.bytes), std::string(f.content_type).c_str());
+      res.set_content(body, std::string(f.content_type).c_str());
       res.set_header("Cache-Control", "no-cache");
       res.set_header("X-Content-Type-Options", "nosniff");
     });

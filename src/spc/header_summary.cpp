@@ -59,6 +59,13 @@ bool summarize_header(std::span<const unsigned char> bytes, HeaderSummary& out) 
   return true;
 }
 
+std::size_t storage_points(std::span<const unsigned char> head, std::int32_t capacity) {
+  HeaderSummary h;
+  const std::size_t most = static_cast<std::size_t>(capacity > 0 ? capacity : 0);
+  if (!summarize_header(head, h) || h.points < 2) return most;
+  return std::min(most, static_cast<std::size_t>(h.points) + 1);
+}
+
 std::string_view layout_name(Layout layout) {
   switch (layout) {
     case Layout::old_format: return "old format";

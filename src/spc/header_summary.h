@@ -30,6 +30,12 @@ struct HeaderSummary {
 // bytes for the layout's fixed fields were given.
 bool summarize_header(std::span<const unsigned char> bytes, HeaderSummary& out);
 
+// The points a read with `capacity` (spc_reader.h) needs storage for, from
+// the file's first bytes `head`: the header's point count and one more (a
+// point that rounding lets into the range) when that is fewer, else
+// `capacity`. Bytes after the last point are never stored.
+std::size_t storage_points(std::span<const unsigned char> head, std::int32_t capacity);
+
 // "old format", "new format, least significant byte first", ...
 std::string_view layout_name(Layout layout);
 // The unit of an x-type and of a y-type code ("cm-1", "absorbance"); the

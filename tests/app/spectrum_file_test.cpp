@@ -7,6 +7,7 @@
 
 #include "app/files/spectrum_file.h"
 #include "core/errors.h"
+#include "readers/file_formats.h"
 #include "reduce/workspace.h"
 
 namespace {
@@ -34,7 +35,7 @@ TEST(SpectrumFile, ReadsEveryFormatWithItsWarnings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const readers::FileSpectrum s = app::read_spectrum(data, c.file);
+    const readers::FileSpectrum s = readers::read_spectrum(data, c.file);
     EXPECT_EQ(s.format, c.format);
     EXPECT_EQ(s.ordinate, c.ordinate);
     EXPECT_EQ(s.x.size(), c.points);
@@ -61,7 +62,7 @@ TEST(SpectrumFile, RefusesInPlainWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     try {
-      app::read_spectrum(data, c.file);
+      readers::read_spectrum(data, c.file);
       ADD_FAILURE() << "read";
     } catch (const core::FormatError& e) {
       EXPECT_EQ(e.file(), c.file);
@@ -74,13 +75,13 @@ TEST(SpectrumFile, RefusesInPlainWords) {
 // an absorbance as it is.
 TEST(SpectrumFile, LoadsTransmittanceAsItIs) {
   auto ws = reduce::Workspace::growing();
-  readers::FileSpectrum f = app::read_spectrum(data, "warned/percent.csv");
+  readers::FileSpectrum f = readers::read_spectrum(data, "warned/percent.csv");
   app::load_input(f, app::reduction_spacing(f, "percent.csv"), *ws);
   EXPECT_TRUE(ws->input().holds_transmittance);
   EXPECT_EQ(ws->input().npts, 4);
   EXPECT_EQ(ws->input().y[2], 1.12);
   EXPECT_EQ(ws->input().spacing, 1.0);
-  f = app::read_spectrum(data, "noisy_edge.csv");
+  f = readers::read_spectrum(data, "noisy_edge.csv");
   app::load_input(f, app::reduction_spacing(f, "noisy_edge.csv"), *ws);
   EXPECT_FALSE(ws->input().holds_transmittance);
   EXPECT_EQ(ws->input().y[0], f.y[0]);

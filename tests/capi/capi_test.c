@@ -147,6 +147,44 @@ static void struct_layout(void) {
   CHECK(ftsd_struct_member("ftsd_nothing", -1, NULL, NULL) == NULL);
   CHECK(ftsd_struct_member(NULL, 0, NULL, NULL) == NULL);
   CHECK(ftsd_struct_member("ftsd_result", -2, NULL, NULL) == NULL);
+/* The format table: each read file's format is the one whose suffix ends
+ * its name; every format has a label and a suffix list that ends. */
+static void format_table(void) {
+  static const struct {
+    const char* path;
+    const char* suffix;
+  } files[] = {
+      {READERS "warned/lagging.jdx", ".jdx"},
+      {READERS "noisy_edge.csv", ".csv"},
+      {READERS "hcl_percent_transmittance.spc", ".spc"},
+  };
+  ftsd_context* ctx = new_context();
+  ftsd_file_spectrum f;
+  size_t i;
+  int count = 0;
+  while (ftsd_format_name(count) != NULL) {
+    int k = 0;
+    CHECK(ftsd_format_label(count) != NULL);
+    while (ftsd_format_suffix(count, k) != NULL) CHECK(ftsd_format_suffix(count, k++)[0] == '.');
+    CHECK(k > 0);
+    ++count;
+  }
+  CHECK(count >= 3);
+  CHECK(ftsd_format_label(count) == NULL && ftsd_format_name(-1) == NULL);
+  CHECK(ftsd_format_suffix(0, -1) == NULL && ftsd_format_suffix(count, 0) == NULL);
+  for (i = 0; i < sizeof files / sizeof files[0]; ++i) {
+    int format = -1;
+    int j;
+    for (j = 0; j < count && format < 0; ++j) {
+      int k;
+      for (k = 0; ftsd_format_suffix(j, k) != NULL; ++k)
+        if (strcmp(ftsd_format_suffix(j, k), files[i].suffix) == 0) format = j;
+    }
+    CHECK(format >= 0);
+    CHECK_STATUS(ctx, ftsd_read(ctx, files[i].path, &f), FTSD_OK);
+    CHECK(format >= 0 && strcmp(f.format, ftsd_format_name(format)) == 0);
+  }
+  ftsd_context_free(ctx);
 }
 
 static void read_file_and_bytes(void) {
@@ -961,6 +999,7 @@ int main(int argc, char** argv) {
       {"shift_beyond_the_band", shift_beyond_the_band},
       {"status_names", status_names},
       {"warnings_and_transmittance", warnings_and_transmittance},
+      {"format_table", format_table},
       {"read_file_and_bytes", read_file_and_bytes},
       {"missing_file", missing_file},
       {"refused_files", refused_files},

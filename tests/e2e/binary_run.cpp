@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,7 +40,7 @@ namespace {
 
 RunResult run_command(std::vector<std::string> cmd, const std::string& fault, const std::string& workdir,
                       const std::vector<std::string>& args, const std::string& stdin_bytes,
-                      int limit_seconds = 0) {
+                      int limit_seconds = 0, unsigned long long memory_limit = 0) {
   cmd.insert(cmd.end(), args.begin(), args.end());
   // Beside the working directory, never shared with another run.
   std::string in_path = workdir + ".stdin.bytes";
@@ -57,6 +58,10 @@ RunResult run_command(std::vector<std::string> cmd, const std::string& fault, co
     close(err_pipe[0]);
     if (chdir(workdir.c_str()) != 0) _exit(126);
     if (!fault.empty()) setenv("FTSD_FAIL_WRITES", fault.c_str(), 1);
+    if (memory_limit > 0) {
+      const rlimit limit{memory_limit, memory_limit};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+    }
     std::vector<char*> argv;
     for (std::string& s : cmd) argv.push_back(s.data());
     argv.push_back(nullptr);
@@ -96,8 +101,10 @@ RunResult run_command(std::vector<std::string> cmd, const std::string& fault, co
     }
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.peak_kib = usage.ru_maxrss;
   return r;
 }
 
@@ -111,6 +118,11 @@ RunResult run_tool(const std::string& workdir, const std::vector<std::string>& a
 RunResult run_tool_within(int limit_seconds, const std::string& workdir, const std::vector<std::string>& args,
                           const std::string& stdin_bytes) {
   return run_command(tool_command(), "", workdir, args, stdin_bytes, limit_seconds);
+}
+
+RunResult run_tool_in_memory(unsigned long long bytes, const std::string& workdir,
+                             const std::vector<std::string>& args, const std::string& stdin_bytes) {
+  return run_command(tool_command(), "", workdir, args, stdin_bytes, 0, bytes);
 }
 
 RunResult run_tool_failing(const std::string& fault, const std::string& workdir,

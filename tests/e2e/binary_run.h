@@ -12,6 +12,7 @@ struct RunResult {
   std::string err;
   int status = -1;  // exit status; -1 when the process did not exit normally
   bool timed_out = false;  // ended by the caller's time limit
+  long peak_kib = 0;       // the process's largest resident size, KiB
 };
 
 // The tool under test: FTSD_BINARY from the environment, else the build's
@@ -25,6 +26,12 @@ RunResult run_tool(const std::string& workdir, const std::vector<std::string>& a
 // (timed_out tells): a guard against a run that never ends.
 RunResult run_tool_within(int limit_seconds, const std::string& workdir, const std::vector<std::string>& args,
                           const std::string& stdin_bytes);
+
+// As run_tool, with the process's address space limited to `bytes`
+// (RLIMIT_AS): a run that would take more fails instead of taking the
+// machine's memory.
+RunResult run_tool_in_memory(unsigned long long bytes, const std::string& workdir,
+                             const std::vector<std::string>& args, const std::string& stdin_bytes);
 
 // The tool built with write-fault injection (src/platform/write_faults.cpp):
 // FTSD_FAULT_BINARY from the environment, else the build's own unless

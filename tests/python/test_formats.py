@@ -4,6 +4,7 @@ arrays, as CSV or as JCAMP-DX, up to 2,000,000 points."""
 import math
 import os
 import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -35,6 +36,19 @@ def test_read_names_format_units_and_title(name, fmt, units, title):
         assert np.array_equal(a, s.y)
 
 
+def test_formats_name_each_format_read_by_its_suffixes(tmp_path):
+    # FORMATS is the library's table: a file under each suffix of a format
+    # is read as that format.
+    text = (READERS / "dif.jdx").read_bytes()
+    assert set(fd.FORMATS) >= {"spc", "jcamp", "text"}
+    for suffix in fd.FORMATS["jcamp"]:
+        path = tmp_path / ("dif" + suffix.upper())
+        path.write_bytes(text)
+        assert fd.read(path).format == "jcamp"
+    for name, suffixes in fd.FORMATS.items():
+        assert suffixes and all(s.startswith(".") for s in suffixes), name
+
+
 def test_spc_through_read_reduces_as_read_spc():
     path = SPC / "absorbance_old.spc" if (SPC / "absorbance_old.spc").exists() else sorted(SPC.glob("*.spc"))[0]
     old = read_spc(path)
@@ -45,6 +59,35 @@ def test_spc_through_read_reduces_as_read_spc():
     a = fd.degrade(old.x, old.y, 4.0, window=(lo, hi), spacing=old.spacing)
     b = fd.degrade(s, 4.0, window=(lo, hi))
     assert np.array_equal(a.x, b.x) and np.array_equal(a.y, b.y)
+
+
+def test_claims_beyond_the_file_are_read_or_refused_in_bounded_memory(tmp_path):
+    # In a child whose address space is limited, so that a fault cannot take
+    # the machine's memory: a repeat count of 10^8 is refused with its
+    # reason, an SPC file with 64 MB after its points is read as its points.
+    spc = tmp_path / "trailing.spc"
+    fd.write_spc(spc, np.arange(6634) * 0.5 + 1000, np.full(6634, 0.1), 1.0)
+    with open(spc, "r+b") as f:
+        f.truncate(spc.stat().st_size + 64_000_000)
+    script = f"""
+import resource, sys
+resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+import ftsdegrade as fd
+try:
+    fd.read({str(READERS / "refused" / "repeat_bomb.jdx")!r})
+except fd.FormatError as e:
+    print(e.text)
+print(len(fd.read({str(spc)!r})))
+print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+"""
+    env = dict(os.environ, OPENBLAS_NUM_THREADS="1", OMP_NUM_THREADS="1")
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, env=env,
+                         timeout=120)
+    assert run.returncode == 0, run.stderr
+    refusal, points, peak_kib = run.stdout.splitlines()
+    assert "make at most 960 (64 for each), not the 1000000000000 ##NPOINTS= claims" in refusal
+    assert int(points) == 6634
+    assert int(peak_kib) < 200 * 1024
 
 
 def test_refused_file_names_file_line_and_reason():

@@ -188,6 +188,10 @@ TEST(JcampReader, RefusesNamingLineAndWhatWasFound) {
       {"ntuples.jdx", 5, "##NTUPLES= data set"},
       {"link_without_ir.jdx", 1, "without an infrared spectrum (found: MASS SPECTRUM)"},
       {"not_jcamp.jdx", 1, "does not start with ##TITLE="},
+      // A repeat count of 10^8 under a ##NPOINTS= of 10^12: refused before
+      // its points are made.
+      {"repeat_bomb.jdx", 10,
+       "the table's 15 characters make at most 960 (64 for each), not the 1000000000000 ##NPOINTS= claims"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.file);
@@ -200,6 +204,57 @@ TEST(JcampReader, RefusesNamingLineAndWhatWasFound) {
       EXPECT_EQ(e.line(), c.line) << e.what();
       EXPECT_NE(e.reason().find(c.names), std::string::npos) << e.what();
     }
+  }
+}
+
+// A compound file of many blocks, none infrared: the reason names the first
+// few and counts the others.
+TEST(JcampReader, NamesAFewOfManyBlocks) {
+  std::string text = "##TITLE=link\n##JCAMP-DX=5.01\n##DATA TYPE=LINK\n";
+  for (int i = 0; i < 1000; ++i)
+    text += "##TITLE=b\n##DATA TYPE=MASS SPECTRUM " + std::string(100, 'x') + "\n##END=\n";
+  text += "##END=\n";
+  try {
+    readers::read_jcamp(text, "many.jdx");
+    ADD_FAILURE() << "read";
+  } catch (const core::FormatError& e) {
+    EXPECT_LT(e.reason().size(), 400u) << e.reason();
+    EXPECT_NE(e.reason().find("(found: MASS SPECTRUM xxxxxxxxxxxxxxxxxxxxxxx..., "), std::string::npos)
+        << e.reason();
+    EXPECT_NE(e.reason().find(" and 995 more)"), std::string::npos) << e.reason();
+  }
+}
+
+// A file of several infrared spectra: the first unless another is asked
+// for by its number (peak tables not counted), with a warning naming which
+// was read; a number beyond them is refused.
+TEST(JcampReader, ReadsTheSpectrumAskedForAmongSeveral) {
+  const std::string text = fixture("several_spectra.jdx");
+  struct Case {
+    int block;
+    double first_x;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {0, 2000, "the file holds 3 infrared spectra: the 1st (line 5, CO) is read; another is chosen by its "
+                "number, 1 to 3"},
+      {1, 2000, "the 1st (line 5, CO)"},
+      {2, 2200, "the 2nd (line 21, N2O)"},
+      {3, 2300, "the 3rd (line 29, CO2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    const readers::FileSpectrum s = readers::read_jcamp(text, "several.jdx", c.block);
+    EXPECT_EQ(s.x.front(), c.first_x);
+    ASSERT_EQ(s.warnings.size(), 1u);
+    EXPECT_NE(s.warnings[0].find(c.warning), std::string::npos) << s.warnings[0];
+  }
+  EXPECT_TRUE(readers::read_jcamp(fixture("link.jdx"), "link.jdx").warnings.empty());
+  try {
+    readers::read_jcamp(text, "several.jdx", 4);
+    ADD_FAILURE() << "read";
+  } catch (const core::FormatError& e) {
+    EXPECT_EQ(e.reason(), "spectrum 4 asked for, but the file holds 3 infrared spectra");
   }
 }
 

@@ -9,8 +9,7 @@
 
 #include "core/errors.h"
 #include "readers/file_spectrum.h"
-#include "readers/jcamp_reader.h"
-#include "readers/text_reader.h"
+#include "readers/file_formats.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -25,11 +24,13 @@ int main(int argc, char** argv) {
   }
   std::ostringstream text;
   text << in.rdbuf();
-  const bool jcamp = name.size() > 4 &&
-                     (name.ends_with(".jdx") || name.ends_with(".dx") || name.ends_with(".jcamp"));
+  const readers::FileFormat& format = readers::format_of_name(name);
+  if (!format.read_text) {
+    std::fprintf(stderr, "%s: not a text format\n", name.c_str());
+    return 1;
+  }
   try {
-    const readers::FileSpectrum s =
-        jcamp ? readers::read_jcamp(text.str(), name) : readers::read_text(text.str(), name);
+    const readers::FileSpectrum s = format.read_text(text.str(), name, readers::ReadChoice{});
     std::printf("%s %s %zu\n", std::string(readers::format_name(s.format)).c_str(),
                 std::string(readers::ordinate_name(s.ordinate)).c_str(), s.x.size());
     for (std::size_t i = 0; i < s.x.size(); ++i) std::printf("%.17g %.17g\n", s.x[i], s.y[i]);

@@ -13,7 +13,7 @@
 #include "core/file_errors.h"
 #include "core/text_field.h"
 #include "readers/file_spectrum.h"
-#include "readers/input_file.h"
+#include "readers/file_formats.h"
 #include "readers/number_text.h"
 #include "reduce/ascend.h"
 #include "reduce/usable_resolution.h"
@@ -90,7 +90,7 @@ void read_any_format(const FileTask& task, const std::string& opened, WorkerStor
                      std::vector<std::string>& warnings) {
   readers::FileSpectrum f;
   try {
-    f = read_spectrum(task.directory, opened);
+    f = readers::read_spectrum(task.directory, opened, task.choice);
   } catch (const core::FileError& e) {
     if (e.operation() == core::FileError::Operation::open) {
       throw core::open_error(open_status(e.cause()), opened);
@@ -155,7 +155,7 @@ void refuse_own_result(const FileTask& task, const FileRequest& file) {
 // and SPC files for the verbs, go through the one reader.
 void read_input(const FileTask& task, const FileRequest& file, WorkerStorage& storage, FileOutcome& out) {
   core::Spectrum& input = storage.workspace.input();
-  if (!task.every_format_checked && readers::format_of_name(file.opened) == readers::Format::spc) {
+  if (!task.every_format_checked && readers::format_of_name(file.opened).format == readers::Format::spc) {
     if (storage.workspace.grows()) {
       storage.workspace.make_room_for_input(spc_storage(task, file.opened, storage));
     }

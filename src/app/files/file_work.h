@@ -21,6 +21,7 @@
 #include "reduce/settings.h"
 #include "reduce/workspace.h"
 #include "platform/platform.h"
+#include "readers/file_formats.h"
 #include "spc/spc_reader.h"
 #include "spc/spc_writer.h"
 
@@ -72,7 +73,7 @@ struct FileTask {
   // Each file's output window is its input's own range instead of the
   // settings' window.
   bool window_from_input = false;
-  // The verbs: SPC files too through the one reader (read_spectrum), with
+  // The verbs: SPC files too through the one reader (readers::read_spectrum), with
   // its unit checks; warnings about the resolution and the window. The
   // parameter-file run reads SPC files as it always has.
   bool every_format_checked = false;
@@ -80,6 +81,8 @@ struct FileTask {
   // mistake before the transforms are sized (the verbs; the parameter
   // file's run reports what the sizing meets).
   bool refuse_unusable_resolution = false;
+  // Which spectrum of a file of several is read (the verbs' --block).
+  readers::ReadChoice choice{};
 };
 
 // One file to compute: the name it is opened under, its field in the

@@ -1,7 +1,6 @@
-// The one way in for a spectrum file of any format, for the parameter-file
-// run's JCAMP-DX and text inputs, every verb, the match command, `info` and
-// the C interface: the reader its name calls for, the units and the
-// placement rule (readers/placement.h) checked, the file's warnings kept.
+// A spectrum file (read by readers::read_spectrum, readers/file_formats.h)
+// as a reduction takes it: its spacing, its points in the workspace, and
+// the warnings about settings that reduce little of it.
 #pragma once
 
 #include <string_view>
@@ -17,22 +16,6 @@
 #include "reduce/workspace.h"
 
 namespace app {
-
-// Reads `name` in `directory` (empty: the current one). An SPC file must
-// hold infrared absorbance or transmittance over wavenumbers (x-type cm-1
-// or arbitrary; y-type absorbance, arbitrary or transmittance); a file that
-// the name calls SPC but whose header is none is read as JCAMP-DX or text
-// when its content is one, else refused as "not an SPC, JCAMP-DX or text
-// spectrum". Failures throw core::FileError (open, read), core::FormatError
-// (a refused file, with the reason: an ordinate that is not a number named
-// where it is, as require_numbers names it), core::CapacityError,
-// core::RangeError.
-readers::FileSpectrum read_spectrum(std::string_view directory, std::string_view name);
-
-// Refuses a spectrum with a wavenumber or ordinate that is not a finite
-// number (NaN or infinite), naming the first such point, where it is and how
-// many more there are: core::FormatError.
-void require_numbers(const readers::FileSpectrum& spectrum, std::string_view name);
 
 // The spacing a reduction uses: an SPC file's header spacing, else the
 // placement rule's.

@@ -8,6 +8,7 @@
 #include "core/file_errors.h"
 #include "core/spectrum.h"
 #include "platform/platform.h"
+#include "readers/file_formats.h"
 #include "readers/file_spectrum.h"
 #include "readers/ordinate_units.h"
 #include "reduce/ascend.h"
@@ -49,7 +50,7 @@ void floor_transmittance(readers::FileSpectrum& f, const std::string& name,
 
 LoadedSpectrum load_absorbance(const std::string& name, console::ConsoleIo& io) {
   LoadedSpectrum l;
-  readers::FileSpectrum f = read_spectrum("", name);
+  readers::FileSpectrum f = readers::read_spectrum("", name);
   for (const std::string& w : f.warnings) complain_about(io, name, "warning: " + w);
   const double spacing = reduction_spacing(f, name);
   if (readers::is_transmittance(f.ordinate)) {

@@ -19,7 +19,7 @@ struct LoadedSpectrum {
 };
 
 // Reads an SPC, JCAMP-DX or text file through the one way in
-// (read_spectrum), as ascending absorbance; the reader's warnings go to
+// (readers::read_spectrum), as ascending absorbance; the reader's warnings go to
 // `io`'s standard error. Failures throw as the readers do.
 LoadedSpectrum load_absorbance(const std::string& name, console::ConsoleIo& io);
 

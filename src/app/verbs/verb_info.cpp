@@ -16,7 +16,7 @@
 #include "core/capacity.h"
 #include "core/shown_text.h"
 #include "platform/platform.h"
-#include "readers/input_file.h"
+#include "readers/file_formats.h"
 #include "readers/jcamp_blocks.h"
 #include "spc/header_summary.h"
 #include "spc/spc_reader.h"
@@ -26,12 +26,13 @@ namespace app {
 namespace {
 
 constexpr cli::OptionSpec options[] = {
+    cli::block_option,
     {"--json", 0, "", "one JSON object per file and line, for scripts"},
     {"--help", 'h', "", "show this help and exit"},
 };
 
 std::string help_text() {
-  return "usage: ftsdegrade info FILE... [--json]\n"
+  return "usage: ftsdegrade info FILE... [--block N] [--json]\n"
          "\n"
          "Shows what each FILE holds: its format, title, points, first and last\n"
          "abscissa and spacing, units, and for SPC files the header fields that decide\n"
@@ -93,7 +94,7 @@ std::string text_block(const std::string& file, const FileInfo& f) {
   };
   if (f.format != readers::Format::spc) {
     const readers::FileSpectrum& s = f.spectrum;
-    row("format:", f.format == readers::Format::jcamp ? "JCAMP-DX" : "text");
+    row("format:", std::string(readers::file_format(f.format).label));
     if (f.refused.empty()) {
       const std::size_t n = s.x.size();
       row("title:", s.title);
@@ -110,7 +111,8 @@ std::string text_block(const std::string& file, const FileInfo& f) {
     row("read:", f.refused.empty() ? "yes" : "no: " + f.refused);
     return t;
   }
-  row("format:", "SPC, " + std::string(spc::layout_name(h.layout)));
+  row("format:", std::string(readers::file_format(f.format).label) + ", " +
+                    std::string(spc::layout_name(h.layout)));
   if (f.complete && h.layout != spc::Layout::unknown) {
     row("title:", h.title);
     // The points a read gives (the header's count when the file is refused).
@@ -167,7 +169,8 @@ std::string json_line(const std::string& file, const FileInfo& f) {
                            : ", \"readable\": false, \"refused\": " + json_string(core::bounded_text(f.refused));
     return j + "}";
   }
-  std::string j = "{\"file\": " + json_string(core::bounded_text(file)) + ", \"format\": \"spc\", \"layout\": " +
+  std::string j = "{\"file\": " + json_string(core::bounded_text(file)) + ", \"format\": " +
+                  json_string(readers::format_name(f.format)) + ", \"layout\": " +
                   json_string(spc::layout_name(h.layout));
   if (f.complete && h.layout != spc::Layout::unknown) {
     j += ", \"title\": " + json_string(core::bounded_text(h.title)) + ", \"points\": " +
@@ -214,10 +217,8 @@ std::vector<std::string> jcamp_blocks(const std::string& file, std::size_t& coun
   return lines;
 }
 
-// The header of `file` and, by reading it as the reduction does, whether
-// the tool takes it. False when the file cannot be opened.
-bool examine(const std::string& file, FileInfo& f) {
-  f.format = readers::format_of_name(file);
+bool examine(const std::string& file, const readers::ReadChoice& choice, FileInfo& f) {
+  f.format = readers::format_of_name(file).format;
   platform::InFile in;
   if (in.open(platform::native_path(file)) != platform::OpenStatus::ok) return false;
   if (f.format == readers::Format::spc) {
@@ -229,7 +230,7 @@ bool examine(const std::string& file, FileInfo& f) {
   in.close();
   // Read as reduce reads it: the same reader, the same checks.
   try {
-    f.spectrum = read_spectrum("", file);
+    f.spectrum = readers::read_spectrum("", file, choice);
   } catch (...) {
     f.refused = failure_reason(std::current_exception(), file);
   }
@@ -246,6 +247,13 @@ int info_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
   if (const auto done = parse_verb_command_line(io, "info", options, args, help_text(), a)) return *done;
   if (a.operands.empty()) return refuse_command_line(io, "info", "no input files");
   const bool json = a.has("--json");
+  readers::ReadChoice choice;
+  if (const auto block = a.value("--block")) {
+    std::string error;
+    const auto v = cli::count_value("--block", *block, error);
+    if (!v) return refuse_command_line(io, "info", error);
+    choice.block = *v;
+  }
   const std::vector<bool> bad = report_missing(io, a.operands);
   int failed = static_cast<int>(std::count(bad.begin(), bad.end(), true));
   bool first = true;
@@ -253,7 +261,7 @@ int info_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
     if (bad[i]) continue;
     const std::string& file = a.operands[i];
     FileInfo f;
-    if (!examine(file, f)) {
+    if (!examine(file, choice, f)) {
       complain_about(io, file, "cannot be opened");
       ++failed;
       continue;

@@ -48,6 +48,7 @@ constexpr cli::OptionSpec options_before_exports[] = {
     {"--batch-labels", 0, "",
      "label the output as the parameter-file run does\n(its bytes exactly) instead of each value at\n"
      "its own wavenumber"},
+    cli::block_option,
     {"--output", 'o', "DIR", "write into DIR, made if missing (default: .)"},
 };
 constexpr cli::OptionSpec options_after_exports[] = {
@@ -71,7 +72,8 @@ std::string help_text(std::span<const cli::OptionSpec> options) {
       "usage: ftsdegrade reduce FILE... -r RES [-a APOD] [--shift S] [--fov MRAD]\n"
       "                         [--phase RAD] [--modulation-loss F] [--window LO:HI]\n"
       "                         [--scale F] [--min-transmittance T] [--adjust]\n"
-      "                         [--batch-labels] [-o DIR]";
+      "                         [--batch-labels] [--block N]\n"
+      "                         [-o DIR]";
   t += cli::switches_usage(export_options());
   t +=
       "\n"
@@ -109,6 +111,7 @@ struct Job {
   int jobs = 0;
   bool quiet = false;
   bool json = false;
+  readers::ReadChoice choice;
   std::vector<std::string> inputs;
 };
 
@@ -177,6 +180,11 @@ bool read_job(const cli::Arguments& a, Job& job, std::string& error) {
     const auto v = cli::count_value("--jobs", *jobs, error);
     if (!v) return false;
     job.jobs = *v;
+  }
+  if (const auto block = a.value("--block")) {
+    const auto v = cli::count_value("--block", *block, error);
+    if (!v) return false;
+    job.choice.block = *v;
   }
   job.quiet = a.has("--quiet");
   job.json = a.has("--json");
@@ -255,7 +263,7 @@ class Reduction final : public ListRun {
   // Reduces every file not marked bad; returns how many failed.
   int run(const std::vector<bool>& bad) {
     const FileTask task{job_.settings, job_.directory, job_.exports, core::max_points, !job_.window_given,
-                        true, true};
+                        true, true, job_.choice};
     for (std::size_t i = 0; i < job_.inputs.size(); ++i) {
       if (bad[i]) continue;
       todo_.push_back(i);
