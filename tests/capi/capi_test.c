@@ -147,6 +147,8 @@ static void struct_layout(void) {
   CHECK(ftsd_struct_member("ftsd_nothing", -1, NULL, NULL) == NULL);
   CHECK(ftsd_struct_member(NULL, 0, NULL, NULL) == NULL);
   CHECK(ftsd_struct_member("ftsd_result", -2, NULL, NULL) == NULL);
+}
+
 /* The format table: each read file's format is the one whose suffix ends
  * its name; every format has a label and a suffix list that ends. */
 static void format_table(void) {
