@@ -4,7 +4,8 @@
 // each unlock, so that a folder holds it only while a run commits there. A
 // run that was waiting holds a lock on a file already removed: it looks
 // whether the name still leads to the file it locked, and when not, starts
-// again. On Windows: LockFileEx, and the file stays.
+// again. On Windows: LockFileEx on a file deleted when its last handle
+// closes.
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -62,8 +63,19 @@ bool FolderLock::lock(std::string_view folder, void (*waiting)(void* context), v
   unlock();
   path_ = join_path(native_path(folder), lock_name);
 #ifdef _WIN32
-  HANDLE h = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Deleted when its last handle closes, so the folder holds it only while
+  // a run commits there. While it is being deleted it cannot be opened: a
+  // run that meets that waits for the next one (at most about a minute).
+  HANDLE h = INVALID_HANDLE_VALUE;
+  bool told = false;
+  for (int attempt = 0; attempt < 6000; ++attempt) {
+    h = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED) break;
+    if (!told && waiting != nullptr) waiting(context);
+    told = true;
+    Sleep(10);
+  }
   if (h == INVALID_HANDLE_VALUE) return false;
   if (GetLastError() != ERROR_ALREADY_EXISTS) {
     DWORD wrote = 0;
@@ -71,7 +83,7 @@ bool FolderLock::lock(std::string_view folder, void (*waiting)(void* context), v
   }
   OVERLAPPED whole{};
   if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
-    if (waiting != nullptr) waiting(context);
+    if (!told && waiting != nullptr) waiting(context);
     OVERLAPPED again{};
     if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &again)) {
       CloseHandle(h);
