@@ -45,7 +45,7 @@ TEST(BoundedMemory, ClaimsBeyondTheFileAreRefusedOrIgnored) {
   const Case cases[] = {
       {"bomb.jdx", 1, "make at most 960 (64 for each), not the 1000000000000 ##NPOINTS= claims"},
       {"trailing.spc", 0, "points:     6634\n"},
-      {"nested.jdx", 1, "a compound file without an infrared spectrum (found: MASS SPECTRUM, "},
+      {"nested.jdx", 1, "a compound file without an infrared spectrum (found: MASS SPECTRUM ("},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

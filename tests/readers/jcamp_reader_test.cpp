@@ -207,8 +207,8 @@ TEST(JcampReader, RefusesNamingLineAndWhatWasFound) {
   }
 }
 
-// A compound file of many blocks, none infrared: the reason names the first
-// few and counts the others.
+// A compound file of many blocks, none infrared: the reason names each kind
+// once, cut short, with its count.
 TEST(JcampReader, NamesAFewOfManyBlocks) {
   std::string text = "##TITLE=link\n##JCAMP-DX=5.01\n##DATA TYPE=LINK\n";
   for (int i = 0; i < 1000; ++i)
@@ -219,9 +219,9 @@ TEST(JcampReader, NamesAFewOfManyBlocks) {
     ADD_FAILURE() << "read";
   } catch (const core::FormatError& e) {
     EXPECT_LT(e.reason().size(), 400u) << e.reason();
-    EXPECT_NE(e.reason().find("(found: MASS SPECTRUM xxxxxxxxxxxxxxxxxxxxxxx..., "), std::string::npos)
+    EXPECT_NE(e.reason().find("(found: MASS SPECTRUM xxxxxxxxxxxxxxxxxxxxxxx... (1000 blocks))"),
+              std::string::npos)
         << e.reason();
-    EXPECT_NE(e.reason().find(" and 995 more)"), std::string::npos) << e.reason();
   }
 }
 
