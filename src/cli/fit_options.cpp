@@ -123,16 +123,16 @@ std::span<const InstrumentParameter> instrument_parameters() { return parameters
 std::span<const OlderSpelling> older_spellings() { return older; }
 
 std::vector<OptionSpec> fit_option_specs(bool holds) {
-  std::vector<OptionSpec> specs{window_option, apodization_option};
+  std::vector<OptionSpec> table{window_option, apodization_option};
   for (const InstrumentParameter& p : parameters) {
-    specs.push_back(p.option);
+    table.push_back(p.option);
     for (const OlderSpelling& o : older)
-      if (o.parameter == p.option.name) specs.push_back(o.option);
+      if (o.parameter == p.option.name) table.push_back(o.option);
   }
-  specs.push_back(degree_option);
-  specs.push_back(model_option);
-  if (holds) specs.insert(specs.end(), std::begin(hold_options), std::end(hold_options));
-  return specs;
+  table.push_back(degree_option);
+  table.push_back(model_option);
+  if (holds) table.insert(table.end(), std::begin(hold_options), std::end(hold_options));
+  return table;
 }
 
 bool apply_parameter(const InstrumentParameter& parameter, std::string_view text, fit::FitOptions& options,
