@@ -322,7 +322,7 @@ class MatchFiles {
       } catch (const core::Error& e) {
         return fail(e.what());
       }
-      copied = "Copied " + o_.reference + " to " + (dir_ / reference).string() +
+      copied = "Copied " + o_.reference + " to " + (dir_ / reference).generic_string() +
                ", which the job names: its path from " + o_.directory + " is longer than the " +
                std::to_string(job_name_characters) + " characters a job's file name holds\n";
     }
