@@ -25,6 +25,13 @@ struct Case {
 
 TEST(BoundedMemory, ClaimsBeyondTheFileAreRefusedOrIgnored) {
 #if defined(__SANITIZE_ADDRESS__)
+#define FTSD_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FTSD_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef FTSD_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
 #endif
   if (const char* launcher = std::getenv("FTSD_LAUNCHER"); launcher && *launcher) GTEST_SKIP();

@@ -56,7 +56,8 @@ TEST(CommitSync, FilesAndRecordSyncedBeforeTheFirstRenameAndTheFolderAfterTheLas
                                 "-e",     "trace=fsync,fdatasync,rename,renameat,renameat2"};
   for (const std::string& part : e2e::tool_command()) args.push_back(part);
   for (const char* a : {"reduce", "a.spc", "-r", "2", "-o", "out", "--csv", "--plot", "-q"}) args.push_back(a);
-  std::string command = "cd '" + dir + "' &&";
+  // LeakSanitizer cannot stop a traced process's threads: off under strace.
+  std::string command = "cd '" + dir + "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\"";
   for (const std::string& a : args) command += " '" + a + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::vector<Call> calls = calls_in(e2e::read_file(dir + "/trace"));
