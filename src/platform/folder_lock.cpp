@@ -136,6 +136,12 @@ bool FolderLock::lock(std::string_view folder, void (*waiting)(void* context), v
     }
     handle_ = fd;
     held_ = true;
+    // An empty file is one whose maker was killed before it wrote the mark.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size == 0) {
+      const ssize_t n = ::pwrite(fd, lock_mark.data(), lock_mark.size(), 0);
+      (void)n;
+    }
     // The tool's own file goes with the temporaries when the run is
     // interrupted.
     if (marked(fd)) {
