@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/binary_run.h"
+
 namespace e2e {
 
 // Starts `cmd` in `dir` with standard input, output and error on /dev/null
@@ -47,6 +49,13 @@ inline int wait_for(pid_t pid) {
 // A temporary file, the commit record of a set a stopped run was putting
 // in place, or the folder's lock file of a run killed while it committed:
 // what the next run completes or removes.
+// Whether a stopped-run test cannot run here: no tool with fault injection,
+// or the tool started through a launcher (whose own process a stop would hit).
+inline bool cannot_stop_runs() {
+  const char* launcher = std::getenv("FTSD_LAUNCHER");
+  return fault_binary().empty() || (launcher != nullptr && *launcher != '\0');
+}
+
 inline bool is_left_over(const std::string& name) {
   return name.find(".tmp") != std::string::npos || name.find(".commit") != std::string::npos ||
          name.find(".undo") != std::string::npos || name == ".ftsdegrade-lock";

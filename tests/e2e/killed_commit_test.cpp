@@ -30,11 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-bool cannot_run() {
-  const char* launcher = std::getenv("FTSD_LAUNCHER");
-  return e2e::fault_binary().empty() || (launcher != nullptr && *launcher != '\0');
-}
-
 // Starts the test build of the tool in `dir` with its moves into place
 // slowed by `pause_ms`, and no console.
 pid_t start(const std::string& dir, const std::vector<std::string>& args, int pause_ms) {
@@ -93,7 +88,7 @@ Files without(Files files, const std::string& name) {
 }
 
 TEST(KilledCommit, ReduceWithEveryExportLeavesEachSetWholeAfterTheNextRun) {
-  if (cannot_run()) GTEST_SKIP() << "no tool with fault injection, or a launcher";
+  if (e2e::cannot_stop_runs()) GTEST_SKIP() << "no tool with fault injection, or a launcher";
   const std::string dir = e2e::make_temp_dir("killed_reduce");
   const std::vector<std::string> inputs = {"s0.spc", "s1.spc", "s2.spc", "s3.spc"};
   for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -160,7 +155,7 @@ TEST(KilledCommit, ReduceWithEveryExportLeavesEachSetWholeAfterTheNextRun) {
 }
 
 TEST(KilledCommit, MatchLeavesItsSetWholeAfterTheNextRun) {
-  if (cannot_run()) GTEST_SKIP() << "no tool with fault injection, or a launcher";
+  if (e2e::cannot_stop_runs()) GTEST_SKIP() << "no tool with fault injection, or a launcher";
   const std::string dir = e2e::make_temp_dir("killed_match");
   const std::string generate = std::string(FTSD_MAKE_EXAMPLE) + " '" + dir + "' > /dev/null";
   ASSERT_EQ(std::system(generate.c_str()), 0);

@@ -28,11 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-bool cannot_run() {
-  const char* launcher = std::getenv("FTSD_LAUNCHER");
-  return e2e::fault_binary().empty() || (launcher != nullptr && *launcher != '\0');
-}
-
 struct Runs {
   std::string first_dir, second_dir;  // where each run starts
   std::vector<std::string> first, second;  // their arguments
@@ -112,7 +107,7 @@ void expect_every_set_whole(const Runs& r, int trials) {
 }
 
 TEST(SharedFolder, TwoReduceRunsKeepEverySetWhole) {
-  if (cannot_run()) GTEST_SKIP() << "no tool with fault injection, or a launcher";
+  if (e2e::cannot_stop_runs()) GTEST_SKIP() << "no tool with fault injection, or a launcher";
   const std::string dir = e2e::make_temp_dir("shared_reduce");
   std::vector<std::string> inputs;
   for (int i = 0; i < 3; ++i) {
@@ -133,7 +128,7 @@ TEST(SharedFolder, TwoReduceRunsKeepEverySetWhole) {
 }
 
 TEST(SharedFolder, TwoMatchRunsKeepTheSetWhole) {
-  if (cannot_run()) GTEST_SKIP() << "no tool with fault injection, or a launcher";
+  if (e2e::cannot_stop_runs()) GTEST_SKIP() << "no tool with fault injection, or a launcher";
   const std::string dir = e2e::make_temp_dir("shared_match");
   const std::string generate = std::string(FTSD_MAKE_EXAMPLE) + " '" + dir + "' > /dev/null";
   ASSERT_EQ(std::system(generate.c_str()), 0);
@@ -149,7 +144,7 @@ TEST(SharedFolder, TwoMatchRunsKeepTheSetWhole) {
 }
 
 TEST(SharedFolder, TwoQuantifyRunsKeepTheSetWhole) {
-  if (cannot_run()) GTEST_SKIP() << "no tool with fault injection, or a launcher";
+  if (e2e::cannot_stop_runs()) GTEST_SKIP() << "no tool with fault injection, or a launcher";
   const std::string dir = e2e::make_temp_dir("shared_quantify");
   for (const char* name : {"measured.csv", "gas_a.csv", "gas_b.csv"})
     fs::copy_file(fs::path(FTSD_TEST_DATA) / "quantify" / name, fs::path(dir) / name);
@@ -162,7 +157,7 @@ TEST(SharedFolder, TwoQuantifyRunsKeepTheSetWhole) {
 }
 
 TEST(SharedFolder, TwoParameterFileRunsKeepEverySetWhole) {
-  if (cannot_run()) GTEST_SKIP() << "no tool with fault injection, or a launcher";
+  if (e2e::cannot_stop_runs()) GTEST_SKIP() << "no tool with fault injection, or a launcher";
   const std::string dir = e2e::make_temp_dir("shared_batch");
   const std::string out = dir + "/out";
   // Two jobs in folders of their own, of one set of names, writing into one
