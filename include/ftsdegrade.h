@@ -564,8 +564,17 @@ typedef struct ftsd_match_window {
 typedef enum ftsd_match_verdict {
   FTSD_MATCH_CLEAR = 0,     /* one apodization fits best, beyond what the noise allows */
   FTSD_MATCH_AMBIGUOUS = 1, /* the best two apodizations cannot be told apart */
-  FTSD_MATCH_POOR = 2       /* even the best fit has R^2 below 0.9: no apodization is claimed */
+  FTSD_MATCH_POOR = 2       /* even the best fit has R^2 below 0.85: no apodization is claimed */
 } ftsd_match_verdict;
+
+/* How far the reference explains the measured spectrum, by the best fit's R^2. */
+typedef enum ftsd_match_grade {
+  FTSD_GRADE_NONE = 0,      /* below 0.5: the reference does not describe the spectrum */
+  FTSD_GRADE_WEAK = 1,      /* 0.5 to 0.85: a resemblance too weak to claim the substance */
+  FTSD_GRADE_PARTIAL = 2,   /* 0.85 to 0.95: likely the substance, with something the model lacks */
+  FTSD_GRADE_CLOSE = 3,     /* 0.95 to 0.99: the substance, with a small misfit */
+  FTSD_GRADE_FULL = 4       /* 0.99 and above */
+} ftsd_match_grade;
 
 typedef struct ftsd_match_result {
   const ftsd_match_window* windows; /* one per apodization tried, in code order (window_count) */
@@ -592,6 +601,7 @@ typedef struct ftsd_match_result {
   double independent_points; /* n (1 - rho) / (1 + rho), rho the lag-one correlation of the best
                                 fit's residuals: the points the evidence counts */
   double centre;            /* (window_low + window_high) / 2, cm-1: where centre_shift is given */
+  int32_t grade;            /* an ftsd_match_grade */
 } ftsd_match_result;
 
 /* Matches the reference (ref_x, ref_y: ref_n points of absorbance, evenly

@@ -100,7 +100,13 @@ class MatchResult:
     verdict : str
         ``"clear"`` (the best apodization wins beyond what the noise
         allows), ``"ambiguous"`` (the best two cannot be told apart) or
-        ``"poor"`` (R^2 below 0.9: no apodization is claimed).
+        ``"poor"`` (R^2 below 0.85, a weak resemblance or no match: no
+        apodization is claimed).
+    grade : str
+        How far the reference explains the spectrum, by the best fit's R^2:
+        ``"full"`` (0.99 and above), ``"close"`` (0.95 to 0.99),
+        ``"partial"`` (0.85 to 0.95: likely the substance, with something
+        the model lacks), ``"weak"`` (0.5 to 0.85) or ``"none"``.
     evidence : float
         independent_points * ln(SS runner-up / SS best); above 10 the
         runner-up is ruled out.
@@ -154,6 +160,7 @@ class MatchResult:
     centre: float = 0.0
     centre_shift: float = 0.0
     centre_shift_error: float = 0.0
+    grade: str = "full"
 
     @property
     def windows(self) -> List[ApodizationFit]:
@@ -281,4 +288,5 @@ def match(
         reductions=out.reductions, job_shift=out.job_shift, stretch=fits[out.best].stretch,
         stretch_range=(out.stretch_min, out.stretch_max), baseline_degree=out.baseline_degree,
         independent_points=out.independent_points, centre=out.centre,
-        centre_shift=fits[out.best].centre_shift, centre_shift_error=fits[out.best].centre_shift_error)
+        centre_shift=fits[out.best].centre_shift, centre_shift_error=fits[out.best].centre_shift_error,
+        grade=("none", "weak", "partial", "close", "full")[out.grade])

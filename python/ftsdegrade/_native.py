@@ -265,6 +265,7 @@ class MatchResult(ctypes.Structure):
         ("baseline_degree", ctypes.c_int32),
         ("independent_points", ctypes.c_double),
         ("centre", ctypes.c_double),
+        ("grade", ctypes.c_int32),
     ]
 
 

@@ -25,6 +25,13 @@ namespace {
 
 using capi::require;
 
+static_assert(static_cast<int>(fit::Grade::none) == FTSD_GRADE_NONE &&
+                  static_cast<int>(fit::Grade::weak) == FTSD_GRADE_WEAK &&
+                  static_cast<int>(fit::Grade::partial) == FTSD_GRADE_PARTIAL &&
+                  static_cast<int>(fit::Grade::close) == FTSD_GRADE_CLOSE &&
+                  static_cast<int>(fit::Grade::full) == FTSD_GRADE_FULL,
+              "the header's grades are the fit's, in order");
+
 // A checked copy's data, or null for the checks to refuse when the caller
 // gave none.
 const double* data_of(const std::vector<double>& v) { return v.empty() ? nullptr : v.data(); }
@@ -163,6 +170,7 @@ ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const double* ref
     out->verdict = r.verdict == fit::Verdict::clear       ? FTSD_MATCH_CLEAR
                    : r.verdict == fit::Verdict::ambiguous ? FTSD_MATCH_AMBIGUOUS
                                                           : FTSD_MATCH_POOR;
+    out->grade = static_cast<int32_t>(fit::grade_of(r.fits[r.best].r_squared));
     out->evidence = r.evidence;
     out->points = r.points;
     out->window_low = r.window_low;

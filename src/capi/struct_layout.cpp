@@ -154,6 +154,7 @@ constexpr Row rows[] = {
     MEMBER(ftsd_match_result, baseline_degree),
     MEMBER(ftsd_match_result, independent_points),
     MEMBER(ftsd_match_result, centre),
+    MEMBER(ftsd_match_result, grade),
     STRUCTURE(ftsd_reference),
     MEMBER(ftsd_reference, x),
     MEMBER(ftsd_reference, y),

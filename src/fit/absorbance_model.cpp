@@ -314,6 +314,7 @@ void refine_in_absorbance(CommonGrid& grid, const FittedPoints& points,
     residual[i] = points.y[i] - v;
   }
   ss = describe_residual(points.y, residual, fit);
+  fit.residual_shape = residual_shape(points.x, residual, powers);
   fill_standard_errors(ev, points, ranges, at, m0, slopes, ss, fit);
 }
 

@@ -482,6 +482,7 @@ class Search {
       residual[i] = p_.y[i] - m;
     }
     const double ss = describe_residual(p_.y, residual, fit);
+    fit.residual_shape = residual_shape(p_.x, residual, powers_);
     std::vector<double> dt, de;
     scale_derivatives(p_, pivot_, a.shift, a.stretch, slope, dt, de);
     const std::vector<double> dr = resolution_derivative(fit, a);

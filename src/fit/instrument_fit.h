@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fit/fine_reduction.h"
+#include "fit/residual_shape.h"
 
 namespace fit {
 
@@ -67,6 +68,7 @@ struct InstrumentFigures {
   // standard errors count only these.
   double correlation_time = 1.0;
   double independent_points = 0.0;
+  ResidualShape residual_shape;
   bool resolution_at_bound = false;  // the value lies on an end of its range
   bool shift_at_bound = false;       // (the shift's: the centre shift's)
   bool stretch_at_bound = false;

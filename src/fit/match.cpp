@@ -16,6 +16,30 @@
 
 namespace fit {
 
+Grade grade_of(double r_squared) {
+  if (r_squared >= full_r_squared) return Grade::full;
+  if (r_squared >= close_r_squared) return Grade::close;
+  if (r_squared >= partial_r_squared) return Grade::partial;
+  if (r_squared >= weak_r_squared) return Grade::weak;
+  return Grade::none;
+}
+
+const char* grade_name(Grade g) {
+  switch (g) {
+    case Grade::full:
+      return "full";
+    case Grade::close:
+      return "close";
+    case Grade::partial:
+      return "partial";
+    case Grade::weak:
+      return "weak";
+    case Grade::none:
+      return "none";
+  }
+  return "none";
+}
+
 ApodizationFit apodization_fit(const InstrumentFit& f) {
   ApodizationFit w;
   if (f.failed()) {  // no figures, only the reason

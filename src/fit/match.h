@@ -36,8 +36,27 @@ enum class Verdict {
   poor,       // even the best fit explains too little (R^2 below poor_r_squared)
 };
 
-// Below this R^2 no apodization is claimed.
-inline constexpr double poor_r_squared = 0.9;
+// How far the reference explains the measured spectrum, graded by the best
+// fit's R^2. The bounds are set on real pairs: the right reference reaches
+// 0.89 to 0.98 under a baseline step, a digitising seam or noise, a wrong
+// reference 0.78 at the most and an absent molecule 0.67.
+enum class Grade {
+  none,     // the reference does not describe the spectrum
+  weak,     // a resemblance too weak to claim the substance
+  partial,  // likely the substance, with something the model lacks
+  close,    // the substance, with a small misfit
+  full,     // the reference explains the spectrum
+};
+inline constexpr double weak_r_squared = 0.5;
+inline constexpr double partial_r_squared = 0.85;
+inline constexpr double close_r_squared = 0.95;
+inline constexpr double full_r_squared = 0.99;
+Grade grade_of(double r_squared);
+// The grade's name: none, weak, partial, close, full.
+const char* grade_name(Grade g);
+
+// Below this R^2 (a weak resemblance or none) no apodization is claimed.
+inline constexpr double poor_r_squared = partial_r_squared;
 // The runner-up is ruled out when n_eff ln(SS2/SS1), the likelihood-ratio
 // (Akaike) difference of two fits with as many parameters, exceeds this.
 // n_eff counts the independent residuals: n (1 - rho) / (1 + rho) for a

@@ -6,6 +6,9 @@
 // reference again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -189,6 +192,67 @@ TEST(MatchCommand, CopiesAReferenceTheJobCouldNotNameBesideIt) {
     // The same points; only the date of writing differs.
     EXPECT_EQ(again.substr(0, 18) + again.substr(24), matched.substr(0, 18) + matched.substr(24));
     fs::remove_all(root / "result");
+  }
+  fs::remove_all(root);
+}
+
+// The recorded measured spectrum with `added(x)` on each point.
+template <class Added>
+std::string with_added(const std::string& csv, Added added) {
+  std::string out = csv.substr(0, csv.find('\n') + 1);
+  for (std::size_t line = out.size(); line < csv.size();) {
+    const std::size_t end = std::min(csv.find('\n', line), csv.size());
+    const std::size_t comma = csv.find(',', line);
+    const double x = std::stod(csv.substr(line, comma - line));
+    const double y = std::stod(csv.substr(comma + 1, end - comma - 1));
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g,%.17g\n", x, y + added(x));
+    out += text;
+    line = end + 1;
+  }
+  return out;
+}
+
+TEST(MatchCommand, AVerdictShortOfFullSaysHowFarTheReferenceExplainsAndWhatRemains) {
+  const fs::path root = prepared("match-grade");
+  const std::string measured = e2e::read_file((root / "measured.csv").string());
+  // The measured peak is 0.074 absorbance.
+  e2e::write_file((root / "step.csv").string(),
+                  with_added(measured, [](double x) { return x > 2180.0 ? 0.02 : 0.0; }));
+  e2e::write_file((root / "band.csv").string(), with_added(measured, [](double x) {
+                    return 0.01 * std::exp(-(x - 2060.0) * (x - 2060.0) / 36.0);
+                  }));
+  struct Case {
+    const char* measured;
+    const char* grade;               // the JSON's
+    std::vector<std::string> words;  // in this order
+  };
+  const Case cases[] = {
+      {"step.csv",
+       "partial",
+       {"Verdict: a partial match. The reference explains 9", "(R^2 0.85 to 0.95): likely the substance",
+        "the residual holds a step of +0.01", "absorbance at 2180 cm-1", "fit each side with --window.\n",
+        "Apodization: norton-beer-medium fitted"}},
+      {"band.csv",
+       "close",
+       {"Verdict: a close match. The reference explains 98", "(R^2 0.95 to 0.99)",
+        "the residual lies mostly", "between 2043 and 2066 cm-1",
+        "Apodization: norton-beer-medium fitted"}},
+      {"measured.csv", "full", {"\nVerdict: norton-beer-medium fitted (only this window was tried).\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.measured);
+    const e2e::RunResult r = e2e::run_tool(
+        root.string(), {"match", "co_band.spc", c.measured, "-a", "nb-medium", "-o", "result"}, "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::size_t at = 0;
+    for (const std::string& w : c.words) {
+      at = r.out.find(w, at);
+      ASSERT_NE(at, std::string::npos) << w << "\n" << r.out;
+    }
+    const e2e::RunResult json = e2e::run_tool(
+        root.string(), {"match", "co_band.spc", c.measured, "-a", "nb-medium", "-o", "result", "--json"}, "");
+    EXPECT_NE(json.out.find(std::string("\"grade\": \"") + c.grade + "\""), std::string::npos) << json.out;
   }
   fs::remove_all(root);
 }

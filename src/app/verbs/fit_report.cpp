@@ -44,4 +44,24 @@ std::string scale_line(const fit::SearchSummary& s) {
          " cm-1), where it does not depend on the stretch";
 }
 
+std::string what_remains(const fit::InstrumentFigures& f) {
+  const fit::ResidualShape& shape = f.residual_shape;
+  if (shape.step_share >= fit::telling_share) {
+    return "the residual holds a step of " + formatted("%+.3g", shape.step) + " absorbance at " +
+           formatted("%.0f", shape.step_at) + " cm-1 (" + formatted("%.0f", 100.0 * shape.step_share) +
+           " % of its sum of squares): fit each side with --window";
+  }
+  if (shape.region_share >= fit::telling_share) {
+    return "the residual lies mostly (" + formatted("%.0f", 100.0 * shape.region_share) + " %) between " +
+           formatted("%.0f", shape.region_low) + " and " + formatted("%.0f", shape.region_high) +
+           " cm-1: a band there that the model lacks or misses";
+  }
+  if (f.residual_correlation < fit::noise_like_correlation) {
+    return "the residual is spread across the window and changes from point to point like noise "
+           "(lag-one correlation " + formatted("%.2f", f.residual_correlation) + ")";
+  }
+  return "the residual is spread across the window (no step, nor a tenth of the window, takes a "
+         "third of it)";
+}
+
 }  // namespace app

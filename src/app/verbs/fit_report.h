@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fit/fit_setup.h"
+#include "fit/instrument_fit.h"
 
 namespace app {
 
@@ -31,5 +32,10 @@ std::string searched_line(const fit::SearchSummary& s);
 // "Scale:     shift at the window's centre C cm-1 = shift + stretch * C",
 // without a line end: where the centre shift the tables show lies.
 std::string scale_line(const fit::SearchSummary& s);
+
+// Where a fit's residual holds its misfit, in words (no full stop): a step
+// that takes a third of it, else a tenth of the window that does, else
+// spread across the window (like noise, or not).
+std::string what_remains(const fit::InstrumentFigures& f);
 
 }  // namespace app

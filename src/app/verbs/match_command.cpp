@@ -117,6 +117,8 @@ std::string table(const fit::MatchResult& r, const cli::MatchArguments& o) {
   return t;
 }
 
+// The verdict: how far the reference explains the spectrum (when not fully:
+// a line of its own that points at what remains), then which apodization.
 std::string verdict(const fit::MatchResult& r) {
   const fit::ApodizationFit& b = r.fits[r.best];
   const std::string best = apodization_label(b.apodization);
@@ -125,28 +127,56 @@ std::string verdict(const fit::MatchResult& r) {
   for (const fit::ApodizationFit& w : r.fits) fitted += w.failed() ? 0 : 1;
   const std::string evidence = "evidence " + formatted("%.1f", r.evidence) + " over " +
                                formatted("%.0f", r.independent_points) + " independent points";
+  const std::string explains = formatted("%.1f", 100.0 * b.r_squared) + " % of the measured variation";
+  const auto r2 = [](double v) { return formatted("%g", v); };
+  const fit::Grade grade = fit::grade_of(b.r_squared);
+  switch (grade) {
+    case fit::Grade::none:
+      v = "Verdict: no match. The best fit (" + best + ") explains only " + explains + " (R^2 below " +
+          r2(fit::weak_r_squared) +
+          "): the reference does not describe this spectrum, and no window is claimed.\n";
+      break;
+    case fit::Grade::weak:
+      v = "Verdict: a weak resemblance. The best fit (" + best + ") explains " + explains + " (R^2 " +
+          r2(fit::weak_r_squared) + " to " + r2(fit::partial_r_squared) +
+          "): too little to claim the substance (a related molecule, or this one under much else), "
+          "and no window is claimed; " +
+          what_remains(b) + ".\n";
+      break;
+    case fit::Grade::partial:
+      v = "Verdict: a partial match. The reference explains " + explains + " (R^2 " +
+          r2(fit::partial_r_squared) + " to " + r2(fit::close_r_squared) +
+          "): likely the substance, with something the model lacks; " + what_remains(b) + ".\n";
+      break;
+    case fit::Grade::close:
+      v = "Verdict: a close match. The reference explains " + explains + " (R^2 " +
+          r2(fit::close_r_squared) + " to " + r2(fit::full_r_squared) + "); " + what_remains(b) +
+          ".\n";
+      break;
+    case fit::Grade::full:
+      break;
+  }
+  // Which apodization: its own verdict line when the reference explains the
+  // spectrum fully, a second line after the grade otherwise.
+  const std::string head = grade == fit::Grade::full ? "Verdict: " : "Apodization: ";
   switch (r.verdict) {
     case fit::Verdict::poor:
-      v = "Verdict: no match. The best fit (" + best + ") explains only " +
-          formatted("%.1f", 100.0 * b.r_squared) +
-          " % of the measured variation (R^2 below 0.9): the reference does not describe this "
-          "spectrum, and no window is claimed.\n";
       break;
     case fit::Verdict::ambiguous:
-      v = "Verdict: " + best + " and " + apodization_label(r.fits[r.runner_up].apodization) +
-          " cannot be told apart: their residuals differ by no more than the noise and the "
-          "misfit allow (" +
-          evidence + ", needs more than 10).\n";
+      v += head + best + " and " + apodization_label(r.fits[r.runner_up].apodization) +
+           " cannot be told apart: their residuals differ by no more than the noise and the "
+           "misfit allow (" +
+           evidence + ", needs more than 10).\n";
       break;
     case fit::Verdict::clear:
       if (fitted == 1 && r.fits.size() == 1) {
-        v = "Verdict: " + best + " fitted (only this window was tried).\n";
+        v += head + best + " fitted (only this window was tried).\n";
       } else if (fitted == 1) {
-        v = "Verdict: " + best + " is the only window with a fit; the others failed.\n";
+        v += head + best + " is the only window with a fit; the others failed.\n";
       } else {
-        v = "Verdict: " + best + " fits best; the runner-up, " +
-            apodization_label(r.fits[r.runner_up].apodization) + ", is ruled out (" + evidence +
-            ", more than 10).\n";
+        v += head + best + " fits best; the runner-up, " +
+             apodization_label(r.fits[r.runner_up].apodization) + ", is ruled out (" + evidence +
+             ", more than 10).\n";
       }
       break;
   }

@@ -77,6 +77,7 @@ std::string match_json(const fit::MatchResult& r, const MatchJsonExtras& extras)
   return "{\"best\": " + fit_json(best, terms) + ", \"windows\": " + windows +
          ", \"runner_up\": " + fit_json(r.fits.at(r.runner_up), terms) +
          ", \"verdict\": " + json_string(verdict_name(r.verdict)) +
+         ", \"grade\": " + json_string(fit::grade_name(fit::grade_of(best.r_squared))) +
          ", \"evidence\": " + json_number(r.evidence) + ", \"points\": " + std::to_string(r.points) +
          ", \"window\": " + pair(r.window_low, r.window_high) +
          ", \"measured_spacing\": " + json_number(r.measured_spacing) +

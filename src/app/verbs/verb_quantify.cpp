@@ -23,6 +23,7 @@
 #include "core/file_errors.h"
 #include "exports/match_plot.h"
 #include "exports/text_util.h"
+#include "fit/match.h"
 #include "fit/quantify.h"
 #include "platform/platform.h"
 
@@ -52,10 +53,13 @@ std::string padded(const std::string& s, std::size_t width) {
 std::vector<std::string> notes_on(const fit::QuantifyResult& r, const Request& q) {
   std::vector<std::string> notes;
   const fit::InstrumentFit& f = r.fit;
-  if (!(f.r_squared >= 0.9)) {
+  if (!(f.r_squared >= fit::partial_r_squared)) {
     notes.push_back("The fit explains only " + formatted("%.1f", 100.0 * f.r_squared) +
                     " % of the measured variation: the references do not describe this "
-                    "spectrum well, and the amounts are weak.");
+                    "spectrum well, and the amounts are weak; " + what_remains(f) + ".");
+  } else if (!(f.r_squared >= fit::full_r_squared)) {
+    notes.push_back("The fit explains " + formatted("%.1f", 100.0 * f.r_squared) +
+                    " % of the measured variation; " + what_remains(f) + ".");
   }
   for (std::size_t j = 0; j < f.amounts.size() && j < f.detected.size(); ++j) {
     const double e = f.amount_errors[j];
