@@ -78,10 +78,13 @@ def canvas_image(driver, selector):
 def test_a_user_matches_two_files_changes_the_settings_and_downloads_the_result(server, files, browser, tmp_path):
     cli_dir = tmp_path / "cli"
     shutil.copytree(files, cli_dir)
-    cli = subprocess.run([TOOL, "match", "co_band.spc", "measured.csv", "--json", "-o", "."], cwd=cli_dir,
+    cli = subprocess.run([TOOL, "match", "co_band.spc", "measured.csv", "--json", "--csv", "-o", "."], cwd=cli_dir,
                          capture_output=True, timeout=120)
     assert cli.returncode == 0, cli.stderr
     expected = json.loads(cli.stdout)
+    # wavenumber, measured, matched, residual
+    fitted = [[float(v) for v in line.split(",")]
+              for line in (cli_dir / "co_band-match.csv").read_text().splitlines()[1:]]
 
     d = browser
     d.get(server.url)
@@ -107,8 +110,21 @@ def test_a_user_matches_two_files_changes_the_settings_and_downloads_the_result(
     assert d.find_element(By.ID, "verdict").text == expected["verdict_text"].strip()
     assert len(d.find_elements(By.CSS_SELECTOR, "#match-plots canvas")) == 3
 
-    # By hand: another apodization redraws the reduced reference.
+    # By hand starts from the fit: the shift the table shows (at the window's
+    # centre), the stretch and the scale, and draws the fit's model: the
+    # reduction of the scaled reference, read between its points.
     wait(d, lambda d: "norton-beer-medium" in d.find_element(By.ID, "hand-status").text)
+    hand = {k: float(d.find_element(By.ID, "hand-" + k).get_attribute("value")) for k in ("shift", "stretch", "scale")}
+    assert hand["shift"] == pytest.approx(b["centre_shift"], abs=1e-5)
+    table_shift, table_error = (float(v) for v in best[2].text.split(" [")[0].split(" ± "))
+    assert abs(hand["shift"] - table_shift) <= table_error
+    assert hand["stretch"] == pytest.approx(b["stretch"], rel=1e-4)
+    assert hand["scale"] == pytest.approx(b["scale"], rel=1e-5)
+    drawn = d.execute_script("return handPlot.data")
+    peak = max(row[2] for row in fitted)
+    assert drawn[0] == pytest.approx([row[0] for row in fitted], abs=1e-9)
+    gaps = [abs(v - row[2]) for v, row in zip(drawn[2], fitted) if v is not None]
+    assert len(gaps) >= len(fitted) - 2 and max(gaps) < 0.05 * peak
     before = canvas_image(d, "#hand-plot canvas")
     assert before
     Select(d.find_element(By.ID, "hand-apodization")).select_by_value("boxcar")

@@ -281,11 +281,15 @@ async function download(format) {
 let handPlot = null;
 let shapePlot = null;
 
+// The best fit's settings, the shift as the table gives it: at the window's
+// centre, where the stretch turns the scale.
 function startByHand(r) {
   $("by-hand").hidden = false;
   $("hand-apodization").value = r.best.apodization;
   $("hand-resolution").value = r.best.resolution.toPrecision(6);
-  $("hand-shift").value = r.job_shift.toFixed(5);
+  $("hand-shift").value = r.best.centre_shift.toFixed(5);
+  $("hand-stretch").value = Number(r.best.stretch.toPrecision(5));
+  $("hand-scale").value = Number(r.best.scale.toPrecision(6));
   $("hand-window").value = r.window[0] + ":" + r.window[1];
   redrawByHand();
 }
@@ -298,9 +302,11 @@ function scheduleByHand() {
 async function redrawByHand() {
   if (!chosen.reference || !matchSeries) return;
   const mine = ++handRequest;
+  // The page's match fits the absorbance model: the reference scaled, then
+  // reduced. The stretch is applied here, on the reduction's wavenumbers.
   const settings = {
     resolution: $("hand-resolution").value, apodization: $("hand-apodization").value,
-    shift: $("hand-shift").value, window: $("hand-window").value.trim(),
+    shift: $("hand-shift").value, scale: $("hand-scale").value, window: $("hand-window").value.trim(),
     fov: $("hand-fov").value, phase: $("hand-phase").value,
     "modulation-loss": $("hand-modulation-loss").value,
   };
@@ -318,27 +324,36 @@ async function redrawByHand() {
         at: Number(settings.fov) > 0 ? middle : "" })
         .then((x) => x.text())]);
     if (mine !== handRequest) return;
-    drawByHand(parseCsv(reduced), parseCsv(shape));
+    drawByHand(parseCsv(reduced), parseCsv(shape), Number(settings.shift), Number($("hand-stretch").value) || 0);
     $("hand-status").textContent = settings.apodization + ", resolution " + settings.resolution +
-      " cm-1, shift " + settings.shift + " cm-1 (the reduced reference times the fitted scale, plus the fitted baseline).";
+      " cm-1, shift at the window's centre " + settings.shift + " cm-1, stretch " + ($("hand-stretch").value || 0) +
+      ", scale " + settings.scale + " (the reduction of the scaled reference, as the fit models it, plus the fitted baseline).";
   } catch (e) {
     if (mine === handRequest) $("hand-status").textContent = e.message;
   }
 }
 
-// The measured spectrum and the reduced reference on one axis: the
-// reduction is placed on the measured points by linear interpolation.
-function drawByHand(reduced, shape) {
+// The measured spectrum and the model on one axis. The reduction, shifted
+// by `shift`, holds at sigma + shift the value of the reference wavenumber
+// sigma; measured x stands for sigma = c + (x - c - shift) / (1 + stretch)
+// about the window's centre c. There the reduction is read by linear
+// interpolation, and the fit's baseline polynomial added.
+function drawByHand(reduced, shape, shift, stretch) {
   const [x, measured] = matchSeries;
   const [rx, ry] = reduced;
-  const scale = lastMatch ? lastMatch.best.scale : 1;
-  const baseline = lastMatch ? lastMatch.best.baseline : 0;
+  const c = lastMatch ? lastMatch.centre : 0;
+  const half = lastMatch ? (lastMatch.window[1] - lastMatch.window[0]) / 2 : 0;
+  const coefficients = lastMatch ? lastMatch.best.baseline_coefficients : [];
   const on = new Array(x.length);
   let j = 0;
   for (let i = 0; i < x.length; i++) {
-    while (j + 1 < rx.length - 1 && rx[j + 1] < x[i]) j++;
-    const t = rx.length > 1 ? (x[i] - rx[j]) / (rx[j + 1] - rx[j]) : 0;
-    on[i] = (t < 0 || t > 1) ? null : scale * (ry[j] + t * (ry[j + 1] - ry[j])) + baseline;
+    const at = c + (x[i] - c - shift) / (1 + stretch) + shift;
+    while (j + 1 < rx.length - 1 && rx[j + 1] < at) j++;
+    const t = rx.length > 1 ? (at - rx[j]) / (rx[j + 1] - rx[j]) : 0;
+    const u = half > 0 ? (x[i] - c) / half : 0;
+    let baseline = 0;
+    for (let k = coefficients.length - 1; k >= 0; k--) baseline = baseline * u + coefficients[k];
+    on[i] = (t < 0 || t > 1) ? null : ry[j] + t * (ry[j + 1] - ry[j]) + baseline;
   }
   if (handPlot) handPlot.setData([x, measured, on]);
   else handPlot = makePlot($("hand-plot"), "Reduced by hand over the measured", x,
@@ -528,7 +543,7 @@ wireDrop("reference");
 wireDrop("measured");
 $("match").addEventListener("click", runMatch);
 for (const b of document.querySelectorAll("button.download")) b.addEventListener("click", () => download(b.dataset.format));
-for (const id of ["hand-apodization", "hand-resolution", "hand-shift", "hand-window", "hand-fov", "hand-phase",
+for (const id of ["hand-apodization", "hand-resolution", "hand-shift", "hand-stretch", "hand-scale", "hand-window", "hand-fov", "hand-phase",
   "hand-modulation-loss"]) {
   $(id).addEventListener("input", scheduleByHand);
   $(id).addEventListener("change", scheduleByHand);
