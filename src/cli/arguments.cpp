@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace cli {
 
@@ -31,6 +32,10 @@ int Arguments::last_position(std::string_view name) const {
   for (std::size_t i = 0; i < given_.size(); ++i)
     if (given_[i].name == name) last = static_cast<int>(i);
   return last;
+}
+
+void Arguments::give(std::string_view name, std::optional<std::string> value) {
+  given_.push_back({name, std::move(value)});
 }
 
 namespace {

@@ -36,6 +36,10 @@ class Arguments {
   // Where the option was given last among all options given (0 first);
   // -1 when not given. Tells which of two spellings came later.
   int last_position(std::string_view name) const;
+  // Records the option `name` (its long name, kept as a view: a name of an
+  // OptionSpec table) as given after the others, with its value (nothing
+  // for a switch): options that come from elsewhere than a command line.
+  void give(std::string_view name, std::optional<std::string> value);
   std::vector<std::string> operands;
   std::string error;  // empty when the command line is valid
   bool ok() const { return error.empty(); }

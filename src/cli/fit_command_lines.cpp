@@ -66,6 +66,36 @@ std::vector<OptionSpec> quantify_options() {
   return joined(options, output_options("quantify"));
 }
 
+bool read_match_arguments(const Arguments& given, MatchArguments& o, std::string& error) {
+  if (given.operands.size() > 2) {
+    error = "unexpected argument: " + quoted(given.operands[2]);
+    return false;
+  }
+  if (given.operands.size() < 2) {
+    error = "match needs a reference and a measured spectrum";
+    return false;
+  }
+  o.reference = given.operands[0];
+  o.measured = given.operands[1];
+  return read_request(given, o, error);
+}
+
+bool read_quantify_arguments(const Arguments& given, QuantifyArguments& o, std::string& error) {
+  if (given.operands.size() < 2) {
+    error = "quantify needs a measured spectrum and at least one reference";
+    return false;
+  }
+  o.measured = given.operands[0];
+  o.references.assign(given.operands.begin() + 1, given.operands.end());
+  if (!read_request(given, o, error)) return false;
+  if (const auto l = given.value(path_length_option.name)) {
+    const auto v = positive_value(path_length_option.name, *l, error);
+    if (!v) return false;
+    o.path_length = *v;
+  }
+  return true;
+}
+
 MatchParse parse_match_command_line(std::span<const std::string_view> args) {
   MatchParse r;
   MatchArguments& o = r.options;
@@ -75,18 +105,7 @@ MatchParse parse_match_command_line(std::span<const std::string_view> args) {
   r.error = given.error;
   if (!r.ok()) return r;
   o.help = given.has("--help");
-  if (o.help) return r;
-  if (given.operands.size() > 2) {
-    r.error = "unexpected argument: " + quoted(given.operands[2]);
-    return r;
-  }
-  if (given.operands.size() < 2) {
-    r.error = "match needs a reference and a measured spectrum";
-    return r;
-  }
-  o.reference = given.operands[0];
-  o.measured = given.operands[1];
-  read_request(given, o, r.error);
+  if (!o.help) read_match_arguments(given, o, r.error);
   return r;
 }
 
@@ -99,18 +118,7 @@ QuantifyParse parse_quantify_command_line(std::span<const std::string_view> args
   r.error = given.error;
   if (!r.ok()) return r;
   o.help = given.has("--help");
-  if (o.help) return r;
-  if (given.operands.size() < 2) {
-    r.error = "quantify needs a measured spectrum and at least one reference";
-    return r;
-  }
-  o.measured = given.operands[0];
-  o.references.assign(given.operands.begin() + 1, given.operands.end());
-  if (!read_request(given, o, r.error)) return r;
-  if (const auto l = given.value(path_length_option.name)) {
-    const auto v = positive_value(path_length_option.name, *l, r.error);
-    if (v) o.path_length = *v;
-  }
+  if (!o.help) read_quantify_arguments(given, o, r.error);
   return r;
 }
 

@@ -29,6 +29,9 @@ struct FitRequest {
   bool plot = false;
   bool csv = false;
   std::string directory;  // -o DIR, made when missing
+  // Where the spectra and DIR are, when not the current folder
+  // (app/verbs/verb_jobs.h); the command line leaves it empty.
+  std::string folder;
 };
 
 struct MatchArguments : FitRequest {
@@ -53,6 +56,12 @@ struct QuantifyParse {
   std::string error;
   bool ok() const { return error.empty(); }
 };
+
+// The options and spectra (operands) of `given`, read from the table of
+// match_options() or quantify_options(); false with `error` at the first
+// mistake. `options` keeps its values where an option is not given.
+bool read_match_arguments(const Arguments& given, MatchArguments& options, std::string& error);
+bool read_quantify_arguments(const Arguments& given, QuantifyArguments& options, std::string& error);
 
 // args: the arguments after the verb.
 MatchParse parse_match_command_line(std::span<const std::string_view> args);

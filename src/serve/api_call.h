@@ -1,7 +1,8 @@
-// One call of the page's API, answered by running the command-line verb
-// with the same options on the uploaded files: the page's numbers are the
-// command line's numbers. Uploads are written, under names of the server's
-// choosing, into a folder that belongs to this call alone.
+// One call of the page's API, answered by the verb's own job (verb_jobs.h)
+// with the same options on the uploaded files: the page's numbers, words
+// and files are the command line's. Uploads are written, under the names
+// the client gave them (made safe), into a folder that belongs to this call
+// alone, and the job runs in that folder.
 //
 //   POST /api/info    reference or measured           info --json
 //   POST /api/reduce  reference + reduce's options    reduce --json, or a file

@@ -358,3 +358,58 @@ def test_quantify_mistakes_get_4xx_with_the_command_lines_words(server, tmp_path
         status, _, body = post(server.url + "api/quantify", fields, files)
         assert status == 400, (fields, body)
         assert words in json.loads(body)["error"]
+
+
+# The files under names with blanks and brackets, as a client may name them:
+# the verb names them as the command line run in a folder of those files
+# does, in its JSON and in its reasons. Each case: endpoint, form fields,
+# (field, client name, source file), the command line's arguments, and the
+# status the page gives (200: JSON equal to standard output; else the
+# error equal to standard error).
+NAMED_CASES = [
+    ("reduce", {"resolution": "1", "apodization": "hamming", "window": "2250:2050", "adjust": "1"},
+     [("reference", "co band (1).spc", "co_band.spc")],
+     ["reduce", "co band (1).spc", "-r", "1", "-a", "hamming", "--window", "2250:2050", "--adjust", "--json"],
+     200),
+    ("reduce", {"resolution": "2"}, [("reference", "my notes.txt", "notes.txt")],
+     ["reduce", "my notes.txt", "-r", "2", "--json"], 422),
+    ("match", {"resolution": "1.5:3", "no-scale": "on", "window": "2050:2200"},
+     [("reference", "co band (1).spc", "co_band.spc"), ("measured", "my measured.csv", "measured.csv")],
+     ["match", "co band (1).spc", "my measured.csv", "-r", "1.5:3", "--no-scale", "-w", "2050:2200", "--json"],
+     200),
+    ("match", {}, [("reference", "co band (1).spc", "co_band.spc"), ("measured", "my notes.txt", "notes.txt")],
+     ["match", "co band (1).spc", "my notes.txt", "--json"], 422),
+    ("quantify", {"path-length": "2", "max-shift": "0.5", "stretch": "-1e-4:1e-4"},
+     [("measured", "my measured.csv", "q/measured.csv"), ("references", "gas (a).csv", "q/gas_a.csv"),
+      ("references", "gas b.csv", "q/gas_b.csv")],
+     ["quantify", "my measured.csv", "gas (a).csv", "gas b.csv", "--path-length", "2", "--max-shift", "0.5",
+      "--stretch", "-1e-4:1e-4", "--json"], 200),
+    ("quantify", {}, [("measured", "my measured.csv", "q/measured.csv"), ("references", "my notes.txt", "notes.txt")],
+     ["quantify", "my measured.csv", "my notes.txt", "--json"], 422),
+]
+
+
+@pytest.mark.parametrize("endpoint,fields,uploads,command,expected_status", NAMED_CASES)
+def test_the_api_names_files_as_the_command_line_does(server, files, tmp_path, endpoint, fields, uploads,
+                                                      command, expected_status):
+    sources = work_copy(files, tmp_path)
+    (sources / "notes.txt").write_bytes(b"these are my notes, not a spectrum\n")
+    shutil.copytree(QUANTIFY_DATA, sources / "q")
+    folder = tmp_path / "named"
+    folder.mkdir()
+    given = []
+    for field, name, source in uploads:
+        shutil.copy(sources / source, folder / name)
+        given.append((field, name, (sources / source).read_bytes()))
+    cli = tool([*command, "-o", str(tmp_path / "out")] if endpoint != "reduce" else command, folder)
+    status, _, body = post(server.url + "api/" + endpoint, fields, given)
+    assert status == expected_status, body
+    if status == 200:
+        assert cli.returncode == 0, cli.stderr
+        assert body.decode() == cli.stdout.decode().rstrip("\n")
+        if endpoint != "match":  # a match's JSON names no file
+            assert uploads[0][1] in body.decode()
+    else:
+        assert cli.returncode == 1
+        assert json.loads(body)["error"] == cli.stderr.decode().rstrip("\n")
+        assert "my notes.txt" in json.loads(body)["error"]

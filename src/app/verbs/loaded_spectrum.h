@@ -18,10 +18,11 @@ struct LoadedSpectrum {
   bool spc = false;
 };
 
-// Reads an SPC, JCAMP-DX or text file through the one way in
-// (readers::read_spectrum), as ascending absorbance; the reader's warnings go to
-// `io`'s standard error. Failures throw as the readers do.
-LoadedSpectrum load_absorbance(const std::string& name, console::ConsoleIo& io);
+// Reads an SPC, JCAMP-DX or text file `name` in `folder` (empty: the
+// current one) through the one way in (readers::read_spectrum), as
+// ascending absorbance; the reader's warnings go to `io`'s standard error.
+// Failures throw as the readers do.
+LoadedSpectrum load_absorbance(const std::string& folder, const std::string& name, console::ConsoleIo& io);
 
 // `text` complete in the temporary file of `path` (`file`), to be put in
 // place with the rest of its set; failures throw core errors.

@@ -1,4 +1,7 @@
-#include "app/verbs/match_command.h"
+// The match command: which resolution, apodization and shift make the
+// reference look like the measured spectrum; prints the table and the
+// verdict, writes the matched reference and the job that makes it again.
+#include "app/verbs/verb_jobs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -257,10 +260,10 @@ std::string copy_name(const std::string& reference, const fs::path& dir, const s
   throw core::ArgumentError("no free name for a copy of the reference in " + dir.string());
 }
 
-// The reference's bytes, for its copy beside the job.
-std::string file_bytes(const std::string& name) {
+// The bytes of the reference `name` at `path`, for its copy beside the job.
+std::string file_bytes(const std::string& path, const std::string& name) {
   platform::InFile file;
-  const platform::OpenStatus opened = file.open(platform::native_path(name));
+  const platform::OpenStatus opened = file.open(platform::native_path(path));
   if (opened != platform::OpenStatus::ok) throw core::open_error(opened, name);
   std::string bytes;
   if (file.read_all(bytes) != platform::IoStatus::ok) {
@@ -331,7 +334,8 @@ std::string report(const cli::MatchArguments& o, const LoadedSpectrum& ref, cons
 class MatchFiles {
  public:
   MatchFiles(const cli::MatchArguments& o, console::ConsoleIo& io, std::string report)
-      : o_(o), io_(io), dir_(platform::native_path(o.directory)), out_(std::move(report)),
+      : o_(o), io_(io), dir_(platform::native_path(platform::join_path(o.folder, o.directory))),
+        shown_dir_(platform::native_path(o.directory)), out_(std::move(report)),
         outcome_(std::make_unique<FileOutcome>()) {}
 
   // Writes the files and prints the report; returns the exit status. The
@@ -342,30 +346,32 @@ class MatchFiles {
             fit::FineReduction& work) {
     const fit::ApodizationFit& b = r.fits[r.best];
     if (!make_folder()) return fail("cannot make the folder " + o_.directory);
-    std::string reference = job_reference(o_.reference, dir_);
+    const std::string reference_path = platform::join_path(o_.folder, o_.reference);
+    std::string reference = job_reference(reference_path, dir_);
     std::string copied;
     std::string reference_bytes;
     if (reference.size() > job_name_characters) {
       try {
-        reference_bytes = file_bytes(o_.reference);
+        reference_bytes = file_bytes(reference_path, o_.reference);
         reference = copy_name(o_.reference, dir_, reference_bytes);
       } catch (const core::Error& e) {
         return fail(e.what());
       }
-      copied = "Copied " + o_.reference + " to " + (dir_ / reference).generic_string() +
+      copied = "Copied " + o_.reference + " to " + (shown_dir_ / reference).generic_string() +
                ", which the job names: its path from " + o_.directory + " is longer than the " +
                std::to_string(job_name_characters) + " characters a job's file name holds\n";
     }
-    const std::string opened = copied.empty() ? std::string() : fs::absolute(platform::native_path(o_.reference)).string();
+    const std::string opened =
+        copied.empty() ? std::string() : fs::absolute(platform::native_path(reference_path)).string();
     const double shift = fit::job_shift(b, r.window_low, r.window_high, ref.spacing, work);
     const std::string job_text = job_file(reference, b, shift, r.window_low, r.window_high);
     std::string written;
-    compute_job(o_.directory, job_text, opened, written, *outcome_);
+    compute_job(platform::join_path(o_.folder, o_.directory), job_text, opened, written, *outcome_);
     if (outcome_->failure) return fail(job_failure(written));
     std::replace(written.begin(), written.end(), '\\', '/');
     if (written.rfind("./", 0) == 0) written.erase(0, 2);
-    std::string wrote = copied + "Wrote " + (dir_ / written).string() + " (the matched reference) and " +
-                        (dir_ / "varnetto.dat").string() + " (ftsdegrade -C " + o_.directory +
+    std::string wrote = copied + "Wrote " + (shown_dir_ / written).string() + " (the matched reference) and " +
+                        (shown_dir_ / "varnetto.dat").string() + " (ftsdegrade -C " + o_.directory +
                         " makes it again; its shift, " + formatted("%+.5f", shift) +
                         " cm-1, places the job's output where the fit placed it)";
     if (b.stretch != 0.0) {
@@ -430,7 +436,7 @@ class MatchFiles {
       std::string shown = written;
       std::replace(shown.begin(), shown.end(), '\\', '/');
       if (shown.rfind("./", 0) == 0) shown.erase(0, 2);
-      why.replace(at, written.size(), (dir_ / shown).string());
+      why.replace(at, written.size(), (shown_dir_ / shown).string());
     }
     return why;
   }
@@ -478,7 +484,7 @@ class MatchFiles {
     prepare_text_file(dir_ / name, text, file);
     set_.push_back(&file);
     names_.push_back(name);
-    return "Wrote " + (dir_ / name).string() + "\n";
+    return "Wrote " + (shown_dir_ / name).string() + "\n";
   }
 
   // Puts the set in place; the exit status when that fails.
@@ -490,13 +496,16 @@ class MatchFiles {
     }
     std::size_t at = 0;
     const platform::IoStatus placed = platform::publish_set(set_.data(), set_.size(), at);
-    if (placed != platform::IoStatus::ok) return fail(core::write_error(placed, (dir_ / names_[at]).string()).what());
+    if (placed != platform::IoStatus::ok) {
+      return fail(core::write_error(placed, (shown_dir_ / names_[at]).string()).what());
+    }
     return std::nullopt;
   }
 
   const cli::MatchArguments& o_;
   console::ConsoleIo& io_;
-  const fs::path dir_;
+  const fs::path dir_;        // the folder written into
+  const fs::path shown_dir_;  // that folder as given
   std::string out_;  // the report printed
   bool made_folder_ = false;
   std::unique_ptr<FileOutcome> outcome_;  // the matched reference
@@ -509,8 +518,8 @@ class MatchFiles {
 
 int run_match(const cli::MatchArguments& o, console::ConsoleIo& io) {
   try {
-    const LoadedSpectrum ref = load_absorbance(o.reference, io);
-    const LoadedSpectrum meas = load_absorbance(o.measured, io);
+    const LoadedSpectrum ref = load_absorbance(o.folder, o.reference, io);
+    const LoadedSpectrum meas = load_absorbance(o.folder, o.measured, io);
     if (ref.x.size() < 2) return fail(io, o.reference + " holds fewer than two points");
     fit::FineReduction work;
     ElapsedLine progress(io, "matching", !o.quiet && !o.json);

@@ -10,6 +10,7 @@
 
 #include "app/files/spectrum_file.h"
 #include "app/verbs/json_text.h"
+#include "app/verbs/verb_jobs.h"
 #include "app/verbs/verb_support.h"
 #include "app/verbs/verbs.h"
 #include "cli/arguments.h"
@@ -25,7 +26,7 @@ namespace app {
 
 namespace {
 
-constexpr cli::OptionSpec options[] = {
+constexpr cli::OptionSpec info_option_table[] = {
     cli::block_option,
     {"--json", 0, "", "one JSON object per file and line, for scripts"},
     {"--help", 'h', "", "show this help and exit"},
@@ -39,7 +40,7 @@ std::string help_text() {
          "how it is read and, when the tool refuses the file, why. Writes nothing.\n"
          "\n"
          "Options:\n" +
-         cli::options_help(options) +
+         cli::options_help(info_option_table) +
          "\n"
          "Exit status: 0 every file can be read; 1 some file could not be opened or\n"
          "would be refused; 2 a command-line error.\n";
@@ -193,10 +194,10 @@ std::string json_line(const std::string& file, const FileInfo& f) {
 
 // JCAMP-DX blocks, one line each for the first shown_blocks: title, data
 // type and nesting; `count` all of them.
-std::vector<std::string> jcamp_blocks(const std::string& file, std::size_t& count) {
+std::vector<std::string> jcamp_blocks(const std::string& path, std::size_t& count) {
   platform::InFile in;
   std::string text;
-  if (in.open(platform::native_path(file)) != platform::OpenStatus::ok || in.read_all(text) != platform::IoStatus::ok)
+  if (in.open(platform::native_path(path)) != platform::OpenStatus::ok || in.read_all(text) != platform::IoStatus::ok)
     return {};
   std::string why;
   long why_line = 0;
@@ -217,10 +218,11 @@ std::vector<std::string> jcamp_blocks(const std::string& file, std::size_t& coun
   return lines;
 }
 
-bool examine(const std::string& file, const readers::ReadChoice& choice, FileInfo& f) {
+bool examine(const std::string& folder, const std::string& file, const readers::ReadChoice& choice, FileInfo& f) {
   f.format = readers::format_of_name(file).format;
+  const std::string path = platform::join_path(folder, file);
   platform::InFile in;
-  if (in.open(platform::native_path(file)) != platform::OpenStatus::ok) return false;
+  if (in.open(platform::native_path(path)) != platform::OpenStatus::ok) return false;
   if (f.format == readers::Format::spc) {
     std::vector<unsigned char> head(1024);
     std::size_t got = 0;
@@ -230,44 +232,50 @@ bool examine(const std::string& file, const readers::ReadChoice& choice, FileInf
   in.close();
   // Read as reduce reads it: the same reader, the same checks.
   try {
-    f.spectrum = readers::read_spectrum("", file, choice);
+    f.spectrum = readers::read_spectrum(folder, file, choice);
   } catch (...) {
     f.refused = failure_reason(std::current_exception(), file);
   }
   // A file named SPC that holds another format is shown as what it holds.
   if (f.refused.empty() && f.spectrum.format != f.format) f.format = f.spectrum.format;
-  if (f.format == readers::Format::jcamp) f.blocks = jcamp_blocks(file, f.block_count);
+  if (f.format == readers::Format::jcamp) f.blocks = jcamp_blocks(path, f.block_count);
   return true;
 }
 
 }  // namespace
 
-int info_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
-  cli::Arguments a;
-  if (const auto done = parse_verb_command_line(io, "info", options, args, help_text(), a)) return *done;
-  if (a.operands.empty()) return refuse_command_line(io, "info", "no input files");
-  const bool json = a.has("--json");
-  readers::ReadChoice choice;
-  if (const auto block = a.value("--block")) {
-    std::string error;
-    const auto v = cli::count_value("--block", *block, error);
-    if (!v) return refuse_command_line(io, "info", error);
-    choice.block = *v;
+std::span<const cli::OptionSpec> info_options() { return info_option_table; }
+
+bool read_info_job(const cli::Arguments& given, InfoJob& job, std::string& error) {
+  if (given.operands.empty()) {
+    error = "no input files";
+    return false;
   }
-  const std::vector<bool> bad = report_missing(io, a.operands);
+  job.files = given.operands;
+  job.json = given.has("--json");
+  if (const auto block = given.value("--block")) {
+    const auto v = cli::count_value("--block", *block, error);
+    if (!v) return false;
+    job.choice.block = *v;
+  }
+  return true;
+}
+
+int run_info(const InfoJob& job, console::ConsoleIo& io) {
+  const std::vector<bool> bad = report_missing(io, job.files, job.folder);
   int failed = static_cast<int>(std::count(bad.begin(), bad.end(), true));
   bool first = true;
-  for (std::size_t i = 0; i < a.operands.size(); ++i) {
+  for (std::size_t i = 0; i < job.files.size(); ++i) {
     if (bad[i]) continue;
-    const std::string& file = a.operands[i];
+    const std::string& file = job.files[i];
     FileInfo f;
-    if (!examine(file, choice, f)) {
+    if (!examine(job.folder, file, job.choice, f)) {
       complain_about(io, file, "cannot be opened");
       ++failed;
       continue;
     }
     if (!f.refused.empty()) ++failed;
-    if (json) {
+    if (job.json) {
       io.write_out(json_line(file, f) + "\n");
     } else {
       std::string block = first ? "" : "\n";
@@ -277,6 +285,15 @@ int info_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
     first = false;
   }
   return failed > 0 ? 1 : 0;
+}
+
+int info_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
+  cli::Arguments a;
+  if (const auto done = parse_verb_command_line(io, "info", info_options(), args, help_text(), a)) return *done;
+  InfoJob job;
+  std::string error;
+  if (!read_info_job(a, job, error)) return refuse_command_line(io, "info", error);
+  return run_info(job, io);
 }
 
 }  // namespace app

@@ -12,6 +12,7 @@
 
 #include "app/files/folder_tidying.h"
 #include "app/verbs/line_shape_options.h"
+#include "app/verbs/verb_jobs.h"
 #include "app/verbs/verb_support.h"
 #include "app/verbs/verbs.h"
 #include "cli/arguments.h"
@@ -42,12 +43,16 @@ constexpr cli::OptionSpec options_after[] = {
     {"--help", 'h', "", "show this help and exit"},
 };
 
-std::vector<cli::OptionSpec> all_options() {
+}  // namespace
+
+std::vector<cli::OptionSpec> line_shape_job_options() {
   std::vector<cli::OptionSpec> all(std::begin(options_before), std::end(options_before));
   for (const cli::OptionSpec& o : line_shape_options()) all.push_back(o);
   all.insert(all.end(), std::begin(options_after), std::end(options_after));
   return all;
 }
+
+namespace {
 
 std::string help_text(std::span<const cli::OptionSpec> options) {
   return "usage: ftsdegrade line-shape -r RES -a APOD [--fov MRAD --at NU] [--phase RAD]\n"
@@ -73,15 +78,9 @@ std::string help_text(std::span<const cli::OptionSpec> options) {
          "(nothing was written).\n";
 }
 
-struct Request {
-  double resolution = 0.0;
-  transform::LineShapeModel model;
-  double at = 0.0;  // the line's wavenumber, cm-1; 0: not given
-  double spacing = 0.0;
-  std::string csv, plot;  // empty: not asked for
-};
+}  // namespace
 
-bool read_request(const cli::Arguments& a, Request& q, std::string& error) {
+bool read_line_shape_job(const cli::Arguments& a, LineShapeJob& q, std::string& error) {
   if (!a.operands.empty()) {
     error = "unexpected argument " + cli::quoted(a.operands.front());
     return false;
@@ -138,22 +137,25 @@ bool read_request(const cli::Arguments& a, Request& q, std::string& error) {
   return true;
 }
 
+namespace {
+
 std::string number(double v) {
   char text[40];
   std::snprintf(text, sizeof text, "%.6g", v);
   return text;
 }
 
-// Writes `text` as `name`; false (after saying why) when it could not.
-bool write_named(console::ConsoleIo& io, const std::string& name, const std::string& text,
-                 FolderTidying& tidying) {
+// Writes `text` as `name` in `folder`; false (after saying why) when it could not.
+bool write_named(console::ConsoleIo& io, const std::string& folder, const std::string& name,
+                 const std::string& text, FolderTidying& tidying) {
+  const std::string path = platform::join_path(folder, name);
   platform::FolderLock lock;
-  for (const platform::LeftFile& left : tidying.before_writing(name, lock)) {
+  for (const platform::LeftFile& left : tidying.before_writing(path, lock)) {
     complain_about(io, left.name, left_reason(left));
   }
   try {
     platform::OutFile f;
-    const platform::OpenStatus opened = f.create(platform::native_path(name));
+    const platform::OpenStatus opened = f.create(platform::native_path(path));
     if (opened != platform::OpenStatus::ok) throw core::open_error(opened, name);
     platform::IoStatus s = f.write(text.data(), text.size());
     if (s == platform::IoStatus::ok) s = f.commit();
@@ -169,13 +171,16 @@ bool write_named(console::ConsoleIo& io, const std::string& name, const std::str
 
 int line_shape_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
   cli::Arguments a;
-  const std::vector<cli::OptionSpec> options = all_options();
+  const std::vector<cli::OptionSpec> options = line_shape_job_options();
   if (const auto done = parse_verb_command_line(io, "line-shape", options, args, help_text(options), a))
     return *done;
-  Request q;
+  LineShapeJob q;
   std::string error;
-  if (!read_request(a, q, error)) return refuse_command_line(io, "line-shape", error);
+  if (!read_line_shape_job(a, q, error)) return refuse_command_line(io, "line-shape", error);
+  return run_line_shape(q, io);
+}
 
+int run_line_shape(const LineShapeJob& q, console::ConsoleIo& io) {
   core::fpclear();
   const transform::Apodization& apod = *transform::apodization_of(q.model.apodization);
   transform::LineShape shape;
@@ -201,7 +206,7 @@ int line_shape_verb(std::span<const std::string_view> args, console::ConsoleIo& 
   bool failed = false;
   FolderTidying tidying(waiting_notice(io));
   if (!q.csv.empty()) {
-    if (write_named(io, q.csv, exports::line_shape_csv(shape.offset, shape.shape), tidying))
+    if (write_named(io, q.folder, q.csv, exports::line_shape_csv(shape.offset, shape.shape), tidying))
       io.write_out("wrote:             " + q.csv + "\n");
     else
       failed = true;
@@ -218,7 +223,7 @@ int line_shape_verb(std::span<const std::string_view> args, console::ConsoleIo& 
       title += ", FOV " + number(q.model.field_of_view) + " mrad at " + number(q.at) + " cm-1";
     if (q.model.phase != 0.0) title += ", phase " + number(q.model.phase) + " rad";
     if (q.model.modulation_loss != 0.0) title += ", loss " + number(q.model.modulation_loss);
-    if (write_named(io, q.plot, exports::line_shape_plot(shape.offset, shape.shape, boxcar.shape, title,
+    if (write_named(io, q.folder, q.plot, exports::line_shape_plot(shape.offset, shape.shape, boxcar.shape, title,
                                                           std::string(apod.display_name)),
                     tidying))
       io.write_out("wrote:             " + q.plot + "\n");

@@ -1,7 +1,7 @@
 // ftsdegrade match ...: the match command as a verb.
 #include <string>
 
-#include "app/verbs/match_command.h"
+#include "app/verbs/verb_jobs.h"
 #include "app/verbs/verb_support.h"
 #include "app/verbs/verbs.h"
 #include "cli/fit_command_lines.h"

@@ -15,6 +15,7 @@
 #include "app/verbs/loaded_spectrum.h"
 #include "app/verbs/progress_line.h"
 #include "app/verbs/quantify_json.h"
+#include "app/verbs/verb_jobs.h"
 #include "app/verbs/verb_support.h"
 #include "app/verbs/verbs.h"
 #include "cli/fit_command_lines.h"
@@ -201,11 +202,14 @@ int quantify_verb(std::span<const std::string_view> args, console::ConsoleIo& io
     io.write_out(cli::quantify_help_text());
     return 0;
   }
-  const Request& q = parsed.options;
+  return run_quantify(parsed.options, io);
+}
+
+int run_quantify(const Request& q, console::ConsoleIo& io) {
   try {
-    const LoadedSpectrum meas = load_absorbance(q.measured, io);
+    const LoadedSpectrum meas = load_absorbance(q.folder, q.measured, io);
     std::vector<LoadedSpectrum> refs;
-    for (const std::string& name : q.references) refs.push_back(load_absorbance(name, io));
+    for (const std::string& name : q.references) refs.push_back(load_absorbance(q.folder, name, io));
     std::vector<fit::ReferenceSpectrum> spectra;
     for (const LoadedSpectrum& r : refs) spectra.push_back({r.x, r.y, r.spacing});
     fit::QuantifyWork work;
@@ -224,7 +228,8 @@ int quantify_verb(std::span<const std::string_view> args, console::ConsoleIo& io
 
     if (q.plot || q.csv) {
       const std::string stem = fs::path(q.measured).stem().string();
-      const fs::path dir = platform::native_path(q.directory);
+      const fs::path dir = platform::native_path(platform::join_path(q.folder, q.directory));
+      const fs::path shown_dir = platform::native_path(q.directory);
       std::error_code ec;
       fs::create_directories(dir, ec);
       if (!fs::is_directory(dir, ec)) {
@@ -236,10 +241,10 @@ int quantify_verb(std::span<const std::string_view> args, console::ConsoleIo& io
       // write them.
       platform::OutFile plot_file, csv_file;
       std::vector<platform::OutFile*> set;
-      std::vector<std::string> names;
+      std::vector<std::string> names;  // as shown
       auto prepare = [&](const std::string& text, const std::string& ending, platform::OutFile& file) {
-        names.push_back((dir / (stem + ending)).string());
-        prepare_text_file(names.back(), text, file);
+        names.push_back((shown_dir / (stem + ending)).string());
+        prepare_text_file(dir / (stem + ending), text, file);
         set.push_back(&file);
       };
       FolderTidying tidying(waiting_notice(io));

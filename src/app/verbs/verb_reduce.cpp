@@ -18,6 +18,7 @@
 #include "app/files/result_exports.h"
 #include "app/verbs/json_text.h"
 #include "app/verbs/line_shape_options.h"
+#include "app/verbs/verb_jobs.h"
 #include "app/verbs/progress_line.h"
 #include "app/verbs/verb_support.h"
 #include "app/verbs/verbs.h"
@@ -58,7 +59,9 @@ constexpr cli::OptionSpec options_after_exports[] = {
     {"--help", 'h', "", "show this help and exit"},
 };
 
-std::vector<cli::OptionSpec> all_options() {
+}  // namespace
+
+std::vector<cli::OptionSpec> reduce_options() {
   std::vector<cli::OptionSpec> all(std::begin(options_before_exports), std::begin(options_before_exports) + 3);
   for (const cli::OptionSpec& o : line_shape_options()) all.push_back(o);
   all.insert(all.end(), std::begin(options_before_exports) + 3, std::end(options_before_exports));
@@ -66,6 +69,8 @@ std::vector<cli::OptionSpec> all_options() {
   all.insert(all.end(), std::begin(options_after_exports), std::end(options_after_exports));
   return all;
 }
+
+namespace {
 
 std::string help_text(std::span<const cli::OptionSpec> options) {
   std::string t =
@@ -103,17 +108,7 @@ std::string help_text(std::span<const cli::OptionSpec> options) {
   return t;
 }
 
-struct Job {
-  reduce::Settings settings;
-  bool window_given = false;
-  std::string directory;  // the output folder as given; empty: the current one
-  ExportChoice exports;
-  int jobs = 0;
-  bool quiet = false;
-  bool json = false;
-  readers::ReadChoice choice;
-  std::vector<std::string> inputs;
-};
+using Job = ReduceJob;
 
 // The reduction's settings from the command line; false (with `error`)
 // when unusable.
@@ -166,7 +161,7 @@ bool read_settings(const cli::Arguments& a, Job& job, std::string& error) {
 }
 
 // The job from the command line; false (with `error`) when unusable.
-bool read_job(const cli::Arguments& a, Job& job, std::string& error) {
+bool read_options(const cli::Arguments& a, Job& job, std::string& error) {
   if (!read_settings(a, job, error)) return false;
   if (const auto dir = a.value("--output")) {
     const auto folder = cli::folder_value("--output", *dir, error);
@@ -202,6 +197,11 @@ std::string output_of(const std::string& input) {
   return std::filesystem::path(platform::native_path(input)).stem().string() + ".bpd";
 }
 
+// Where the job writes: its output folder inside its own.
+std::string output_folder(const Job& job) {
+  return job.directory.empty() ? job.folder : platform::join_path(job.folder, job.directory);
+}
+
 // `name` inside the output folder, as the user sees it.
 std::string shown_in(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
@@ -224,7 +224,7 @@ bool outputs_apart(const Job& job, std::string& error) {
       error = cli::quoted(input) + ": output name " + cli::quoted(out) + " is longer than 110 characters";
       return false;
     }
-    const auto [at, fresh] = seen.emplace(absolute_of(shown_in(job.directory, out)), input);
+    const auto [at, fresh] = seen.emplace(absolute_of(platform::join_path(job.folder, shown_in(job.directory, out))), input);
     if (!fresh) {
       error = cli::quoted(at->second) + " and " + cli::quoted(input) + " would both be written as " +
               cli::quoted(shown_in(job.directory, out));
@@ -258,16 +258,17 @@ std::string file_json(const std::string& input, const FileOutcome& o, const std:
 
 class Reduction final : public ListRun {
  public:
-  Reduction(const Job& job, console::ConsoleIo& io) : job_(job), io_(io), tidying_(waiting_notice(io)) {}
+  Reduction(const Job& job, console::ConsoleIo& io)
+      : job_(job), io_(io), output_folder_(output_folder(job)), tidying_(waiting_notice(io)) {}
 
   // Reduces every file not marked bad; returns how many failed.
   int run(const std::vector<bool>& bad) {
-    const FileTask task{job_.settings, job_.directory, job_.exports, core::max_points, !job_.window_given,
+    const FileTask task{job_.settings, output_folder_, job_.exports, core::max_points, !job_.window_given,
                         true, true, job_.choice};
     for (std::size_t i = 0; i < job_.inputs.size(); ++i) {
       if (bad[i]) continue;
       todo_.push_back(i);
-      opened_.push_back(absolute_of(job_.inputs[i]));
+      opened_.push_back(absolute_of(platform::join_path(job_.folder, job_.inputs[i])));
       OutputName out;
       core::fill_field(out, output_of(job_.inputs[i]));
       outputs_.push_back(out);
@@ -325,7 +326,8 @@ class Reduction final : public ListRun {
       names.push_back(o.exports.files[static_cast<std::size_t>(k)].name);
     }
     platform::FolderLock lock;
-    for (const platform::LeftFile& left : tidying_.before_writing(shown_in(job_.directory, bpd), lock)) {
+    for (const platform::LeftFile& left :
+         tidying_.before_writing(platform::join_path(job_.folder, shown_in(job_.directory, bpd)), lock)) {
       progress_->clear();
       complain_about(io_, left.name, left_reason(left));
     }
@@ -352,6 +354,7 @@ class Reduction final : public ListRun {
 
   const Job& job_;
   console::ConsoleIo& io_;
+  const std::string output_folder_;
   // The files reduced, as indexes into the job's inputs, with the names
   // each is opened and written under.
   std::vector<std::size_t> todo_;
@@ -364,21 +367,18 @@ class Reduction final : public ListRun {
 
 }  // namespace
 
-int reduce_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
-  cli::Arguments a;
-  const std::vector<cli::OptionSpec> options = all_options();
-  if (const auto done = parse_verb_command_line(io, "reduce", options, args, help_text(options), a)) return *done;
-  Job job;
-  std::string error;
-  if (!read_job(a, job, error) || !outputs_apart(job, error)) return refuse_command_line(io, "reduce", error);
+bool read_reduce_job(const cli::Arguments& given, ReduceJob& job, std::string& error) {
+  return read_options(given, job, error) && outputs_apart(job, error);
+}
 
-  const std::vector<bool> bad = report_missing(io, job.inputs);
+int run_reduce(const ReduceJob& job, console::ConsoleIo& io) {
+  const std::vector<bool> bad = report_missing(io, job.inputs, job.folder);
   int failed = static_cast<int>(std::count(bad.begin(), bad.end(), true));
   if (failed == static_cast<int>(job.inputs.size())) return 1;
 
   if (!job.directory.empty()) {
     std::error_code made;
-    std::filesystem::create_directories(platform::native_path(job.directory), made);
+    std::filesystem::create_directories(platform::native_path(output_folder(job)), made);
     if (made) {
       complain_about(io, job.directory, "cannot make the folder: " + made.message());
       return 1;
@@ -388,6 +388,16 @@ int reduce_verb(std::span<const std::string_view> args, console::ConsoleIo& io) 
   Reduction reduction(job, io);
   failed += reduction.run(bad);
   return failed > 0 ? 1 : 0;
+}
+
+int reduce_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
+  cli::Arguments a;
+  const std::vector<cli::OptionSpec> options = reduce_options();
+  if (const auto done = parse_verb_command_line(io, "reduce", options, args, help_text(options), a)) return *done;
+  ReduceJob job;
+  std::string error;
+  if (!read_reduce_job(a, job, error)) return refuse_command_line(io, "reduce", error);
+  return run_reduce(job, io);
 }
 
 }  // namespace app

@@ -24,9 +24,12 @@ std::function<void(const std::string& folder)> waiting_notice(console::ConsoleIo
   return [&io](const std::string& folder) { complain(io, "waiting for another run writing into " + folder); };
 }
 
+std::string option_error(std::string_view verb, std::string_view error) {
+  return "ftsdegrade " + std::string(verb) + ": " + std::string(error);
+}
+
 int refuse_command_line(console::ConsoleIo& io, std::string_view verb, std::string_view error) {
-  io.write_err("ftsdegrade " + std::string(verb) + ": " + std::string(error) +
-                         "\nTry 'ftsdegrade " + std::string(verb) + " --help'.\n");
+  io.write_err(option_error(verb, error) + "\nTry 'ftsdegrade " + std::string(verb) + " --help'.\n");
   return 2;
 }
 
@@ -78,11 +81,12 @@ std::string failure_reason(const std::exception_ptr& failure, std::string_view f
   return reason;
 }
 
-std::vector<bool> report_missing(console::ConsoleIo& io, std::span<const std::string> files) {
+std::vector<bool> report_missing(console::ConsoleIo& io, std::span<const std::string> files,
+                                 const std::string& folder) {
   std::vector<bool> bad(files.size(), false);
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::error_code error;
-    const std::filesystem::path p(platform::native_path(files[i]));
+    const std::filesystem::path p(platform::native_path(platform::join_path(folder, files[i])));
     const auto status = std::filesystem::status(p, error);
     const char* reason = nullptr;
     if (!std::filesystem::exists(status)) {

@@ -29,6 +29,9 @@ void complain_about(console::ConsoleIo& io, std::string_view file, std::string_v
 // FolderTidying gives it: "ftsdegrade: waiting for ..." on standard error.
 std::function<void(const std::string& folder)> waiting_notice(console::ConsoleIo& io);
 
+// "ftsdegrade VERB: <error>": an option's mistake as a verb names it.
+std::string option_error(std::string_view verb, std::string_view error);
+
 // A command-line error: its message and "Try 'ftsdegrade VERB --help'." on
 // standard error; returns 2.
 int refuse_command_line(console::ConsoleIo& io, std::string_view verb, std::string_view error);
@@ -53,8 +56,9 @@ std::int32_t apodization_option(std::string_view text, std::string& error);
 // A leading "FILE: " naming `file` is left out: the verbs name it already.
 std::string failure_reason(const std::exception_ptr& failure, std::string_view file = {});
 
-// Reports each of `files` that does not exist or is a folder; the result
-// marks those.
-std::vector<bool> report_missing(console::ConsoleIo& io, std::span<const std::string> files);
+// Reports each of `files` (in `folder`: platform::join_path) that does not
+// exist or is a folder; the result marks those.
+std::vector<bool> report_missing(console::ConsoleIo& io, std::span<const std::string> files,
+                                 const std::string& folder = {});
 
 }  // namespace app
