@@ -490,8 +490,12 @@ FTSD_API ftsd_status ftsd_reduce_at(ftsd_context* ctx, const double* x, const do
                                     const double* at, int32_t m, double* out);
 
 /* What a match searches. Fill it with ftsd_match_options_init(), which
- * records the size of this structure; a size other than this header's is
- * FTSD_ARGUMENT. */
+ * records the size of this structure. Fields added in later versions come
+ * after the last one: the library also takes the size of an older, smaller
+ * structure (this one cut after any member, as sizeof gives it), reads
+ * only the members it holds and gives the others the values
+ * ftsd_match_options_init() gives (of two cuts of one size, the shorter is
+ * read). Any other size is FTSD_ARGUMENT. */
 typedef struct ftsd_match_options {
   size_t size;            /* sizeof(ftsd_match_options), set by ftsd_match_options_init */
   double window_low;      /* wavenumbers fitted, cm-1; both 0: where the two spectra overlap */

@@ -1,6 +1,8 @@
 #include "fit_calls.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "checked_settings.h"
 #include "checked_spectrum.h"
@@ -10,9 +12,42 @@
 namespace capi {
 namespace {
 
+// The bytes of the caller's options that an older, smaller structure of
+// `size` bytes holds: its members up to the last one whose end, rounded up
+// to the structure's alignment, is that size (the fewest such: what lies
+// beyond a structure's last member is padding, not the next member). 0 for
+// a size no such structure has.
+std::size_t older_members_bytes(std::size_t size) {
+  constexpr std::size_t align = alignof(ftsd_match_options);
+  std::size_t offset = 0, bytes = 0;
+  // Member 0 is the size itself: a structure has at least one more.
+  for (std::int32_t i = 1; ftsd_struct_member("ftsd_match_options", i, &offset, &bytes) != nullptr; ++i) {
+    const std::size_t end = offset + bytes;
+    if ((end + align - 1) / align * align == size) return end;
+  }
+  return 0;
+}
+
+// The caller's options as this header lays them out: this header's own
+// size as it is; an older, smaller structure's members copied over the
+// defaults, which the members it lacks keep. Reads no byte past the
+// caller's size.
+ftsd_match_options grown_options(const ftsd_match_options* given) {
+  std::size_t size = 0;
+  std::memcpy(&size, given, sizeof size);
+  if (size == sizeof(ftsd_match_options)) return *given;
+  const std::size_t bytes = size < sizeof(ftsd_match_options) ? older_members_bytes(size) : 0;
+  require(bytes > 0, "options not filled by ftsd_match_options_init");
+  ftsd_match_options o;
+  ftsd_match_options_init(&o);
+  constexpr std::size_t first = offsetof(ftsd_match_options, window_low);
+  std::memcpy(reinterpret_cast<unsigned char*>(&o) + first, reinterpret_cast<const unsigned char*>(given) + first,
+              bytes - first);
+  return o;
+}
+
 // Refuses options the fit cannot search with.
 void require_searchable(const ftsd_match_options& o) {
-  require(o.size == sizeof(ftsd_match_options), "options not filled by ftsd_match_options_init");
   require(std::isfinite(o.window_low) && std::isfinite(o.window_high),
           "window limits must be finite");
   require(o.apodization == -1 || transform::apodization_of(o.apodization) != nullptr,
@@ -43,7 +78,7 @@ fit::FitOptions checked_fit_options(const ftsd_match_options* options, const dou
                                     const double* y, std::int32_t n) {
   ftsd_match_options defaults;
   ftsd_match_options_init(&defaults);
-  const ftsd_match_options& o = options != nullptr ? *options : defaults;
+  const ftsd_match_options o = options != nullptr ? grown_options(options) : defaults;
   require_searchable(o);
   require(x != nullptr && y != nullptr, "x and y must not be null");
   require(n >= 2, "n must be at least 2");

@@ -778,6 +778,83 @@ static void run_job(void) {
  * the one the reduction was made with, the reduction
  * evaluated at the measured points with the fitted settings gives the
  * measured spectrum, and input with nothing to match is refused. */
+/* ftsd_match_options as the first header that had it declared it: it
+ * ended after fit_baseline. */
+typedef struct first_match_options {
+  size_t size;
+  double window_low;
+  double window_high;
+  int32_t apodization;
+  double resolution_min;
+  double resolution_max;
+  double max_shift;
+  int32_t fit_shift;
+  int32_t fit_scale;
+  int32_t fit_baseline;
+} first_match_options;
+
+/* Options of an older, smaller structure: its members are read, the later
+ * ones take their defaults whatever its padding holds; sizes no such
+ * structure has are refused. */
+static void match_options_sizes(void) {
+  ftsd_context* ctx = ftsd_context_new();
+  ftsd_spectrum s;
+  ftsd_result r;
+  ftsd_match_result m;
+  ftsd_match_options o;
+  first_match_options first;
+  struct points p;
+  ftsd_settings set = settings_for(2.0, FTSD_NORTON_BEER_MEDIUM, 2000.0, 2250.0);
+  double* my;
+  int32_t i;
+  double resolution, shift, stretch, rms;
+  const size_t refused[] = {0, sizeof(ftsd_match_options) + 8, offsetof(ftsd_match_options, fit_scale) + 2,
+                            offsetof(ftsd_match_options, stretch_min) + 3};
+  CHECK_STATUS(ctx, ftsd_read_spc_file(ctx, E2E "triangle_shift/work/co_band.spc", &s), FTSD_OK);
+  p = copy_points(&s);
+  CHECK_STATUS(ctx, ftsd_reduce(ctx, p.x, p.y, p.n, p.spacing, &set, &r), FTSD_OK);
+  my = malloc(sizeof(double) * (size_t)r.n);
+  for (i = 0; i < r.n; ++i) my[i] = 0.7 * r.y[i] + 0.02;
+  ftsd_match_options_init(&o);
+  o.apodization = FTSD_NORTON_BEER_MEDIUM;
+  o.max_shift = 0.5;
+  o.fit_baseline = 0;
+  CHECK_STATUS(ctx, ftsd_match(ctx, p.x, p.y, p.n, p.spacing, r.x, my, r.n, &o, &m), FTSD_OK);
+  CHECK(m.window_count == 1 && m.baseline_degree == -1);
+  resolution = m.windows[0].resolution;
+  shift = m.windows[0].shift;
+  stretch = m.windows[0].stretch;
+  rms = m.windows[0].rms;
+  CHECK(stretch != 0.0); /* the stretch searched: its default */
+
+  memset(&first, 0xA5, sizeof first);
+  first.size = sizeof first;
+  first.window_low = o.window_low;
+  first.window_high = o.window_high;
+  first.apodization = o.apodization;
+  first.resolution_min = o.resolution_min;
+  first.resolution_max = o.resolution_max;
+  first.max_shift = o.max_shift;
+  first.fit_shift = o.fit_shift;
+  first.fit_scale = o.fit_scale;
+  first.fit_baseline = o.fit_baseline;
+  CHECK_STATUS(ctx, ftsd_match(ctx, p.x, p.y, p.n, p.spacing, r.x, my, r.n, (const ftsd_match_options*)&first, &m),
+               FTSD_OK);
+  CHECK(m.window_count == 1 && m.baseline_degree == -1);
+  if (m.window_count == 1) {
+    CHECK(m.windows[0].resolution == resolution && m.windows[0].shift == shift);
+    CHECK(m.windows[0].stretch == stretch && m.windows[0].rms == rms);
+  }
+  for (i = 0; i < (int32_t)(sizeof refused / sizeof refused[0]); ++i) {
+    o.size = refused[i];
+    CHECK_STATUS(ctx, ftsd_match(ctx, p.x, p.y, p.n, p.spacing, r.x, my, r.n, &o, &m), FTSD_ARGUMENT);
+    CHECK_CONTAINS(ftsd_error_text(ctx), "ftsd_match_options_init");
+  }
+  free(my);
+  free_points(&p);
+  ftsd_context_free(ctx);
+}
+
 static void match(void) {
   ftsd_context* ctx = ftsd_context_new();
   ftsd_spectrum s;
@@ -1014,6 +1091,7 @@ int main(int argc, char** argv) {
       {"line_shape", line_shape},
       {"run_job", run_job},
       {"match", match},
+      {"match_options_sizes", match_options_sizes},
       {"batch_labels", batch_labels},
   };
   return run_cases(cases, sizeof cases / sizeof cases[0], argc, argv);
