@@ -122,8 +122,14 @@ bool detected(double amount, double error) {
 void assign_standard_errors(const JacobianColumns& j, double ss, double pivot, InstrumentFit& fit) {
   std::vector<std::span<const double>> columns;
   std::vector<double*> errors;
-  columns.push_back(j.resolution);
-  errors.push_back(&fit.resolution_error);
+  // The resolution's column comes first when it is fitted; held, its error is 0.
+  const bool resolution_free = !j.resolution.empty();
+  if (resolution_free) {
+    columns.push_back(j.resolution);
+    errors.push_back(&fit.resolution_error);
+  } else {
+    fit.resolution_error = 0.0;
+  }
   const bool shift_free = !j.shift.empty();
   const bool stretch_free = !j.stretch.empty();
   double t_error = 0.0;
@@ -145,7 +151,8 @@ void assign_standard_errors(const JacobianColumns& j, double ss, double pivot, I
     columns.push_back(j.baseline[k]);
     errors.push_back(&fit.baseline_errors[k]);
   }
-  const std::size_t n = j.resolution.size();
+  std::size_t n = 0;
+  for (const std::span<const double> column : columns) n = std::max(n, column.size());
   const std::size_t p = columns.size();
   fit.independent_points = std::max(static_cast<double>(n) / fit.correlation_time, 1.0);
   const double sigma2 =
@@ -156,14 +163,15 @@ void assign_standard_errors(const JacobianColumns& j, double ss, double pivot, I
     const double v = c[k * p + k];
     *errors[k] = v >= 0.0 ? std::sqrt(v) : nan;
   }
-  // The error of t + a e from t's and e's covariance (columns 1 and 2
-  // when both are free).
+  // The error of t + a e from t's and e's covariance (the columns after
+  // the resolution's).
+  const std::size_t it = resolution_free ? 1 : 0;
   const auto along = [&](double a) {
     if (!stretch_free) return t_error;
-    const std::size_t ie = shift_free ? 2 : 1;
+    const std::size_t ie = shift_free ? it + 1 : it;
     const double ve = c[ie * p + ie];
     double v = a * a * ve;
-    if (shift_free) v += c[p + 1] + 2.0 * a * c[1 * p + ie];
+    if (shift_free) v += c[it * p + it] + 2.0 * a * c[it * p + ie];
     return v >= 0.0 ? std::sqrt(v) : nan;
   };
   fit.shift_error = shift_free || stretch_free ? along(-pivot) : 0.0;

@@ -74,7 +74,7 @@ bool detected(double amount, double error);
 // The model's derivatives at the optimum, one column per parameter; those
 // of held parameters are left empty.
 struct JacobianColumns {
-  std::span<const double> resolution;
+  std::span<const double> resolution;  // empty when held
   std::span<const double> shift;    // in t; empty when the shift is held
   std::span<const double> stretch;  // empty when held
   std::vector<std::span<const double>> amounts;  // empty when the amounts are held

@@ -152,6 +152,33 @@ void rank_and_judge(MatchResult& result) {
 
 }  // namespace
 
+MatchResult combined_match(std::vector<MatchResult> parts) {
+  MatchResult result;
+  bool summary = false;
+  std::string why;
+  for (MatchResult& part : parts) {
+    result.reductions += part.reductions;
+    for (ApodizationFit& f : part.fits) {
+      if (!f.failed() && !summary) {
+        static_cast<SearchSummary&>(result) = part;
+        summary = true;
+      }
+      if (f.failed()) {
+        why.append(" ").append(transform::apodization_name(f.apodization)).append(": ");
+        why.append(f.failure).append(";");
+      }
+      result.fits.push_back(std::move(f));
+    }
+  }
+  if (!summary) {
+    why = "No window could be fitted:" + why;
+    why.back() = '.';
+    throw core::ArgumentError(why);
+  }
+  rank_and_judge(result);
+  return result;
+}
+
 MatchResult match(std::span<const double> reference_x, std::span<const double> reference_y,
                   double reference_spacing, std::span<const double> measured_x,
                   std::span<const double> measured_y, const MatchOptions& options,

@@ -87,6 +87,13 @@ MatchResult match(std::span<const double> reference_x, std::span<const double> r
                   std::span<const double> measured_y, const MatchOptions& options,
                   FineReduction& work);
 
+// Combines matches of one reference made with one apodization each (the
+// options otherwise the same, in code order) into the match with all of
+// them, as match() makes it: ranked and judged. A part that could not be
+// fitted holds one failed fit with its apodization and reason; when every
+// part failed, throws core::ArgumentError naming each one's reason.
+MatchResult combined_match(std::vector<MatchResult> parts);
+
 // The model of `fit` (one of result's fits) at the wavenumbers `at`
 // (cm-1, any order) into `out`: the reduction at the reference wavenumber
 // each stands for of the scaled reference (of the reference, then scaled, in
