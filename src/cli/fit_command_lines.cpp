@@ -10,20 +10,29 @@ constexpr OptionSpec path_length_option{"--path-length", 0, "M",
                                         "the optical path in metres: amounts of\nreferences in (umol/mol)-1 m-1 "
                                         "become umol/mol"};
 
+constexpr OptionSpec top_option{"--top", 0, "N", "show the N best candidates (default: 10)"};
+constexpr OptionSpec jobs_option{"--jobs", 'j', "N",
+                                 "use N threads (default: every core)"};
+
 // The options after the fit's: what is printed and written.
 std::vector<OptionSpec> output_options(std::string_view verb) {
   const bool match = verb == "match";
+  const bool identify = verb == "identify";
   return {
       {"--json", 0, "", "print the result as one JSON object instead"},
       {"--quiet", 'q', "", "no progress line on a terminal while the fit\nruns"},
       {"--plot", 0, "",
-       match ? "also write NAME-match.svg: measured, matched\nand residual"
-             : "also write NAME-quantify.svg: measured, fit,\neach reference's share and the residual"},
+       match      ? "also write NAME-match.svg: measured, matched\nand residual"
+       : identify ? "also write NAME-identify.svg: measured, the\nmixture found, each reference's share and\nthe residual"
+                  : "also write NAME-quantify.svg: measured, fit,\neach reference's share and the residual"},
       {"--csv", 0, "",
-       match ? "also write NAME-match.csv: the three at each\nmeasured point" : "also write NAME-quantify.csv: the same values"},
+       match      ? "also write NAME-match.csv: the three at each\nmeasured point"
+       : identify ? "also write NAME-identify.csv: the same values"
+                  : "also write NAME-quantify.csv: the same values"},
       {"--output", 'o', "DIR",
-       match ? "write the results into DIR, made if missing\n(default: match)"
-             : "write the plot and CSV into DIR, made if\nmissing (default: quantify)"},
+       match      ? "write the results into DIR, made if missing\n(default: match)"
+       : identify ? "write the plot and CSV into DIR, made if\nmissing (default: identify)"
+                  : "write the plot and CSV into DIR, made if\nmissing (default: quantify)"},
       {"--help", 'h', "", "show this help and exit"},
   };
 }
@@ -96,6 +105,34 @@ bool read_quantify_arguments(const Arguments& given, QuantifyArguments& o, std::
   return true;
 }
 
+bool read_identify_arguments(const Arguments& given, IdentifyArguments& o, std::string& error) {
+  if (given.operands.size() < 2) {
+    error = "identify needs a measured spectrum and at least one library file or folder";
+    return false;
+  }
+  o.measured = given.operands[0];
+  o.library.assign(given.operands.begin() + 1, given.operands.end());
+  if (!read_request(given, o, error)) return false;
+  if (const auto t = given.value(top_option.name)) {
+    const auto v = count_value(top_option.name, *t, error);
+    if (!v) return false;
+    o.top = *v;
+  }
+  if (const auto j = given.value(jobs_option.name)) {
+    const auto v = count_value(jobs_option.name, *j, error);
+    if (!v) return false;
+    o.jobs = *v;
+  }
+  return true;
+}
+
+std::vector<OptionSpec> identify_options() {
+  std::vector<OptionSpec> options = fit_option_specs(false);
+  options.push_back(top_option);
+  options.push_back(jobs_option);
+  return joined(options, output_options("identify"));
+}
+
 MatchParse parse_match_command_line(std::span<const std::string_view> args) {
   MatchParse r;
   MatchArguments& o = r.options;
@@ -119,6 +156,19 @@ QuantifyParse parse_quantify_command_line(std::span<const std::string_view> args
   if (!r.ok()) return r;
   o.help = given.has("--help");
   if (!o.help) read_quantify_arguments(given, o, r.error);
+  return r;
+}
+
+IdentifyParse parse_identify_command_line(std::span<const std::string_view> args) {
+  IdentifyParse r;
+  IdentifyArguments& o = r.options;
+  o.directory = "identify";
+  const std::vector<OptionSpec> options = identify_options();
+  const Arguments given = parse_arguments(options, args);
+  r.error = given.error;
+  if (!r.ok()) return r;
+  o.help = given.has("--help");
+  if (!o.help) read_identify_arguments(given, o, r.error);
   return r;
 }
 
@@ -163,6 +213,30 @@ std::string quantify_help_text() {
       "\nExit status: 0 fitted; 1 a file could not be read or written, or the\n"
       "spectra could not be fitted; 2 a command-line error (nothing was read or\n"
       "written).\n");
+}
+
+std::string identify_help_text() {
+  return with_options(
+      "usage: ftsdegrade identify MEASURED LIBRARY... [-w LO:HI] [-a APOD|all] [-r MIN:MAX]\n"
+      "                           [--shift S|MIN:MAX] [--stretch E|MIN:MAX]\n"
+      "                           [--baseline-degree N] [--model absorbance|linear]\n"
+      "                           [--top N] [-j N] [--json] [-q] [--plot] [--csv] [-o DIR]\n"
+      "\n"
+      "Names the references of a library that MEASURED holds. LIBRARY is any number of\n"
+      "spectrum files and folders (a folder: every spectrum in it; a file that cannot\n"
+      "be read is named with its reason and skipped). The measurement's instrument\n"
+      "(resolution, apodization, shift and stretch) is found once, by matching the\n"
+      "references that screen best, and every reference is reduced to it and fitted\n"
+      "with an amount and the baseline. Prints the candidates ranked by R^2, the one\n"
+      "reference that explains the measurement alone (R^2 0.85 or more), and the\n"
+      "references present: those that together explain it, chosen one at a time\n"
+      "while each is detected and lowers the residual beyond the noise, with their\n"
+      "amounts fitted together as quantify fits them.\n"
+      "\n",
+      identify_options(),
+      "\nExit status: 0 searched (whether or not anything was identified); 1 the\n"
+      "measured spectrum or every library file could not be read, or nothing could\n"
+      "be fitted; 2 a command-line error (nothing was read or written).\n");
 }
 
 }  // namespace cli

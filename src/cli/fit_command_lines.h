@@ -1,10 +1,12 @@
-// The command lines of the two fits, side by side, both read by the table
+// The command lines of the fits, side by side, both read by the table
 // parser (arguments.h) with the fit's options of fit_options.h:
 //
 //   ftsdegrade match REFERENCE MEASURED [fit options] [--no-scale]
 //                    [--no-baseline] [--json] [--plot] [--csv] [-o DIR]
 //   ftsdegrade quantify MEASURED REFERENCE... [fit options]
 //                    [--path-length M] [--json] [--plot] [--csv] [-o DIR]
+//   ftsdegrade identify MEASURED LIBRARY... [fit options] [--top N] [-j N]
+//                    [--json] [--plot] [--csv] [-o DIR]
 //
 // Pure: the verb reports an error as "ftsdegrade VERB: <error>" with
 // "Try 'ftsdegrade VERB --help'." and exits with 2 before any work.
@@ -45,6 +47,13 @@ struct QuantifyArguments : FitRequest {
   double path_length = 0.0;  // metres; 0: amounts as they are
 };
 
+struct IdentifyArguments : FitRequest {
+  std::string measured;
+  std::vector<std::string> library;  // files and folders, as given
+  int top = 10;                      // candidates shown
+  int jobs = 0;                      // threads; 0: every core
+};
+
 struct MatchParse {
   MatchArguments options;
   std::string error;
@@ -57,21 +66,31 @@ struct QuantifyParse {
   bool ok() const { return error.empty(); }
 };
 
+struct IdentifyParse {
+  IdentifyArguments options;
+  std::string error;
+  bool ok() const { return error.empty(); }
+};
+
 // The options and spectra (operands) of `given`, read from the table of
-// match_options() or quantify_options(); false with `error` at the first
+// match_options(), quantify_options() or identify_options(); false with `error` at the first
 // mistake. `options` keeps its values where an option is not given.
 bool read_match_arguments(const Arguments& given, MatchArguments& options, std::string& error);
 bool read_quantify_arguments(const Arguments& given, QuantifyArguments& options, std::string& error);
+bool read_identify_arguments(const Arguments& given, IdentifyArguments& options, std::string& error);
 
 // args: the arguments after the verb.
 MatchParse parse_match_command_line(std::span<const std::string_view> args);
 QuantifyParse parse_quantify_command_line(std::span<const std::string_view> args);
+IdentifyParse parse_identify_command_line(std::span<const std::string_view> args);
 
 // Each verb's options, as its help lists them.
 std::vector<OptionSpec> match_options();
 std::vector<OptionSpec> quantify_options();
+std::vector<OptionSpec> identify_options();
 
 std::string match_help_text();
 std::string quantify_help_text();
+std::string identify_help_text();
 
 }  // namespace cli

@@ -12,6 +12,7 @@
 #include "core/fp_guard.h"
 #include "core/resolution_range.h"
 #include "core/task_threads.h"
+#include "fit/apodization_search.h"
 #include "fit/fit_core.h"
 #include "fit/least_squares.h"
 #include "transform/apodization.h"
@@ -152,7 +153,7 @@ struct Ranking {
 };
 
 Ranking rank(std::span<const ReferenceSpectrum> library, std::span<const Candidate> screened,
-             const FittedPoints& points, const ApodizationFit& found, std::int32_t degree,
+             const FittedPoints& points, const InstrumentFigures& found, std::int32_t degree,
              int threads, std::vector<ThreadWork>& work) {
   Ranking ranking;
   ranking.candidates.assign(screened.begin(), screened.end());
@@ -259,7 +260,7 @@ constexpr double mixture_resolution_reach = 1.25;
 
 // The options of the mixture's fit: the apodization found held, the
 // resolution searched near the one found, the shift and stretch as asked.
-FitOptions near_instrument(const FitOptions& options, const ApodizationFit& found) {
+FitOptions near_instrument(const FitOptions& options, const InstrumentFigures& found) {
   FitOptions near = options;
   near.apodization = found.apodization;
   near.resolution_min = found.resolution / mixture_resolution_reach;
@@ -269,12 +270,29 @@ FitOptions near_instrument(const FitOptions& options, const ApodizationFit& foun
   return near;
 }
 
+// The options of a fit on measured wavenumbers moved onto the reference
+// scale of the instrument found (sigma = (x - shift) / (1 + stretch)): the
+// shift and stretch held at 0, the window moved alike, the resolution
+// searched near the one found.
+FitOptions aligned(const FitOptions& options, const InstrumentFigures& found) {
+  FitOptions held = near_instrument(options, found);
+  held.fit_shift = false;
+  held.max_shift = 0.0;
+  held.fit_stretch = false;
+  held.stretch_min = held.stretch_max = 0.0;
+  if (options.window_low != 0.0 || options.window_high != 0.0) {
+    held.window_low = reference_wavenumber(options.window_low, found.shift, found.stretch);
+    held.window_high = reference_wavenumber(options.window_high, found.shift, found.stretch);
+  }
+  return held;
+}
+
 // Quantify of the set with the instrument found refined (near_instrument);
 // members it does not detect dropped (the weakest first) and the rest
 // fitted again.
 void fit_mixture(std::span<const ReferenceSpectrum> library, std::vector<std::size_t> set,
                  std::span<const double> mx, std::span<const double> my, const FitOptions& options,
-                 const ApodizationFit& found, IdentifyResult& result) {
+                 const InstrumentFigures& found, IdentifyResult& result) {
   const FitOptions near = near_instrument(options, found);
   while (!set.empty()) {
     std::vector<ReferenceSpectrum> refs;
@@ -295,11 +313,62 @@ void fit_mixture(std::span<const ReferenceSpectrum> library, std::vector<std::si
     if (weakest == set.size()) {
       result.mixture = std::move(q);
       result.mixture_fitted = true;
+      result.mixture_references = set;
       result.present = std::move(set);
       return;
     }
     set.erase(set.begin() + static_cast<std::ptrdiff_t>(weakest));
   }
+}
+
+// The instrument of the mixture `set`: quantify with each apodization asked
+// for (one a task) and the resolution searched near the one found, the
+// best by residual; failed when no apodization could be fitted.
+InstrumentFit mixture_instrument(std::span<const ReferenceSpectrum> library,
+                                 std::span<const std::size_t> set, std::span<const double> mx,
+                                 std::span<const double> my, const FitOptions& options,
+                                 const InstrumentFigures& found, int threads) {
+  std::vector<ReferenceSpectrum> refs;
+  for (std::size_t j : set) refs.push_back(library[j]);
+  std::vector<std::int32_t> codes;
+  if (options.apodization >= 0) {
+    codes.push_back(options.apodization);
+  } else {
+    for (std::int32_t a = 0; a < transform::apodization_count; ++a) codes.push_back(a);
+  }
+  std::vector<double> sigma(mx.size());
+  for (std::size_t i = 0; i < mx.size(); ++i)
+    sigma[i] = reference_wavenumber(mx[i], found.shift, found.stretch);
+  std::vector<InstrumentFit> fits(codes.size());
+  core::run_tasks(codes.size(), core::task_thread_count(threads, codes.size()),
+                  [&](std::size_t i, int) {
+                    InstrumentFigures at = found;
+                    at.apodization = codes[i];
+                    QuantifyWork work;
+                    try {
+                      fits[i] = quantify(refs, sigma, my, aligned(options, at), work).fit;
+                    } catch (const core::ArgumentError& e) {
+                      fits[i].apodization = codes[i];
+                      fits[i].failure = e.what();
+                    }
+                    core::fpclear();
+                  });
+  const std::size_t best = best_fit(fits);
+  if (best == fits.size()) {
+    InstrumentFit none;
+    none.failure = "no apodization could be fitted";
+    return none;
+  }
+  // The scale was held at the one found: it is the instrument's.
+  InstrumentFit f = fits[best];
+  f.shift = found.shift;
+  f.stretch = found.stretch;
+  f.centre_shift = found.centre_shift;
+  f.centre = found.centre;
+  f.shift_error = found.shift_error;
+  f.stretch_error = found.stretch_error;
+  f.centre_shift_error = found.centre_shift_error;
+  return f;
 }
 
 }  // namespace
@@ -359,45 +428,68 @@ IdentifyResult identify(std::span<const ReferenceSpectrum> library,
   }
   if (!have) throw core::ArgumentError("The instrument could not be found: " + reasons);
 
-  // 3. The ranking at the instrument found, over its points.
+  // 3. The ranking at the instrument found, over its points, and the
+  // mixture chosen there.
   const ApodizationFit& found = result.found();
   const ReferenceExtent extent = extent_of(library[result.instrument_reference]);
   const FitSetup setup =
       set_up_fit(std::span<const ReferenceExtent>(&extent, 1), mx, my, options.fit);
-  const Ranking ranking = rank(library, screened, setup.points, found, options.fit.baseline_degree,
-                               threads, work);
-  result.reductions += static_cast<std::int32_t>(2 * library.size());
-  std::vector<std::size_t> ranked(library.size());
-  for (std::size_t j = 0; j < ranked.size(); ++j) ranked[j] = j;
-  const auto score = [&](std::size_t j) {
-    const Candidate& c = ranking.candidates[j];
-    return c.failed() || !std::isfinite(c.r_squared) ? -std::numeric_limits<double>::infinity()
-                                                     : c.r_squared;
+  struct Stage {
+    Ranking ranking;
+    std::vector<std::size_t> ranked;  // library indices, the best first
+    std::vector<std::size_t> chosen;
   };
-  std::stable_sort(ranked.begin(), ranked.end(),
-                   [&](std::size_t a, std::size_t b) { return score(a) > score(b); });
-  for (std::size_t j : ranked) result.candidates.push_back(ranking.candidates[j]);
+  const auto rank_and_choose = [&](const InstrumentFigures& at) {
+    Stage stage;
+    stage.ranking =
+        rank(library, screened, setup.points, at, options.fit.baseline_degree, threads, work);
+    result.reductions += static_cast<std::int32_t>(library.size());
+    const Ranking& ranking = stage.ranking;
+    const auto score = [&](std::size_t j) {
+      const Candidate& c = ranking.candidates[j];
+      return c.failed() || !std::isfinite(c.r_squared) ? -std::numeric_limits<double>::infinity()
+                                                       : c.r_squared;
+    };
+    for (std::size_t j = 0; j < library.size(); ++j) stage.ranked.push_back(j);
+    std::stable_sort(stage.ranked.begin(), stage.ranked.end(),
+                     [&](std::size_t a, std::size_t b) { return score(a) > score(b); });
+    std::vector<std::size_t> pool;
+    for (std::size_t j : stage.ranked) {
+      if (static_cast<std::int32_t>(pool.size()) >= options.considered) break;
+      const Candidate& c = ranking.candidates[j];
+      if (!c.failed() && c.amount > 0.0 && !ranking.columns[j].empty()) pool.push_back(j);
+    }
+    stage.chosen = select_mixture(ranking, pool, setup.points, options.fit.baseline_degree,
+                                  options.most_present, work[0].squares);
+    return stage;
+  };
+  result.ranked_at = found;
+  Stage stage = rank_and_choose(result.ranked_at);
+
+  // 4. A mixture's own instrument: when no one reference explains the
+  // measurement, the instrument one of them gave is refined with the
+  // mixture chosen, and the ranking and choice made again at it.
+  if (found.r_squared < identified_r_squared && !stage.chosen.empty()) {
+    const InstrumentFit mixed = mixture_instrument(library, stage.chosen, mx, my, options.fit,
+                                                   found, options.threads);
+    if (!mixed.failed()) {
+      result.ranked_at = mixed;
+      result.instrument_from_mixture = true;
+      stage = rank_and_choose(result.ranked_at);
+    }
+  }
+  for (std::size_t j : stage.ranked) result.candidates.push_back(stage.ranking.candidates[j]);
   const Candidate& top = result.candidates.front();
   if (!top.failed() && top.r_squared >= identified_r_squared && top.amount > 0.0 && top.detected) {
     result.identified = true;
     result.identified_reference = top.reference;
   }
 
-  // 4. The mixture.
-  std::vector<std::size_t> pool;
-  for (std::size_t j : ranked) {
-    if (static_cast<std::int32_t>(pool.size()) >= options.considered) break;
-    const Candidate& c = ranking.candidates[j];
-    if (!c.failed() && c.amount > 0.0 && !ranking.columns[j].empty()) pool.push_back(j);
-  }
-  const std::vector<std::size_t> chosen = select_mixture(
-      ranking, pool, setup.points, options.fit.baseline_degree, options.most_present, work[0].squares);
-  if (!chosen.empty()) {
-    fit_mixture(library, chosen, mx, my, options.fit, found, result);
-    if (result.mixture_fitted && !(result.mixture.fit.r_squared >= explained_r_squared)) {
-      result.unexplained_r_squared = result.mixture.fit.r_squared;
+  // 5. The mixture's amounts.
+  if (!stage.chosen.empty()) {
+    fit_mixture(library, stage.chosen, mx, my, options.fit, result.ranked_at, result);
+    if (result.mixture_fitted && !(result.mixture.fit.r_squared >= explained_r_squared))
       result.present.clear();
-    }
   }
   core::fpclear();
   return result;

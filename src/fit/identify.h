@@ -4,24 +4,29 @@
 // 1. Screening. Every reference is reduced at a nominal instrument (the
 //    geometric middle of the resolutions searched, the apodization asked
 //    for or Norton-Beer medium, no shift) and fitted with an amount and the
-//    baseline; the best screened are the candidates for the instrument.
+//    baseline.
 // 2. The instrument. The best screened reference is matched in full (every
 //    apodization, resolution, shift and stretch, in the model asked for,
 //    the apodizations spread over the threads). When it explains less than
-//    identified_r_squared, the next screened ones are matched as well, up
-//    to instrument_candidates, and the best match gives the instrument. One
-//    instrument records one spectrum: every candidate shares it.
+//    identified_r_squared, the next screened ones may be matched as well,
+//    up to instrument_candidates, and the best match gives the instrument.
+//    One instrument records one spectrum: every candidate shares it.
 // 3. The ranking. Every reference is reduced with that instrument and
 //    fitted with an amount and the baseline in the linear form (the
 //    instrument's points, honest uncertainties as every fit counts them).
-// 4. The mixture. Forward selection over the best ranked: the reference
-//    that lowers the residual most is added while it is detected, every
-//    amount stays positive, and the residual falls by more than the noise
-//    and the misfit allow (n_eff ln(SS before / SS after) above
-//    distinct_mixtures). The set chosen is fitted by quantify in the model
-//    asked for, the apodization found held and the resolution, shift and
-//    stretch refined near the instrument found; a member it does not
-//    detect is dropped and the rest fitted again.
+//    Forward selection over the best ranked then chooses the mixture: the
+//    reference that lowers the residual most is added while it is
+//    detected, every amount stays positive, and the residual falls by more
+//    than the noise and the misfit allow (n_eff ln(SS before / SS after)
+//    above distinct_mixtures).
+// 4. A mixture's instrument. When no one reference explains the
+//    measurement, the instrument is found again by quantify with the
+//    mixture chosen (each apodization asked for, one a thread, the
+//    resolution near the one found), and step 3 is made again at it.
+// 5. The amounts. The set chosen is fitted by quantify in the model asked
+//    for, the apodization held and the resolution, shift and stretch
+//    refined near the instrument; a member it does not detect is dropped
+//    and the rest fitted again.
 #pragma once
 
 #include <cstddef>
@@ -56,7 +61,7 @@ inline constexpr std::int32_t screening_apodization = 5;
 struct IdentifyOptions {
   FitOptions fit;  // the instrument searched, the window, baseline and model, as match's
   std::int32_t threads = 1;                // threads to use, 1 or more
-  std::int32_t instrument_candidates = 3;  // screened references matched in full at most
+  std::int32_t instrument_candidates = 1;  // screened references matched in full at most
   std::int32_t considered = 12;            // best ranked references the mixture may take
   std::int32_t most_present = 6;           // references in the mixture at most
 };
@@ -82,6 +87,10 @@ struct IdentifyResult {
   MatchResult instrument;
   std::size_t instrument_reference = 0;
   std::int32_t references_matched = 0;  // screened references matched in full
+  // The instrument every candidate was ranked at: the match's, or the
+  // mixture's when no one reference explains the measurement.
+  InstrumentFigures ranked_at;
+  bool instrument_from_mixture = false;
   // Every reference, the best first (those that failed last, in library order).
   std::vector<Candidate> candidates;
   // The reference that explains the measurement alone (index into the
@@ -91,10 +100,12 @@ struct IdentifyResult {
   // The references that together explain it (library indices, in the order
   // of `mixture`'s amounts) and their fit; empty when none does.
   std::vector<std::size_t> present;
+  // The mixture chosen and its fit (its references in the order of its
+  // amounts): those present, or, when together they explain too little
+  // (present empty), those tried.
+  std::vector<std::size_t> mixture_references;
   QuantifyResult mixture;
   bool mixture_fitted = false;
-  // The mixture's R^2 when it was fitted but explains too little.
-  double unexplained_r_squared = 0.0;
   std::int32_t reductions = 0;
   // The fitted instrument of `instrument` (its best apodization's fit).
   const ApodizationFit& found() const { return instrument.fits[instrument.best]; }

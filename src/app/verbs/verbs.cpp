@@ -10,6 +10,7 @@ constexpr Verb table[] = {
     {"line-shape", "show the instrument line shape of a resolution and apodization", line_shape_verb},
     {"match", "find the settings that make a reference match a measurement", match_verb},
     {"quantify", "fit the amounts of several references in one measured spectrum", quantify_verb},
+    {"identify", "name the references of a library that a measurement holds", identify_verb},
 };
 
 }  // namespace

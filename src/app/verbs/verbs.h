@@ -32,5 +32,6 @@ int info_verb(std::span<const std::string_view> args, console::ConsoleIo& io);
 int line_shape_verb(std::span<const std::string_view> args, console::ConsoleIo& io);
 int match_verb(std::span<const std::string_view> args, console::ConsoleIo& io);
 int quantify_verb(std::span<const std::string_view> args, console::ConsoleIo& io);
+int identify_verb(std::span<const std::string_view> args, console::ConsoleIo& io);
 
 }  // namespace app

@@ -1,0 +1,26 @@
+// A library of reference spectra as `identify` takes it: files and folders
+// (a folder: every file in it, hidden ones aside, by name), each read as
+// ascending absorbance on threads of their own; the files that cannot be
+// read are set apart with their reasons.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/verbs/identify_json.h"
+#include "app/verbs/loaded_spectrum.h"
+
+namespace app {
+
+struct LibraryFiles {
+  std::vector<std::string> names;       // the files read, in order
+  std::vector<LoadedSpectrum> spectra;  // one per name
+  std::vector<Skipped> skipped;         // files that could not be read, and why
+  // The readers' warnings, each a whole line for standard error, in order.
+  std::vector<std::string> warnings;
+};
+
+// Reads every file `given` names, on `jobs` threads (0: every core).
+LibraryFiles load_library(const std::vector<std::string>& given, int jobs);
+
+}  // namespace app

@@ -1,0 +1,265 @@
+// ftsdegrade identify MEASURED LIBRARY... [options]: which references of a
+// library a measured spectrum holds, seen through its own instrument; the
+// candidates ranked, the reference identified and those present, as a table
+// or one JSON object, and on request a plot and a CSV of the mixture found.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/files/folder_tidying.h"
+#include "app/verbs/fit_report.h"
+#include "app/verbs/identify_json.h"
+#include "app/verbs/library_files.h"
+#include "app/verbs/loaded_spectrum.h"
+#include "app/verbs/progress_line.h"
+#include "app/verbs/verb_support.h"
+#include "app/verbs/verbs.h"
+#include "cli/fit_command_lines.h"
+#include "console/console_io.h"
+#include "core/errors.h"
+#include "core/file_errors.h"
+#include "exports/match_plot.h"
+#include "exports/text_util.h"
+#include "fit/identify.h"
+#include "platform/platform.h"
+
+namespace app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Request = cli::IdentifyArguments;
+
+// "value ± error", the error to two significant digits and the value to
+// the same decimal place; "value ± ?" when the error is unknown.
+std::string with_error(double v, double e) {
+  if (!std::isfinite(e) || !(e > 0.0)) return formatted("%.6g", v) + " ± ?";
+  const int decimals = std::clamp(1 - static_cast<int>(std::floor(std::log10(e))), 0, 12);
+  return exports::fixed(v, decimals) + " ± " + exports::fixed(e, decimals);
+}
+
+std::string padded(const std::string& s, std::size_t width) {
+  const std::size_t columns = columns_of(s);
+  return columns < width ? s + std::string(width - columns, ' ') : s;
+}
+
+std::string percent(double r_squared) { return formatted("%.1f", 100.0 * r_squared) + " %"; }
+
+// The verdicts in words, and what the numbers cannot say.
+std::vector<std::string> notes_on(const fit::IdentifyResult& r, const std::vector<std::string>& files) {
+  std::vector<std::string> notes;
+  const fit::Candidate& top = r.candidates.front();
+  if (!r.identified && !top.failed()) {
+    notes.push_back("No single reference explains the measurement: the best, " + files[top.reference] +
+                    ", explains " + percent(top.r_squared) + " of its variation; " +
+                    percent(fit::identified_r_squared) +
+                    " is asked of a reference that the measurement holds.");
+  }
+  if (r.mixture_fitted && r.present.empty()) {
+    notes.push_back("The references that fit best together explain only " +
+                    percent(r.mixture.fit.r_squared) +
+                    " of the measured variation: the measurement holds something the library "
+                    "lacks, so none is reported present.");
+  } else if (!r.mixture_fitted) {
+    notes.push_back("No reference lowers the residual beyond the noise: none is reported present.");
+  }
+  const fit::ApodizationFit& f = r.found();
+  if (f.r_squared < fit::identified_r_squared && !r.instrument_from_mixture) {
+    notes.push_back("The instrument was found with " + files[r.instrument_reference] +
+                    ", which explains only " + percent(f.r_squared) +
+                    " of the measurement: its resolution and apodization are uncertain.");
+  }
+  return notes;
+}
+
+std::string instrument_line(const fit::InstrumentFigures& f) {
+  return apodization_label(f.apodization) + ", resolution " + with_error(f.resolution, f.resolution_error) +
+         " cm-1" + (f.resolution_at_bound ? " [bound]" : "") + ", centre shift " +
+         with_error(f.centre_shift, f.centre_shift_error) + " cm-1" +
+         (f.shift_at_bound ? " [bound]" : "") + ", stretch " + formatted("%.3e", f.stretch) + " ± " +
+         formatted("%.1e", f.stretch_error) + (f.stretch_at_bound ? " [bound]" : "");
+}
+
+std::string ranking(const fit::IdentifyResult& r, const std::vector<std::string>& files, std::size_t top) {
+  std::vector<std::vector<std::string>> rows;
+  rows.push_back({"rank", "reference", "R^2", "amount", "detected"});
+  std::size_t shown = 0;
+  for (const fit::Candidate& c : r.candidates) {
+    if (c.failed() || shown >= top) continue;
+    ++shown;
+    rows.push_back({std::to_string(shown), files[c.reference], formatted("%.5f", c.r_squared),
+                    with_error(c.amount, c.amount_error), c.detected ? "yes" : "no"});
+  }
+  std::vector<std::size_t> width(5, 0);
+  for (const auto& row : rows)
+    for (std::size_t k = 0; k < row.size(); ++k) width[k] = std::max(width[k], columns_of(row[k]));
+  std::string out;
+  for (const auto& row : rows) {
+    std::string line = std::string(width[0] - row[0].size(), ' ') + row[0] + "  ";
+    for (std::size_t k = 1; k + 1 < row.size(); ++k) line += padded(row[k], width[k] + 2);
+    out += line + row.back() + "\n";
+  }
+  return out;
+}
+
+std::string table(const fit::IdentifyResult& r, const Request& q, const LibraryFiles& lib,
+                  std::size_t measured_points, const std::vector<std::string>& notes) {
+  const std::vector<std::string>& files = lib.names;
+  const fit::ApodizationFit& f = r.found();
+  std::string out = measured_line(q.measured, measured_points, r.instrument);
+  out += "Library:   " + std::to_string(files.size()) + " reference" + (files.size() == 1 ? "" : "s") +
+         " read";
+  if (!lib.skipped.empty()) out += ", " + std::to_string(lib.skipped.size()) + " skipped";
+  out.append("\n").append(searched_line(r.instrument)).append("\n");
+  out += "Instrument: " + instrument_line(r.ranked_at) + "\n            found with " +
+         files[r.instrument_reference] + " (R^2 " + formatted("%.5f", f.r_squared) + ")" +
+         (r.instrument_from_mixture ? ", refined with the mixture chosen" : "") + "\n\n";
+  out += ranking(r, files, static_cast<std::size_t>(q.top));
+  for (const fit::Candidate& c : r.candidates)
+    if (c.failed()) out += "Not fitted: " + files[c.reference] + ": " + c.failure + "\n";
+  out += "\nIdentified: ";
+  if (r.identified) {
+    const fit::Candidate& top = r.candidates.front();
+    out += files[r.identified_reference] + " (R^2 " + formatted("%.5f", top.r_squared) + ")\n";
+  } else {
+    out += "none\n";
+  }
+  out += "Present:   ";
+  if (r.present.empty()) out += " none";
+  for (std::size_t k = 0; k < r.present.size(); ++k) {
+    out += (k ? ", " : " ") + files[r.present[k]] + " " +
+           with_error(r.mixture.fit.amounts[k], r.mixture.fit.amount_errors[k]);
+  }
+  if (!r.present.empty()) {
+    out += "\n            together R^2 " + formatted("%.5f", r.mixture.fit.r_squared) + ", " +
+           instrument_line(r.mixture.fit);
+  }
+  out += "\n";
+  for (const std::string& n : notes) out += "Note: " + n + "\n";
+  return out;
+}
+
+std::string fit_plot(const fit::IdentifyResult& r, const Request& q, const std::vector<std::string>& files) {
+  std::vector<exports::PlotPart> parts;
+  for (std::size_t k = 0; k < r.mixture_references.size(); ++k)
+    parts.push_back({fs::path(files[r.mixture_references[k]]).filename().string(), r.mixture.shares[k]});
+  exports::MatchPlotText text;
+  text.title = fs::path(q.measured).filename().string() + ": " +
+               (r.present.empty() ? std::string("nothing identified") : std::to_string(r.present.size()) +
+                                                                          " reference" +
+                                                                          (r.present.size() > 1 ? "s" : "") +
+                                                                          " present");
+  const fit::InstrumentFit& m = r.mixture.fit;
+  text.settings = apodization_label(m.apodization) + ", resolution " + formatted("%.4f", m.resolution) +
+                  " cm-1, centre shift " + formatted("%+.4f", m.centre_shift) + " cm-1, R^2 " +
+                  formatted("%.5f", m.r_squared);
+  return exports::fit_plot(r.mixture.x, r.mixture.measured, r.mixture.fitted, parts, text);
+}
+
+std::string fit_csv(const fit::IdentifyResult& r) {
+  std::string csv = "wavenumber_cm-1,measured,fit,residual";
+  for (std::size_t k = 0; k < r.mixture_references.size(); ++k)
+    csv.append(",share_").append(std::to_string(k + 1));
+  csv += "\n";
+  const fit::QuantifyResult& m = r.mixture;
+  for (std::size_t i = 0; i < m.x.size(); ++i) {
+    csv += exports::shortest(m.x[i]) + "," + exports::shortest(m.measured[i]) + "," +
+           exports::shortest(m.fitted[i]) + "," + exports::shortest(m.residual[i]);
+    for (const auto& s : m.shares) csv.append(",").append(exports::shortest(s[i]));
+    csv += "\n";
+  }
+  return csv;
+}
+
+int fail(console::ConsoleIo& io, const std::string& what) {
+  io.write_err("ftsdegrade identify: " + what + "\n");
+  return 1;
+}
+
+}  // namespace
+
+int identify_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
+  const cli::IdentifyParse parsed = cli::parse_identify_command_line(args);
+  if (!parsed.ok()) return refuse_command_line(io, "identify", parsed.error);
+  if (parsed.options.help) {
+    io.write_out(cli::identify_help_text());
+    return 0;
+  }
+  const Request& q = parsed.options;
+  try {
+    const LoadedSpectrum meas = load_absorbance(q.measured, io);
+    ElapsedLine progress(io, "reading the library", !q.quiet && !q.json);
+    LibraryFiles lib = load_library(q.library, q.jobs);
+    progress.stop();
+    for (const std::string& text : lib.warnings) io.write_err(text);
+    for (const Skipped& s : lib.skipped) complain_about(io, s.file, s.reason);
+    if (lib.spectra.empty()) return fail(io, "no reference in the library could be read");
+    std::vector<fit::ReferenceSpectrum> refs;
+    for (const LoadedSpectrum& s : lib.spectra) refs.push_back({s.x, s.y, s.spacing});
+    fit::IdentifyOptions options;
+    options.fit = q.fit;
+    options.threads = q.jobs;
+    ElapsedLine searching(io, "identifying", !q.quiet && !q.json);
+    const fit::IdentifyResult r = fit::identify(refs, meas.x, meas.y, options);
+    searching.stop();
+    const std::vector<std::string> notes = notes_on(r, lib.names);
+
+    const bool write_fit = (q.plot || q.csv) && r.mixture_fitted;
+    const std::string svg = q.plot && write_fit ? fit_plot(r, q, lib.names) : std::string();
+    const std::string csv = q.csv && write_fit ? fit_csv(r) : std::string();
+    IdentifyReport report{q.measured, lib.names, lib.skipped, static_cast<std::size_t>(q.top), notes};
+    std::string out = q.json ? identify_json(r, report) : table(r, q, lib, meas.x.size(), notes);
+
+    if ((q.plot || q.csv) && !write_fit) {
+      io.write_err("ftsdegrade identify: no plot or CSV: no mixture was fitted\n");
+    } else if (write_fit) {
+      const std::string stem = fs::path(q.measured).stem().string();
+      const fs::path dir = platform::native_path(q.directory);
+      std::error_code ec;
+      fs::create_directories(dir, ec);
+      if (!fs::is_directory(dir, ec)) {
+        io.write_out(out);
+        return fail(io, "cannot make the folder " + q.directory);
+      }
+      // The plot and the CSV are one set, put in place whole or not at all.
+      platform::OutFile plot_file, csv_file;
+      std::vector<platform::OutFile*> set;
+      std::vector<std::string> names;
+      auto prepare = [&](const std::string& text, const std::string& ending, platform::OutFile& file) {
+        names.push_back((dir / (stem + ending)).string());
+        prepare_text_file(names.back(), text, file);
+        set.push_back(&file);
+      };
+      FolderTidying tidying(waiting_notice(io));
+      platform::FolderLock lock;
+      for (const platform::LeftFile& left : tidying.before_writing((dir / stem).string(), lock)) {
+        complain_about(io, left.name, left_reason(left));
+      }
+      try {
+        if (q.plot) prepare(svg, "-identify.svg", plot_file);
+        if (q.csv) prepare(csv, "-identify.csv", csv_file);
+        std::size_t at = 0;
+        const platform::IoStatus placed = platform::publish_set(set.data(), set.size(), at);
+        if (placed != platform::IoStatus::ok) throw core::write_error(placed, names[at]);
+      } catch (const core::Error& e) {
+        io.write_out(out);
+        return fail(io, e.what());
+      }
+      if (!q.json) {
+        for (const std::string& name : names) out += "Wrote " + name + "\n";
+      }
+    }
+    io.write_out(out);
+    return 0;
+  } catch (const core::Error& e) {
+    return fail(io, e.what());
+  } catch (const std::bad_alloc&) {
+    return fail(io, "not enough memory");
+  }
+}
+
+}  // namespace app
