@@ -40,12 +40,20 @@ void expand(const std::string& name, std::vector<std::string>& files, std::vecto
   for (const std::string& file : inside) files.push_back(folder + file);
 }
 
+// Whether `file` is the file `measured` names.
+bool same_file(const std::string& file, const std::string& measured) {
+  std::error_code ec;
+  return fs::equivalent(fs::path(platform::native_path(file)), fs::path(platform::native_path(measured)), ec) &&
+         !ec;
+}
+
 }  // namespace
 
-LibraryFiles load_library(const std::vector<std::string>& given, int jobs) {
+LibraryFiles load_library(const std::vector<std::string>& given, const std::string& measured, int jobs) {
   LibraryFiles lib;
   std::vector<std::string> files;
   for (const std::string& name : given) expand(name, files, lib.skipped);
+  std::erase_if(files, [&](const std::string& file) { return same_file(file, measured); });
   struct Read {
     LoadedSpectrum spectrum;
     std::string failure;

@@ -20,7 +20,8 @@ struct LibraryFiles {
   std::vector<std::string> warnings;
 };
 
-// Reads every file `given` names, on `jobs` threads (0: every core).
-LibraryFiles load_library(const std::vector<std::string>& given, int jobs);
+// Reads every file `given` names but the measured file itself (a library
+// folder may hold it), on `jobs` threads (0: every core).
+LibraryFiles load_library(const std::vector<std::string>& given, const std::string& measured, int jobs);
 
 }  // namespace app

@@ -193,7 +193,7 @@ int identify_verb(std::span<const std::string_view> args, console::ConsoleIo& io
   try {
     const LoadedSpectrum meas = load_absorbance(q.measured, io);
     ElapsedLine progress(io, "reading the library", !q.quiet && !q.json);
-    LibraryFiles lib = load_library(q.library, q.jobs);
+    LibraryFiles lib = load_library(q.library, q.measured, q.jobs);
     progress.stop();
     for (const std::string& text : lib.warnings) io.write_err(text);
     for (const Skipped& s : lib.skipped) complain_about(io, s.file, s.reason);
