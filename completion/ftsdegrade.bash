@@ -3,7 +3,7 @@
 _ftsdegrade() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   local prev=${COMP_WORDS[COMP_CWORD-1]}
-  local verbs="reduce info line-shape match quantify serve"
+  local verbs="reduce info line-shape match quantify identify serve"
   local batch="-C --directory -j --jobs --csv --jcamp --plot -h --help --version --"
   local apodizations="boxcar triangle hamming blackman-harris norton-beer-weak norton-beer-medium
     norton-beer-strong nb-weak nb-medium nb-strong"
@@ -34,6 +34,10 @@ _ftsdegrade() {
       options="-w --window -a --apodization -r --resolution --shift --max-shift --no-shift --stretch
         --no-stretch --baseline-degree --model --path-length --json -q --quiet --plot --csv -o --output
         -h --help --" ;;
+    identify)
+      options="-w --window -a --apodization -r --resolution --shift --max-shift --no-shift --stretch
+        --no-stretch --baseline-degree --model --top -j --jobs --json -q --quiet --plot --csv -o --output
+        -h --help --" ;;
     serve) options="-p --port --host --allow-host --open --max-upload -h --help --" ;;
     *) verb="" options=$batch ;;
   esac
@@ -49,7 +53,7 @@ _ftsdegrade() {
       return ;;
     -r | --resolution | -s | --shift | -w | --window | --scale | --min-transmittance | -j | --jobs | \
       --spacing | -p | --port | --host | --allow-host | --max-upload | --max-shift | --stretch | --baseline-degree | \
-      --path-length | --fov | --phase | --modulation-loss | --at | --block)
+      --path-length | --fov | --phase | --modulation-loss | --at | --block | --top)
       return ;;
   esac
   if [[ $cur == -* ]]; then
