@@ -16,9 +16,10 @@ namespace fs = std::filesystem;
 
 // The files a name given stands for: a folder's files, hidden ones (a
 // leading dot) aside, sorted by name; any other name itself.
-void expand(const std::string& name, std::vector<std::string>& files, std::vector<Skipped>& skipped) {
+void expand(const std::string& folder_of_job, const std::string& name, std::vector<std::string>& files,
+            std::vector<Skipped>& skipped) {
   std::error_code ec;
-  const fs::path path(platform::native_path(name));
+  const fs::path path(platform::native_path(platform::join_path(folder_of_job, name)));
   if (!fs::is_directory(path, ec)) {
     files.push_back(name);
     return;
@@ -41,19 +42,21 @@ void expand(const std::string& name, std::vector<std::string>& files, std::vecto
 }
 
 // Whether `file` is the file `measured` names.
-bool same_file(const std::string& file, const std::string& measured) {
+bool same_file(const std::string& folder, const std::string& file, const std::string& measured) {
   std::error_code ec;
-  return fs::equivalent(fs::path(platform::native_path(file)), fs::path(platform::native_path(measured)), ec) &&
+  return fs::equivalent(fs::path(platform::native_path(platform::join_path(folder, file))),
+                        fs::path(platform::native_path(platform::join_path(folder, measured))), ec) &&
          !ec;
 }
 
 }  // namespace
 
-LibraryFiles load_library(const std::vector<std::string>& given, const std::string& measured, int jobs) {
+LibraryFiles load_library(const std::string& folder, const std::vector<std::string>& given,
+                          const std::string& measured, int jobs) {
   LibraryFiles lib;
   std::vector<std::string> files;
-  for (const std::string& name : given) expand(name, files, lib.skipped);
-  std::erase_if(files, [&](const std::string& file) { return same_file(file, measured); });
+  for (const std::string& name : given) expand(folder, name, files, lib.skipped);
+  std::erase_if(files, [&](const std::string& file) { return same_file(folder, file, measured); });
   struct Read {
     LoadedSpectrum spectrum;
     std::string failure;
@@ -62,7 +65,7 @@ LibraryFiles load_library(const std::vector<std::string>& given, const std::stri
   std::vector<Read> read(files.size());
   core::run_tasks(files.size(), core::task_thread_count(jobs, files.size()), [&](std::size_t i, int) {
     try {
-      read[i].spectrum = load_absorbance(files[i], read[i].io);
+      read[i].spectrum = load_absorbance(folder, files[i], read[i].io);
     } catch (...) {
       read[i].failure = failure_reason(std::current_exception(), files[i]);
     }

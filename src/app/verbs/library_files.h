@@ -20,8 +20,10 @@ struct LibraryFiles {
   std::vector<std::string> warnings;
 };
 
-// Reads every file `given` names but the measured file itself (a library
-// folder may hold it), on `jobs` threads (0: every core).
-LibraryFiles load_library(const std::vector<std::string>& given, const std::string& measured, int jobs);
+// Reads every file `given` names (relative to `folder`; empty: the current
+// one) but the measured file itself (a library folder may hold it), on
+// `jobs` threads (0: every core). Names stay relative, as given.
+LibraryFiles load_library(const std::string& folder, const std::vector<std::string>& given,
+                          const std::string& measured, int jobs);
 
 }  // namespace app

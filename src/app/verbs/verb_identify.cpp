@@ -15,6 +15,7 @@
 #include "app/verbs/library_files.h"
 #include "app/verbs/loaded_spectrum.h"
 #include "app/verbs/progress_line.h"
+#include "app/verbs/verb_jobs.h"
 #include "app/verbs/verb_support.h"
 #include "app/verbs/verbs.h"
 #include "cli/fit_command_lines.h"
@@ -189,11 +190,14 @@ int identify_verb(std::span<const std::string_view> args, console::ConsoleIo& io
     io.write_out(cli::identify_help_text());
     return 0;
   }
-  const Request& q = parsed.options;
+  return run_identify(parsed.options, io);
+}
+
+int run_identify(const Request& q, console::ConsoleIo& io) {
   try {
-    const LoadedSpectrum meas = load_absorbance(q.measured, io);
+    const LoadedSpectrum meas = load_absorbance(q.folder, q.measured, io);
     ElapsedLine progress(io, "reading the library", !q.quiet && !q.json);
-    LibraryFiles lib = load_library(q.library, q.measured, q.jobs);
+    LibraryFiles lib = load_library(q.folder, q.library, q.measured, q.jobs);
     progress.stop();
     for (const std::string& text : lib.warnings) io.write_err(text);
     for (const Skipped& s : lib.skipped) complain_about(io, s.file, s.reason);
@@ -218,7 +222,7 @@ int identify_verb(std::span<const std::string_view> args, console::ConsoleIo& io
       io.write_err("ftsdegrade identify: no plot or CSV: no mixture was fitted\n");
     } else if (write_fit) {
       const std::string stem = fs::path(q.measured).stem().string();
-      const fs::path dir = platform::native_path(q.directory);
+      const fs::path dir = platform::native_path(platform::join_path(q.folder, q.directory));
       std::error_code ec;
       fs::create_directories(dir, ec);
       if (!fs::is_directory(dir, ec)) {

@@ -68,11 +68,13 @@ bool read_line_shape_job(const cli::Arguments& given, LineShapeJob& job, std::st
 // Returns the exit status: 0 done, 1 a file could not be written.
 int run_line_shape(const LineShapeJob& job, console::ConsoleIo& io);
 
-// The fits: their options read by cli::read_match_arguments and
-// cli::read_quantify_arguments, their folder in options.folder. Return the
+// The fits: their options read by cli::read_match_arguments,
+// cli::read_quantify_arguments and cli::read_identify_arguments, their
+// folder in options.folder. Return the
 // exit status: 0 done, 1 the spectra could not be fitted or a file could
 // not be read or written.
 int run_match(const cli::MatchArguments& options, console::ConsoleIo& io);
 int run_quantify(const cli::QuantifyArguments& options, console::ConsoleIo& io);
+int run_identify(const cli::IdentifyArguments& options, console::ConsoleIo& io);
 
 }  // namespace app
