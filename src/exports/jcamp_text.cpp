@@ -129,7 +129,7 @@ void put_header(std::string& out, std::span<const double> x, const Ordinates& o,
   put_record(out, "ORIGIN", "ftsdegrade, reduced-resolution spectrum");
   put_record(out, "OWNER", "");
   put_record(out, "XUNITS", "1/CM");
-  put_record(out, "YUNITS", "ABSORBANCE");
+  put_record(out, "YUNITS", info.ordinate_units.empty() ? "ABSORBANCE" : printable_ascii(info.ordinate_units));
   put_record(out, "RESOLUTION", res);
   put_record(out, "$INPUT FILE", name);
   put_record(out, "$APODIZATION", apod);

@@ -17,7 +17,8 @@ namespace exports {
 // ending in LF.
 //
 // Header: TITLE from the input name and settings, DATA TYPE INFRARED
-// SPECTRUM, ORIGIN, OWNER (empty), XUNITS 1/CM, YUNITS ABSORBANCE,
+// SPECTRUM, ORIGIN, OWNER (empty), XUNITS 1/CM, YUNITS ABSORBANCE (or the
+// units of an absorption coefficient, as its input file states them),
 // RESOLUTION, private labels ##$INPUT FILE, ##$APODIZATION, ##$SHIFT,
 // ##$WINDOW LOW, ##$WINDOW HIGH, ##$INPUT COMMENT (the input's comment,
 // continued on further lines when long; left out when blank), then

@@ -13,6 +13,14 @@ struct ResultInfo {
   double shift = 0.0;       // wavenumber shift, cm-1
   double window_low = 0.0;  // output window, cm-1
   double window_high = 0.0;
+  // The ordinate's units when they are not absorbance: an absorption
+  // coefficient's, as its input file states them. Empty: absorbance.
+  std::string ordinate_units;
 };
+
+// What the ordinate is, for a column or an axis: "absorbance", or
+// "absorption coefficient in " and the units (which the text reader reads
+// back).
+std::string ordinate_title(const std::string& units);
 
 }  // namespace exports

@@ -81,7 +81,7 @@ std::string svg_plot(std::span<const double> input_x, std::span<const double> in
   s += "<rect x=\"0\" y=\"0\" width=\"" + coord(width) + "\" height=\"" + coord(height) + "\" fill=\"#ffffff\"/>\n";
   s += "<defs><clipPath id=\"plot\"><rect " + area_attributes() + "/></clipPath></defs>\n";
   s += grid_and_ticks(panel, x, y);
-  s += axis_titles(a);
+  s += axis_titles(a, info.ordinate_units);
   s += "<g clip-path=\"url(#plot)\" fill=\"none\" stroke-linejoin=\"round\" stroke-linecap=\"round\">\n";
   s += svg::polyline("class=\"input\" " + svg::stroke(input_colour, 0.8), thinned_positions(input, x, panel));
   s += svg::polyline("class=\"result\" " + svg::stroke(result_colour, 1.8), thinned_positions(result, x, panel));

@@ -130,13 +130,15 @@ std::string grid_and_ticks(const svg::Panel& panel, svg::Range x, svg::Range y) 
   return s;
 }
 
-std::string axis_titles(const svg::Box& b) {
+std::string axis_titles(const svg::Box& b, const std::string& units) {
+  std::string title = ordinate_title(units);
+  title[0] = 'A';
   std::string s = "<text x=\"" + coord((b.left + b.right) / 2) + "\" y=\"" + coord(b.bottom + 46) +
                   "\" text-anchor=\"middle\" font-size=\"14\" fill=\"#111111\">Wavenumber (" + per_cm +
                   ")</text>\n";
   const std::string mid = coord((b.top + b.bottom) / 2);
   s += "<text x=\"20\" y=\"" + mid + "\" transform=\"rotate(-90 20 " + mid +
-       ")\" text-anchor=\"middle\" font-size=\"14\" fill=\"#111111\">Absorbance</text>\n";
+       ")\" text-anchor=\"middle\" font-size=\"14\" fill=\"#111111\">" + xml_text(title) + "</text>\n";
   return s;
 }
 

@@ -29,7 +29,8 @@ svg::Range absorbances_shown(const std::vector<Point>& input, const std::vector<
 // `x` across and `y` upward.
 std::string grid_and_ticks(const svg::Panel& panel, svg::Range x, svg::Range y);
 
-// "Wavenumber (cm⁻¹)" under the box and "Absorbance" upright left of it.
-std::string axis_titles(const svg::Box& box);
+// "Wavenumber (cm⁻¹)" under the box and the ordinate's title ("Absorbance",
+// or an absorption coefficient and its `units`) upright left of it.
+std::string axis_titles(const svg::Box& box, const std::string& units);
 
 }  // namespace exports::svg_plot_detail

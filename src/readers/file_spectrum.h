@@ -23,6 +23,9 @@ struct FileSpectrum {
   std::vector<double> x;  // cm-1
   std::vector<double> y;
   Ordinate ordinate = Ordinate::absorbance;
+  // An absorption coefficient's units as the file states them ("(micromol/
+  // mol)-1m-1 (base 10)"); empty for absorbance and transmittance.
+  std::string ordinate_units;
   Format format = Format::text;
   std::string title;
   // What the reader found questionable and read anyway, one sentence each.

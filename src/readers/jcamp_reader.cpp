@@ -441,6 +441,7 @@ FileSpectrum Reader::read() {
   const auto ordinate = ordinate_of_units(y_units->value, why);
   if (!ordinate) refuse(why, y_units->line);
   s.ordinate = *ordinate;
+  if (s.ordinate == Ordinate::absorbance_coefficient) s.ordinate_units = std::string(trim(y_units->value));
   if (b.table_label == "XYDATA") {
     read_xydata(b, s);
   } else {

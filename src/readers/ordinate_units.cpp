@@ -53,8 +53,15 @@ std::optional<Ordinate> ordinate_of_units(std::string_view units, std::string& w
   return std::nullopt;
 }
 
+bool names_wavenumbers(std::string_view name) {
+  const std::string u = squeeze(name);
+  return has(u, "WAVENUMBER") || has(u, "1/CM") || has(u, "CM-1") || has(u, "CM^-1") || has(u, "CM**-1") ||
+         has(u, "CM^(-1)") || has(u, "CM**(-1)");
+}
+
 std::optional<Ordinate> ordinate_of_header(std::string_view name) {
   const std::string u = squeeze(name);
+  if (has(u, "COEFFICIENT") || has(u, "BASE10")) return Ordinate::absorbance_coefficient;
   if (u == "A" || u == "ABS" || u.rfind("ABSORBANCE", 0) == 0) return Ordinate::absorbance;
   if (u == "%T" || (u.rfind("TRANSMITTANCE", 0) == 0 && (has(u, "%") || has(u, "PERCENT")))) {
     return Ordinate::transmittance_percent;

@@ -20,9 +20,14 @@ bool is_wavenumber_unit(std::string_view units);
 // what was found, e.g. "a natural-log coefficient".
 std::optional<Ordinate> ordinate_of_units(std::string_view units, std::string& why);
 
+// Whether a text file's column header names wavenumbers: "wavenumber", or
+// units of cm-1 as is_wavenumber_unit() takes them, anywhere in it.
+bool names_wavenumbers(std::string_view name);
+
 // The ordinate named by a text file's column header: "A"/"absorbance",
 // "T"/"transmittance" (fraction), "%T" or a transmittance header with "%"
-// or "percent". Nothing for any other name.
+// or "percent", an absorption coefficient (a name that says "coefficient"
+// or "base 10"). Nothing for any other name.
 std::optional<Ordinate> ordinate_of_header(std::string_view name);
 
 // The rule for transmittance fractions that are percentages: a spectrum

@@ -152,6 +152,18 @@ FileSpectrum read_spc_file(std::string_view path_view, std::string_view name, st
   f.header_comment = s.comment;
   f.spare1 = s.spare1;
   require_numbers(f, name);
+  // Units the header leaves open are read as an infrared spectrum's, and
+  // said so.
+  const auto xtype = static_cast<std::uint8_t>(s.xtype);
+  const auto ytype = static_cast<std::uint8_t>(s.ytype);
+  if (xtype == xtype_arbitrary) {
+    f.warnings.push_back("x unit " + std::string(spc::xtype_name(xtype)) +
+                         ": the abscissae are read as wavenumbers (cm-1), which the file does not confirm");
+  }
+  if (ytype == ytype_arbitrary) {
+    f.warnings.push_back("y unit " + std::string(spc::ytype_name(ytype)) +
+                         ": the ordinates are read as absorbance, which the file does not confirm");
+  }
   settle_transmittance_scale(f);
   return f;
 }

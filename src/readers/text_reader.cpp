@@ -12,6 +12,14 @@ namespace readers {
 
 namespace {
 
+// An absorption coefficient's units from its column's name: the name, less
+// a leading "absorption coefficient in " (as the tool's own CSV writes it).
+std::string coefficient_units(std::string_view name) {
+  constexpr std::string_view written = "absorption coefficient in ";
+  if (name.substr(0, written.size()) == written) name.remove_prefix(written.size());
+  return std::string(trim(name));
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_separator(char c) { return c == ',' || c == ';' || c == '\t'; }
 
@@ -103,6 +111,19 @@ FileSpectrum read_text(std::string_view text, std::string_view file_view) {
           s.ordinate = *first_name;
         } else if (second_name) {
           s.ordinate = *second_name;
+        }
+        const std::string_view x_name = (*fields)[swapped ? 1 : 0];
+        const std::string_view y_name = (*fields)[swapped ? 0 : 1];
+        if (s.ordinate == Ordinate::absorbance_coefficient) s.ordinate_units = coefficient_units(y_name);
+        // A header that names the columns otherwise leaves their units
+        // unconfirmed: they are read as the format's, and said so.
+        if (!names_wavenumbers(x_name)) {
+          s.warnings.push_back("the abscissa column is named '" + excerpt(x_name) +
+                               "': read as wavenumbers (cm-1), which the file does not confirm");
+        }
+        if (!first_name && !second_name) {
+          s.warnings.push_back("the ordinate column is named '" + excerpt(y_name) +
+                               "': read as absorbance, which the file does not confirm");
         }
         continue;
       }

@@ -146,6 +146,69 @@ TEST(FileWarnings, PlainWordsForFilesThatCannotBeUsed) {
 
 // The parameter-file run prints a JCAMP-DX file's warnings below its input
 // block and goes on.
+// Units the file leaves open are read as wavenumbers and absorbance, and
+// said so: an SPC file whose header says "arbitrary" (the shipped benzene
+// spectrum with its type bytes cleared), a text file with other names.
+TEST(FileWarnings, UnitsTheFileDoesNotConfirmAreSaidEverywhere) {
+  const std::string dir = e2e::make_temp_dir("warn-units");
+  std::string spc = e2e::read_file(std::string(FTSD_TEST_DATA) +
+                                   "/e2e/formats_jcamp_csv_spc/work/new-benzene-absorbance-ascending.spc");
+  spc[28] = 0;  // x type: arbitrary
+  spc[29] = 0;  // y type: arbitrary intensity
+  e2e::write_file(dir + "/arbitrary.spc", spc);
+  e2e::write_file(dir + "/named.csv", "x,intensity\n1000,0.1\n1001,0.2\n1002,0.1\n1003,0.1\n");
+  const std::string x_arbitrary =
+      "x unit arbitrary: the abscissae are read as wavenumbers (cm-1), which the file does not confirm";
+  const std::string y_arbitrary =
+      "y unit arbitrary intensity: the ordinates are read as absorbance, which the file does not confirm";
+  const auto info = e2e::run_tool(dir, {"info", "arbitrary.spc", "named.csv"}, "");
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("  warning:    " + x_arbitrary + "\n  warning:    " + y_arbitrary + "\n"),
+            std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("  warning:    the ordinate column is named 'intensity': read as absorbance, which "
+                          "the file does not confirm\n"),
+            std::string::npos)
+      << info.out;
+  const auto r = e2e::run_tool(dir, {"reduce", "-q", "arbitrary.spc", "-r", "8", "-o", "out"}, "");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "ftsdegrade: arbitrary.spc: warning: " + x_arbitrary + "\nftsdegrade: arbitrary.spc: warning: " +
+                       y_arbitrary + "\n");
+  // The file as shipped says cm-1 and absorbance: nothing to say.
+  const auto plain = e2e::run_tool(std::string(FTSD_TEST_DATA) + "/e2e/formats_jcamp_csv_spc/work",
+                                   {"info", "new-benzene-absorbance-ascending.spc"}, "");
+  EXPECT_EQ(plain.out.find("warning"), std::string::npos) << plain.out;
+  fs::remove_all(dir);
+}
+
+// An absorption coefficient keeps its units through the reduction: the
+// CSV's column, the JCAMP-DX YUNITS, the plot's axis and info, and the CSV
+// reads back as the same coefficient.
+TEST(FileWarnings, AnAbsorptionCoefficientKeepsItsUnitsThroughTheReduction) {
+  const std::string dir = folder_with("units-kept", {"coefficient.jdx"});
+  const std::string units = "(micromol/mol)-1m-1 (base 10)";
+  const auto r = e2e::run_tool(dir, {"reduce", "-q", "in/coefficient.jdx", "-r", "2", "--csv", "--jcamp", "--plot",
+                                     "-o", "out"},
+                               "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string csv = e2e::read_file(dir + "/out/coefficient.csv");
+  EXPECT_EQ(csv.substr(0, csv.find('\n')), "wavenumber_cm-1,absorption coefficient in " + units);
+  EXPECT_NE(e2e::read_file(dir + "/out/coefficient.jdx").find("\n##YUNITS= " + units + "\n"), std::string::npos);
+  EXPECT_NE(e2e::read_file(dir + "/out/coefficient.svg").find(">Absorption coefficient in " + units + "</text>"),
+            std::string::npos);
+  for (const char* file : {"in/coefficient.jdx", "out/coefficient.csv", "out/coefficient.jdx"}) {
+    const auto info = e2e::run_tool(dir, {"info", file}, "");
+    EXPECT_NE(info.out.find("  y unit:     " + units + " (absorbance-coefficient)\n"), std::string::npos)
+        << file << "\n" << info.out;
+    EXPECT_EQ(info.out.find("warning"), std::string::npos) << info.out;
+  }
+  const auto json = e2e::run_tool(dir, {"info", "--json", "in/coefficient.jdx"}, "");
+  EXPECT_NE(json.out.find("\"y_unit\": \"absorbance-coefficient\", \"y_units\": \"" + units + "\""),
+            std::string::npos)
+      << json.out;
+  fs::remove_all(dir);
+}
+
 TEST(FileWarnings, ParameterFileRunPrintsThemBelowTheInputBlock) {
   const std::string dir = folder_with("warn-batch", {"warned/lagging.jdx"});
   fs::rename(dir + "/in/lagging.jdx", dir + "/lagging.jdx");

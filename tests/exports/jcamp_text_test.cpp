@@ -89,7 +89,7 @@ Jcamp read_jcamp(const std::string& text) {
 }
 
 ResultInfo sample_info() {
-  return {"co_band.spc", "synthetic CO band", 1.0, "nb_weak", 0.25, 1500.0, 2300.0};
+  return {"co_band.spc", "synthetic CO band", 1.0, "nb_weak", 0.25, 1500.0, 2300.0, ""};
 }
 
 // Checks everything a reader needs to recover the points.

@@ -66,7 +66,7 @@ std::vector<XY> x_ticks(const std::vector<Element>& doc) {
   return out;
 }
 
-ResultInfo info() { return {"co_band.spc", "", 1.0, "nb_weak", 0.0, 1500.0, 2300.0}; }
+ResultInfo info() { return {"co_band.spc", "", 1.0, "nb_weak", 0.0, 1500.0, 2300.0, ""}; }
 
 struct Spectra {
   std::vector<double> ix, iy, ox, oy;
@@ -214,7 +214,7 @@ TEST(SvgPlot, DegenerateDataStillGiveAValidPicture) {
     std::vector<double> ix, iy, ox, oy;
     ResultInfo info;
   };
-  const ResultInfo odd{"", "", nan, "", inf, nan, -inf};
+  const ResultInfo odd{"", "", nan, "", inf, nan, -inf, ""};
   const Case cases[] = {
       {"no points", {}, {}, {}, {}, info()},
       {"one point", {2000.0}, {0.3}, {}, {}, info()},
@@ -224,7 +224,7 @@ TEST(SvgPlot, DegenerateDataStillGiveAValidPicture) {
       {"odd settings", {1.0, 2.0}, {0.1, 0.2}, {1.0, 2.0}, {0.1, 0.3}, odd},
       {"huge range", {-1e308, 1e308}, {-1e308, 1e308}, {0.0, 1.0}, {0.0, 1.0}, odd},
       {"window outside data", {1.0, 2.0}, {0.1, 0.2}, {1.0, 2.0}, {0.1, 0.3},
-       {"x", "", 1.0, "boxcar", 0.0, 5000.0, 6000.0}},
+       {"x", "", 1.0, "boxcar", 0.0, 5000.0, 6000.0, ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -94,17 +94,63 @@ TEST(TextReader, RefusesWithLineAndReason) {
 // Transmittance comes as the file holds it: zeros and negative noise kept,
 // values above 2 under a fraction's name read as percent with a warning.
 TEST(TextReader, TransmittanceAsItIs) {
-  const readers::FileSpectrum kept = readers::read_text("x,T\n1000,0.5\n1001,0\n1002,-7e-4\n", "t.csv");
+  const readers::FileSpectrum kept = readers::read_text("cm-1,T\n1000,0.5\n1001,0\n1002,-7e-4\n", "t.csv");
   EXPECT_EQ(kept.ordinate, Ordinate::transmittance);
   EXPECT_EQ(kept.y, (std::vector<double>{0.5, 0.0, -7e-4}));
   EXPECT_TRUE(kept.warnings.empty());
-  const readers::FileSpectrum percent = readers::read_text("x,T\n1000,50\n1001,112\n", "t.csv");
+  const readers::FileSpectrum percent = readers::read_text("cm-1,T\n1000,50\n1001,112\n", "t.csv");
   EXPECT_EQ(percent.ordinate, Ordinate::transmittance_percent);
   EXPECT_EQ(percent.y, (std::vector<double>{50.0, 112.0}));
   ASSERT_EQ(percent.warnings.size(), 1u);
   EXPECT_EQ(percent.warnings[0], "transmittance values up to 112, where the units say a fraction: read as percent");
   // Exactly 2 is still a fraction.
   EXPECT_EQ(readers::read_text("x,T\n1000,2\n1001,1\n", "t.csv").ordinate, Ordinate::transmittance);
+}
+
+// A header that names the columns confirms their units or is warned about:
+// they are read as wavenumbers and absorbance all the same. A file without
+// a header is the format's plain two columns.
+TEST(TextReader, WarnsOfColumnNamesThatDoNotConfirmTheUnits) {
+  struct Case {
+    const char* header;
+    std::vector<std::string> warnings;
+    Ordinate ordinate;
+    const char* units;  // an absorption coefficient's
+  };
+  const std::vector<Case> cases{
+      {"", {}, Ordinate::absorbance, ""},
+      {"wavenumber,absorbance\n", {}, Ordinate::absorbance, ""},
+      {"Wavenumber (cm-1);%T\n", {}, Ordinate::transmittance_percent, ""},
+      {"nu (cm^-1),A\n", {}, Ordinate::absorbance, ""},
+      {"x,y\n",
+       {"the abscissa column is named 'x': read as wavenumbers (cm-1), which the file does not confirm",
+        "the ordinate column is named 'y': read as absorbance, which the file does not confirm"},
+       Ordinate::absorbance,
+       ""},
+      {"wavelength_nm,absorbance\n",
+       {"the abscissa column is named 'wavelength_nm': read as wavenumbers (cm-1), which the file does not "
+        "confirm"},
+       Ordinate::absorbance,
+       ""},
+      {"cm-1,counts\n",
+       {"the ordinate column is named 'counts': read as absorbance, which the file does not confirm"},
+       Ordinate::absorbance,
+       ""},
+      {"wavenumber_cm-1,absorption coefficient in (micromol/mol)-1m-1 (base 10)\n",
+       {},
+       Ordinate::absorbance_coefficient,
+       "(micromol/mol)-1m-1 (base 10)"},
+      {"wavenumber\tAbsorption coefficient (base 10) cm2/molecule\n", {}, Ordinate::absorbance_coefficient,
+       "Absorption coefficient (base 10) cm2/molecule"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    const readers::FileSpectrum s = readers::read_text(std::string(c.header) + "1000,0.5\n1001,0.25\n", "u.csv");
+    EXPECT_EQ(s.warnings, c.warnings);
+    EXPECT_EQ(s.ordinate, c.ordinate);
+    EXPECT_EQ(s.ordinate_units, c.units);
+    EXPECT_EQ(s.y, (std::vector<double>{0.5, 0.25}));
+  }
 }
 
 TEST(FileSpectrum, AbsorbanceOfEachOrdinate) {

@@ -87,7 +87,7 @@ std::size_t spc_storage(const FileTask& task, const std::string& opened, const W
 // its warnings. Failures to open or read are reported under the name the
 // parameter file gives, as for SPC files.
 void read_any_format(const FileTask& task, const std::string& opened, WorkerStorage& storage,
-                     std::vector<std::string>& warnings) {
+                     FileOutcome& out) {
   readers::FileSpectrum f;
   try {
     f = readers::read_spectrum(task.directory, opened, task.choice);
@@ -98,7 +98,8 @@ void read_any_format(const FileTask& task, const std::string& opened, WorkerStor
     throw core::FileError(opened, core::FileError::Operation::read, e.number());
   }
   load_input(f, reduction_spacing(f, opened), storage.workspace);
-  warnings = std::move(f.warnings);
+  out.warnings = std::move(f.warnings);
+  out.ordinate_units = std::move(f.ordinate_units);
 }
 
 }  // namespace
@@ -135,6 +136,7 @@ void FileOutcome::reset() {
   output.discard();
   exports.clear();
   warnings.clear();
+  ordinate_units.clear();
 }
 
 namespace {
@@ -164,7 +166,7 @@ void read_input(const FileTask& task, const FileRequest& file, WorkerStorage& st
                   input);
     spc::require_absorbance(input, file.opened);
   } else {
-    read_any_format(task, file.opened, storage, out.warnings);
+    read_any_format(task, file.opened, storage, out);
   }
   reduce::ascend(input);
 }
@@ -211,7 +213,7 @@ void compute_file(const FileTask& task, const FileRequest& file, WorkerStorage& 
                        platform::local_time(), storage.write_block, out.output);
     if (task.exports.any()) {
       prepare_exports(task.exports, task.directory, core::trim_blanks(output_name),
-                      ExportSource{input, r, settings, file.name}, out.exports);
+                      ExportSource{input, r, settings, file.name, out.ordinate_units}, out.exports);
     }
   } catch (const core::Error&) {
     out.failure = std::current_exception();

@@ -60,6 +60,9 @@ struct FileOutcome {
   // What the reader and the reduction found questionable, one sentence
   // each, in the order found.
   std::vector<std::string> warnings;
+  // The input's ordinate units when not absorbance (an absorption
+  // coefficient's, as its file states them); empty: absorbance.
+  std::string ordinate_units;
   // Back to no outcome: nothing read, no failure, no file pending.
   void reset();
 };

@@ -41,12 +41,15 @@ exports::ResultInfo result_info(const ExportSource& s) {
   info.shift = s.settings.shift;
   info.window_low = s.settings.window_low;
   info.window_high = s.settings.window_high;
+  info.ordinate_units = std::string(s.ordinate_units);
   return info;
 }
 
 }  // namespace
 
-std::string render_csv(const ExportSource& s) { return exports::csv_text(s.result.x, s.result.y); }
+std::string render_csv(const ExportSource& s) {
+  return exports::csv_text(s.result.x, s.result.y, exports::ordinate_title(std::string(s.ordinate_units)));
+}
 
 std::string render_jcamp(const ExportSource& s) {
   return exports::jcamp_text(s.result.x, s.result.y, result_info(s));

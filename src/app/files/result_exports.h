@@ -26,6 +26,9 @@ struct ExportSource {
   const reduce::Reduced& result;
   const reduce::Settings& settings;
   std::string_view name;  // the input name as listed
+  // The input's ordinate units when not absorbance (readers::FileSpectrum's
+  // ordinate_units); empty: absorbance.
+  std::string_view ordinate_units = {};
 };
 
 // One export: the switch that asks for it, the ending of its file beside the

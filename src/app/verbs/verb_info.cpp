@@ -103,7 +103,9 @@ std::string text_block(const std::string& file, const FileInfo& f) {
       row("abscissa:", number(s.x.front()) + " to " + number(s.x.back()) + ", spacing " +
                            number(n > 1 ? (s.x.back() - s.x.front()) / static_cast<double>(n - 1) : 0.0));
       row("x unit:", "cm-1");
-      row("y unit:", std::string(readers::ordinate_name(s.ordinate)));
+      row("y unit:", s.ordinate_units.empty()
+                         ? std::string(readers::ordinate_name(s.ordinate))
+                         : s.ordinate_units + " (" + std::string(readers::ordinate_name(s.ordinate)) + ")");
     }
     for (const std::string& b : f.blocks) row("block:", b);
     if (f.block_count > f.blocks.size())
@@ -156,6 +158,7 @@ std::string json_line(const std::string& file, const FileInfo& f) {
            ", \"spacing\": " +
            json_number(n > 1 ? (s.x.back() - s.x.front()) / static_cast<double>(n - 1) : 0.0) +
            ", \"x_unit\": \"cm-1\", \"y_unit\": " + json_string(readers::ordinate_name(s.ordinate));
+      if (!s.ordinate_units.empty()) j += ", \"y_units\": " + json_string(core::bounded_text(s.ordinate_units));
     }
     if (f.format == readers::Format::jcamp) {
       j += ", \"blocks\": [";
