@@ -694,6 +694,68 @@ FTSD_API ftsd_status ftsd_quantify(ftsd_context* ctx, const ftsd_reference* refe
                                    const ftsd_match_options* options, ftsd_quantify_result* out);
 
 /* ----------------------------------------------------------------------
+ * Identifying a measured spectrum among a library's references
+ *
+ * The measurement's instrument is found once (the best screened reference
+ * matched in full), every reference is reduced to it and fitted with an
+ * amount and the baseline, and the references that together explain the
+ * measurement are chosen by forward selection and fitted as
+ * ftsd_quantify fits them. A single reference is identified when its R^2
+ * reaches FTSD_IDENTIFIED_R_SQUARED; the references chosen are present
+ * when their fit together reaches it.
+ */
+
+#define FTSD_IDENTIFIED_R_SQUARED 0.85
+
+/* One reference at the measurement's instrument. */
+typedef struct ftsd_identify_candidate {
+  int32_t reference;          /* index into the references given */
+  double r_squared;           /* its fit with an amount and the baseline (NaN: not fitted) */
+  double amount;              /* times its absorbance (the linear form) */
+  double amount_error;        /* standard uncertainty, counting independent residuals only */
+  int32_t detected;           /* 1: the amount lies beyond three uncertainties from zero */
+  double rms;                 /* root mean square residual, absorbance */
+  double screening_r_squared; /* at the nominal instrument of the screening */
+  const char* failure;        /* why it could not be fitted; NULL when it was. Owned by ctx */
+} ftsd_identify_candidate;
+
+typedef struct ftsd_identify_result {
+  int32_t candidate_count;                   /* one per reference given */
+  const ftsd_identify_candidate* candidates; /* the best R^2 first; those not fitted last */
+  int32_t identified;             /* the reference that explains the measurement alone, or -1 */
+  int32_t present_count;
+  const int32_t* present;         /* the references present (indices), in the order of the
+                                     mixture's amounts; none when they explain too little */
+  int32_t explained;              /* 1: present_count > 0 */
+  int32_t instrument_reference;   /* the reference the instrument was matched with */
+  int32_t references_matched;     /* references matched in full */
+  int32_t instrument_from_mixture; /* 1: refined with the mixture (no one reference explains) */
+  int32_t apodization;            /* the instrument every candidate was ranked at */
+  double resolution;              /* cm-1 */
+  double shift;                   /* cm-1, at 0 cm-1 */
+  double stretch;
+  double centre_shift;            /* cm-1, at `centre` */
+  double centre;
+  int32_t mixture_fitted;         /* 1: `mixture` holds the fit of the references chosen */
+  int32_t mixture_count;
+  const int32_t* mixture_references; /* the references of `mixture`, in its order */
+  ftsd_quantify_result mixture;   /* as ftsd_quantify gives it; its arrays owned by ctx */
+} ftsd_identify_result;
+
+/* Identifies the measured spectrum (x, y: n points of absorbance, any
+ * order) among references[0..count-1] with the options of a match
+ * (options NULL: the defaults) on `threads` threads (0: every core). NaN and
+ * +infinity absorbances are floored as ftsd_match floors them; a reference
+ * that cannot be fitted (outside the window, flat there) is a candidate
+ * with its reason. Nothing to fit at all returns FTSD_ARGUMENT with a
+ * sentence saying why. The arrays belong to ctx until the next
+ * identification or quantification on it. */
+FTSD_API ftsd_status ftsd_identify(ftsd_context* ctx, const ftsd_reference* references,
+                                   int32_t count, const double* x, const double* y, int32_t n,
+                                   const ftsd_match_options* options, int32_t threads,
+                                   ftsd_identify_result* out);
+
+/* ----------------------------------------------------------------------
  * Whole parameter-file jobs
  */
 

@@ -33,6 +33,7 @@ from ._common import (apodizations as _apodizations, formats as _formats,
 from ._degrade import DegradeResult, Settings, degrade
 from ._errors import (ArgumentError, CapacityError, Error, FileError, FormatError, MathError,
                       OutOfMemoryError, RangeError, ReadWarning)
+from ._identify import IDENTIFIED_R_SQUARED, Candidate, IdentifyResult, Instrument, identify
 from ._jobs import JobResult, run_job
 from ._match import ApodizationFit, MatchResult, WindowFit, match
 from ._quantify import QuantifyResult, quantify
@@ -46,6 +47,7 @@ __all__ = [
     "degrade",
     "match",
     "quantify",
+    "identify",
     "line_shape",
     "run_job",
     "write_spc",
@@ -55,6 +57,7 @@ __all__ = [
     # Constants.
     "APODIZATIONS",
     "FORMATS",
+    "IDENTIFIED_R_SQUARED",
     "__version__",
     # Results.
     "Spectrum",
@@ -66,6 +69,9 @@ __all__ = [
     "ApodizationFit",
     "WindowFit",  # the older name of ApodizationFit
     "QuantifyResult",
+    "IdentifyResult",
+    "Candidate",
+    "Instrument",
     # Exceptions.
     "Error",
     "ArgumentError",

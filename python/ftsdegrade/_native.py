@@ -214,6 +214,45 @@ class QuantifyResult(ctypes.Structure):
     ]
 
 
+class IdentifyCandidate(ctypes.Structure):
+    _c_name_ = "ftsd_identify_candidate"
+    _fields_ = [
+        ("reference", ctypes.c_int32),
+        ("r_squared", ctypes.c_double),
+        ("amount", ctypes.c_double),
+        ("amount_error", ctypes.c_double),
+        ("detected", ctypes.c_int32),
+        ("rms", ctypes.c_double),
+        ("screening_r_squared", ctypes.c_double),
+        ("failure", ctypes.c_char_p),
+    ]
+
+
+class IdentifyResult(ctypes.Structure):
+    _c_name_ = "ftsd_identify_result"
+    _fields_ = [
+        ("candidate_count", ctypes.c_int32),
+        ("candidates", ctypes.POINTER(IdentifyCandidate)),
+        ("identified", ctypes.c_int32),
+        ("present_count", ctypes.c_int32),
+        ("present", ctypes.POINTER(ctypes.c_int32)),
+        ("explained", ctypes.c_int32),
+        ("instrument_reference", ctypes.c_int32),
+        ("references_matched", ctypes.c_int32),
+        ("instrument_from_mixture", ctypes.c_int32),
+        ("apodization", ctypes.c_int32),
+        ("resolution", ctypes.c_double),
+        ("shift", ctypes.c_double),
+        ("stretch", ctypes.c_double),
+        ("centre_shift", ctypes.c_double),
+        ("centre", ctypes.c_double),
+        ("mixture_fitted", ctypes.c_int32),
+        ("mixture_count", ctypes.c_int32),
+        ("mixture_references", ctypes.POINTER(ctypes.c_int32)),
+        ("mixture", QuantifyResult),
+    ]
+
+
 class MatchWindow(ctypes.Structure):
     _c_name_ = "ftsd_match_window"
     _fields_ = [
@@ -286,7 +325,8 @@ class ExportInfo(ctypes.Structure):
 #: Every structure mirrored here; each names its C structure in _c_name_,
 #: and the tests hold its layout against the library's (ftsd_struct_member).
 STRUCTURES = (Spectrum, FileSpectrum, Settings, Result, WriteOptions, LineShape, MatchOptions,
-              Reference, QuantifyResult, MatchWindow, MatchResult, ExportInfo)
+              Reference, QuantifyResult, IdentifyCandidate, IdentifyResult, MatchWindow,
+              MatchResult, ExportInfo)
 
 
 def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
@@ -371,6 +411,12 @@ def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
             status,
             [ctx, ctypes.POINTER(Reference), ctypes.c_int32, c_double_p, c_double_p,
              ctypes.c_int32, ctypes.POINTER(MatchOptions), ctypes.POINTER(QuantifyResult)],
+        ),
+        "ftsd_identify": (
+            status,
+            [ctx, ctypes.POINTER(Reference), ctypes.c_int32, c_double_p, c_double_p,
+             ctypes.c_int32, ctypes.POINTER(MatchOptions), ctypes.c_int32,
+             ctypes.POINTER(IdentifyResult)],
         ),
         "ftsd_struct_name": (ctypes.c_char_p, [ctypes.c_int32]),
         "ftsd_struct_member": (

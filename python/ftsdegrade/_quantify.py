@@ -186,9 +186,14 @@ def quantify(
     ctx.check(ctx.lib.ftsd_quantify(ctx.handle, refs, len(arrays), pointer(mx), pointer(my),
                                     mx.size, ctypes.byref(o), ctypes.byref(out)))
     warn_of(ctx)
+    return result_of(out)
+
+
+def result_of(out: _native.QuantifyResult) -> QuantifyResult:
+    """The result a filled ``ftsd_quantify_result`` describes, its arrays
+    copied."""
     k, n = out.reference_count, out.points
     degree = out.baseline_degree
-
     return QuantifyResult(
         amounts=tuple(out.amounts[j] for j in range(k)),
         amount_errors=tuple(out.amount_errors[j] for j in range(k)),

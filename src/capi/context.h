@@ -46,6 +46,10 @@ struct ftsd_context {
   std::vector<double> quantify_amounts, quantify_errors, quantify_x, quantify_measured,
       quantify_fitted, quantify_residual, quantify_shares;
   std::vector<int32_t> quantify_detected;
+  // The last identification's arrays.
+  std::vector<ftsd_identify_candidate> identify_candidates;
+  std::vector<std::string> identify_failures;
+  std::vector<int32_t> identify_present, identify_mixture;
   // Jobs.
   std::string job_out;
   std::string job_err;

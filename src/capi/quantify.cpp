@@ -10,25 +10,10 @@
 #include "context.h"
 #include "fit/quantify.h"
 #include "fit_calls.h"
+#include "quantification.h"
 #include "guarded_call.h"
 
 namespace {
-
-// The arrays of a quantification, kept in ctx until the next one.
-void keep_arrays(ftsd_context* ctx, const fit::QuantifyResult& q) {
-  ctx->quantify_amounts = q.fit.amounts;
-  ctx->quantify_errors = q.fit.amount_errors;
-  ctx->quantify_detected.assign(q.fit.amounts.size(), 0);
-  for (std::size_t j = 0; j < q.fit.detected.size() && j < q.fit.amounts.size(); ++j)
-    ctx->quantify_detected[j] = q.fit.detected[j] ? 1 : 0;
-  ctx->quantify_x = q.x;
-  ctx->quantify_measured = q.measured;
-  ctx->quantify_fitted = q.fitted;
-  ctx->quantify_residual = q.residual;
-  ctx->quantify_shares.clear();
-  for (const auto& share : q.shares)
-    ctx->quantify_shares.insert(ctx->quantify_shares.end(), share.begin(), share.end());
-}
 
 // How warnings name reference j: as the command line numbers them.
 std::string reference_name(int32_t j) { return "reference " + std::to_string(j + 1); }
@@ -64,25 +49,7 @@ ftsd_status ftsd_quantify(ftsd_context* ctx, const ftsd_reference* references, i
       const reduce::Clamped& c = work.references[j]->clamped();
       if (c.count > 0) ctx->warnings.push_back(reference_name(static_cast<int32_t>(j)) + ": " + app::clamped_warning(c));
     }
-    const fit::InstrumentFit& f = q.fit;
-    keep_arrays(ctx, q);
-    out->reference_count = count;
-    out->amounts = ctx->quantify_amounts.data();
-    out->amount_errors = ctx->quantify_errors.data();
-    capi::copy_instrument_figures(f, f.baseline, f.baseline_errors, *out);
-    out->baseline_degree = q.baseline_degree;
-    out->model = q.model == fit::Model::linear ? FTSD_MODEL_LINEAR : FTSD_MODEL_ABSORBANCE;
-    out->points = q.points;
-    out->window_low = q.window_low;
-    out->window_high = q.window_high;
-    out->centre = q.centre();
-    out->detected = ctx->quantify_detected.data();
-    out->independent_points = f.independent_points;
-    out->x = ctx->quantify_x.data();
-    out->measured = ctx->quantify_measured.data();
-    out->fitted = ctx->quantify_fitted.data();
-    out->residual = ctx->quantify_residual.data();
-    out->shares = ctx->quantify_shares.data();
+    capi::describe_quantification(ctx, q, *out);
   });
 }
 

@@ -127,6 +127,10 @@ static void struct_layout(void) {
       {"ftsd_reference", sizeof(ftsd_reference), 4, 3, "spacing", offsetof(ftsd_reference, spacing), sizeof(double)},
       {"ftsd_quantify_result", sizeof(ftsd_quantify_result), 32, 26, "shares", offsetof(ftsd_quantify_result, shares),
        sizeof(const double*)},
+      {"ftsd_identify_candidate", sizeof(ftsd_identify_candidate), 8, 7, "failure",
+       offsetof(ftsd_identify_candidate, failure), sizeof(const char*)},
+      {"ftsd_identify_result", sizeof(ftsd_identify_result), 19, 18, "mixture",
+       offsetof(ftsd_identify_result, mixture), sizeof(ftsd_quantify_result)},
   };
   const size_t count = sizeof table / sizeof table[0];
   size_t i;
