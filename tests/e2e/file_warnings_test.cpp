@@ -153,6 +153,7 @@ TEST(FileWarnings, UnitsTheFileDoesNotConfirmAreSaidEverywhere) {
   const std::string dir = e2e::make_temp_dir("warn-units");
   std::string spc = e2e::read_file(std::string(FTSD_TEST_DATA) +
                                    "/e2e/formats_jcamp_csv_spc/work/new-benzene-absorbance-ascending.spc");
+  e2e::write_file(dir + "/benzene.spc", spc);
   spc[28] = 0;  // x type: arbitrary
   spc[29] = 0;  // y type: arbitrary intensity
   e2e::write_file(dir + "/arbitrary.spc", spc);
@@ -175,8 +176,7 @@ TEST(FileWarnings, UnitsTheFileDoesNotConfirmAreSaidEverywhere) {
   EXPECT_EQ(r.err, "ftsdegrade: arbitrary.spc: warning: " + x_arbitrary + "\nftsdegrade: arbitrary.spc: warning: " +
                        y_arbitrary + "\n");
   // The file as shipped says cm-1 and absorbance: nothing to say.
-  const auto plain = e2e::run_tool(std::string(FTSD_TEST_DATA) + "/e2e/formats_jcamp_csv_spc/work",
-                                   {"info", "new-benzene-absorbance-ascending.spc"}, "");
+  const auto plain = e2e::run_tool(dir, {"info", "benzene.spc"}, "");
   EXPECT_EQ(plain.out.find("warning"), std::string::npos) << plain.out;
   fs::remove_all(dir);
 }
