@@ -28,11 +28,11 @@ _ftsdegrade() {
         --help --" ;;
     match)
       options="-w --window -a --apodization -r --resolution --shift --max-shift --no-shift --stretch
-        --no-stretch --baseline-degree --model --no-scale --no-baseline --json -q --quiet --plot --csv -o --output
+        --no-stretch --fov --phase --modulation-loss --baseline-degree --model --no-scale --no-baseline --json -q --quiet --plot --csv -o --output
         -h --help --" ;;
     quantify)
       options="-w --window -a --apodization -r --resolution --shift --max-shift --no-shift --stretch
-        --no-stretch --baseline-degree --model --path-length --json -q --quiet --plot --csv -o --output
+        --no-stretch --fov --phase --modulation-loss --baseline-degree --model --path-length --json -q --quiet --plot --csv -o --output
         -h --help --" ;;
     identify)
       options="-w --window -a --apodization -r --resolution --shift --max-shift --no-shift --stretch

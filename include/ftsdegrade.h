@@ -513,6 +513,22 @@ typedef struct ftsd_match_options {
   double stretch_max;
   int32_t baseline_degree; /* degree of the baseline polynomial 0..3 (default 1) */
   int32_t model;          /* an ftsd_model: where the scale (the amounts) acts */
+  /* Added since: a structure of an older header, whose size ends before
+   * them, takes these as 0. */
+  double shift_min;       /* with fit_shift 1: shift_min < shift_max searches these shifts at the
+                             window's centre (cm-1) instead of -max_shift .. +max_shift; equal
+                             and not 0, they hold the shift there (at 0 cm-1); both 0: max_shift.
+                             (The stretch is held at E by stretch_min = stretch_max = E.) */
+  double shift_max;
+  double fov_min;         /* field of view, the full angle of the aperture, mrad, 0..1000: held
+                             at fov_min when fov_max equals it (default 0 and 0: held at 0),
+                             else searched from fov_min to fov_max */
+  double fov_max;
+  double phase_min;       /* phase error, rad, -pi..pi: held or searched likewise */
+  double phase_max;
+  double modulation_loss_min; /* modulation lost at the maximum path difference, 0 <= F < 1:
+                                 held or searched likewise */
+  double modulation_loss_max;
 } ftsd_match_options;
 
 /* Where the scale of a match and the amounts of a quantification act. */
@@ -563,6 +579,15 @@ typedef struct ftsd_match_window {
                                shift + stretch * centre, where it does not depend on the
                                stretch */
   double centre_shift_error;
+  double fov;                 /* the field of view, mrad, its error and bound mark (0 when held) */
+  double fov_error;
+  int32_t fov_at_bound;
+  double phase;               /* the phase error, rad */
+  double phase_error;
+  int32_t phase_at_bound;
+  double modulation_loss;     /* the modulation loss */
+  double modulation_loss_error;
+  int32_t modulation_loss_at_bound;
 } ftsd_match_window;
 
 typedef enum ftsd_match_verdict {
@@ -606,6 +631,15 @@ typedef struct ftsd_match_result {
                                 fit's residuals: the points the evidence counts */
   double centre;            /* (window_low + window_high) / 2, cm-1: where centre_shift is given */
   int32_t grade;            /* an ftsd_match_grade */
+  double shift_min;           /* the shifts searched at the window's centre (-max_shift and
+                                 max_shift), or at both the shift held at 0 cm-1 */
+  double shift_max;
+  double fov_min;             /* the line-shape ranges searched (both ends the value held) */
+  double fov_max;
+  double phase_min;
+  double phase_max;
+  double modulation_loss_min;
+  double modulation_loss_max;
 } ftsd_match_result;
 
 /* Matches the reference (ref_x, ref_y: ref_n points of absorbance, evenly
@@ -681,6 +715,24 @@ typedef struct ftsd_quantify_result {
   double independent_points;   /* residuals counted as independent, n (1 - rho) / (1 + rho) for
                                   their lag-one correlation rho; the uncertainties count only
                                   these */
+  double fov;                 /* the field of view, mrad, its error and bound mark (0 when held) */
+  double fov_error;
+  int32_t fov_at_bound;
+  double phase;               /* the phase error, rad */
+  double phase_error;
+  int32_t phase_at_bound;
+  double modulation_loss;     /* the modulation loss */
+  double modulation_loss_error;
+  int32_t modulation_loss_at_bound;
+  double shift_min;           /* the shifts searched at the window's centre (-max_shift and
+                                 max_shift), or at both the shift held at 0 cm-1 */
+  double shift_max;
+  double fov_min;             /* the line-shape ranges searched (both ends the value held) */
+  double fov_max;
+  double phase_min;
+  double phase_max;
+  double modulation_loss_min;
+  double modulation_loss_max;
 } ftsd_quantify_result;
 
 /* Quantifies references[0..count-1] in the measured spectrum (x, y: n

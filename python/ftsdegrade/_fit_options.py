@@ -22,8 +22,13 @@ def model_code(model: object) -> int:
 
 #: A nonlinear instrument parameter as match() and quantify() take it: a
 #: number holds it there, a (min, max) pair searches it; True and False are
-#: the older spellings of "search over the default range" and "hold at 0".
+#: the older spellings of "search over the default range" and "hold at 0"
+#: (for the shift and the stretch).
 Parameter = Union[bool, float, Tuple[float, float]]
+
+#: The line shape's parameters beyond the apodization, as match() and
+#: quantify() name them, in the library's order.
+LINE_SHAPE_PARAMETERS = ("fov", "phase", "modulation_loss")
 
 
 def setting(name: str, value: object) -> Optional[Tuple[float, float]]:
@@ -44,10 +49,12 @@ def fit_options(window: Optional[Tuple[float, float]], apodization: Apodization,
                 resolution: Optional[Tuple[float, float]], max_shift: Optional[float],
                 shift: Parameter, scale: bool, baseline: bool, stretch: Parameter,
                 stretch_range: Optional[Tuple[float, float]], baseline_degree: int,
-                model: str) -> "_native.MatchOptions":
+                model: str, line_shape: Optional[dict] = None) -> "_native.MatchOptions":
     """The library's options from the keyword arguments of match() and
     quantify(), starting from its defaults. The rules and limits are those
-    of the command line's --shift, --stretch and --resolution."""
+    of the command line's --shift, --stretch and --resolution; `line_shape`
+    maps "fov", "phase" and "modulation_loss" to a number (held) or a
+    (min, max) pair (searched), as --fov, --phase and --modulation-loss."""
     o = _native.MatchOptions()
     _native.lib().ftsd_match_options_init(ctypes.byref(o))
     if window is not None:
@@ -69,15 +76,11 @@ def fit_options(window: Optional[Tuple[float, float]], apodization: Apodization,
             raise ArgumentError(f"max_shift must be greater than 0, not {max_shift!r}")
     if shift_setting is not None:
         low, high = shift_setting
-        if low == high and low != 0.0:
-            raise ArgumentError(f"shift={low!r} holds the shift away from 0, which the fit cannot "
-                                "do: hold it at 0 or search (-S, S)")
-        if low != high and low != -high:
-            raise ArgumentError(f"shift ({low}, {high}) is not symmetric about 0: the fit "
-                                "searches shifts (-S, S) only")
-        o.fit_shift = int(low != high)
-        if low != high:
+        o.fit_shift = int(not (low == high == 0.0))
+        if low != high and low == -high:
             o.max_shift = high
+        elif o.fit_shift:
+            o.shift_min, o.shift_max = low, high
     o.fit_scale = int(bool(scale))
     o.fit_baseline = int(bool(baseline))
     stretch_setting = setting("stretch", stretch)
@@ -88,14 +91,38 @@ def fit_options(window: Optional[Tuple[float, float]], apodization: Apodization,
                                             each="stretch")
     if stretch_setting is not None:
         low, high = stretch_setting
-        if low == high and low != 0.0:
-            raise ArgumentError(f"stretch={low!r} holds the stretch away from 0, which the fit "
-                                "cannot do: hold it at 0 or search (min, max)")
-        o.fit_stretch = int(low != high)
-        if low != high:
+        o.fit_stretch = int(not (low == high == 0.0))
+        if o.fit_stretch:
             o.stretch_min, o.stretch_max = low, high
+    for name, value in (line_shape or {}).items():
+        if isinstance(value, (bool, np.bool_)):
+            raise ArgumentError(f"{name} must be a number (held) or a (min, max) pair (searched), "
+                                f"not {value!r}")
+        low, high = setting(name, value)
+        setattr(o, name + "_min", low)
+        setattr(o, name + "_max", high)
     if isinstance(baseline_degree, bool) or baseline_degree not in (0, 1, 2, 3):
         raise ArgumentError(f"baseline_degree must be 0, 1, 2 or 3, not {baseline_degree!r}")
     o.baseline_degree = int(baseline_degree)
     o.model = model_code(model)
     return o
+
+
+def line_shape_figures(w) -> dict:
+    """The line shape's fitted parameters of a C result (window or
+    quantification), as keyword arguments."""
+    out = {}
+    for name in LINE_SHAPE_PARAMETERS:
+        out[name] = getattr(w, name)
+        out[name + "_error"] = getattr(w, name + "_error")
+        out[name + "_at_bound"] = bool(getattr(w, name + "_at_bound"))
+    return out
+
+
+def added_ranges(out) -> dict:
+    """The shift's and the line shape's ranges of a C result, as keyword
+    arguments."""
+    ranges = {"shift_range": (out.shift_min, out.shift_max)}
+    for name in LINE_SHAPE_PARAMETERS:
+        ranges[name + "_range"] = (getattr(out, name + "_min"), getattr(out, name + "_max"))
+    return ranges

@@ -8,7 +8,7 @@ from typing import List, Optional, Tuple
 
 from . import _native
 from ._common import Apodization, apodizations, context, pointer
-from ._fit_options import Parameter, fit_options
+from ._fit_options import Parameter, added_ranges, fit_options, line_shape_figures
 from ._spectra import SpectrumLike, absorbance_points, warn_of
 
 
@@ -54,6 +54,15 @@ class ApodizationFit:
     centre_shift, centre_shift_error : float
         cm-1: the shift at the centre of the window fitted, shift + stretch *
         centre, where it does not depend on the stretch.
+    fov, fov_error : float
+        The field of view (the full angle of the aperture, mrad) and its
+        standard error (0 when held).
+    phase, phase_error : float
+        The phase error, rad.
+    modulation_loss, modulation_loss_error : float
+        The modulation lost at the maximum path difference.
+    fov_at_bound, phase_at_bound, modulation_loss_at_bound : bool
+        The value lies on an end of the range searched.
     """
 
     apodization: str
@@ -78,6 +87,15 @@ class ApodizationFit:
     failure: Optional[str] = None
     centre_shift: float = 0.0
     centre_shift_error: float = 0.0
+    fov: float = 0.0
+    fov_error: float = 0.0
+    fov_at_bound: bool = False
+    phase: float = 0.0
+    phase_error: float = 0.0
+    phase_at_bound: bool = False
+    modulation_loss: float = 0.0
+    modulation_loss_error: float = 0.0
+    modulation_loss_at_bound: bool = False
 
 
 #: The older name of :class:`ApodizationFit`, kept for existing callers.
@@ -139,6 +157,11 @@ class MatchResult:
         The shift, cm-1, that :func:`degrade` or a parameter-file job over
         `window` needs with the best settings for its output to lie where
         the fit placed it.
+    shift_range : tuple of float
+        (min, max) shifts at `centre` searched, cm-1, or the shift held (at
+        0 cm-1) at both ends.
+    fov_range, phase_range, modulation_loss_range : tuple of float
+        (min, max) searched, or the value held at both ends.
     """
 
     best: ApodizationFit
@@ -161,6 +184,10 @@ class MatchResult:
     centre_shift: float = 0.0
     centre_shift_error: float = 0.0
     grade: str = "full"
+    shift_range: Tuple[float, float] = (0.0, 0.0)
+    fov_range: Tuple[float, float] = (0.0, 0.0)
+    phase_range: Tuple[float, float] = (0.0, 0.0)
+    modulation_loss_range: Tuple[float, float] = (0.0, 0.0)
 
     @property
     def windows(self) -> List[ApodizationFit]:
@@ -182,6 +209,9 @@ def match(
     stretch_range: Optional[Tuple[float, float]] = None,
     baseline_degree: int = 1,
     model: str = "absorbance",
+    fov: Parameter = 0.0,
+    phase: Parameter = 0.0,
+    modulation_loss: Parameter = 0.0,
 ) -> MatchResult:
     """Which resolution, apodization and wavenumber scale make `reference`
     look like `measured`.
@@ -212,14 +242,15 @@ def match(
         (min, max) resolutions searched, cm-1; default 2 to 32 times the
         measured spacing.
     shift : float or (float, float)
-        A number holds the shift there (0 only), a (min, max) pair searches
-        shifts min..max cm-1, symmetric about 0 (default: within four times
-        the finest resolution searched). True and False are the older
-        spellings of the default search and ``shift=0``.
+        A number holds the shift there (cm-1, at 0 cm-1; the stretch then
+        turns the scale about 0 cm-1), a (min, max) pair searches shifts
+        min..max cm-1 at the window's centre (default: within four times
+        the finest resolution searched either way). True and False are the
+        older spellings of the default search and ``shift=0``.
     stretch : float or (float, float)
-        A number holds the stretch there (0 only), a (min, max) pair
-        searches it within -0.1..0.1 (default (-0.005, 0.005)); True and
-        False as for `shift`.
+        A number holds the stretch there, a (min, max) pair searches it
+        within -0.1..0.1 (default (-0.005, 0.005)); True and False as for
+        `shift`.
     max_shift : float, optional
         The older spelling of ``shift=(-max_shift, max_shift)``.
     stretch_range : (float, float), optional
@@ -233,6 +264,17 @@ def match(
         absorbance before the reduction, exact for bands of any strength;
         ``"linear"``: it multiplies the reduced absorbance (faster, exact for
         weak bands only).
+    fov : float or (float, float)
+        The field of view, the full angle of the aperture in mrad (0 to
+        1000): a number holds it there (default 0), a (min, max) pair
+        searches it.
+    phase : float or (float, float)
+        The phase error, rad (-pi to pi; a positive one raises a line's
+        high-wavenumber side), held or searched likewise (default 0).
+    modulation_loss : float or (float, float)
+        The modulation lost at the maximum path difference, linear in the
+        path (0 up to but not including 1), held or searched likewise
+        (default 0).
 
     Returns
     -------
@@ -256,7 +298,8 @@ def match(
     rx, ry, rd = absorbance_points(reference, "reference")
     mx, my, _ = absorbance_points(measured, "measured")
     o = fit_options(window, apodization, resolution, max_shift, shift, scale, baseline, stretch,
-                    stretch_range, baseline_degree, model)
+                    stretch_range, baseline_degree, model,
+                    {"fov": fov, "phase": phase, "modulation_loss": modulation_loss})
     ctx = context()
     out = _native.MatchResult()
     ctx.check(ctx.lib.ftsd_match(ctx.handle, pointer(rx), pointer(ry), rx.size, rd, pointer(mx),
@@ -278,7 +321,8 @@ def match(
             baseline_coefficients=tuple(w.baseline_coefficients[:degree + 1]),
             baseline_errors=tuple(w.baseline_errors[:degree + 1]),
             failure=None if w.failure is None else w.failure.decode("utf-8", "replace"),
-            centre_shift=w.centre_shift, centre_shift_error=w.centre_shift_error))
+            centre_shift=w.centre_shift, centre_shift_error=w.centre_shift_error,
+            **line_shape_figures(w)))
     return MatchResult(
         best=fits[out.best], fits=fits, runner_up=fits[out.runner_up],
         verdict=("clear", "ambiguous", "poor")[out.verdict], evidence=out.evidence,
@@ -289,4 +333,5 @@ def match(
         stretch_range=(out.stretch_min, out.stretch_max), baseline_degree=out.baseline_degree,
         independent_points=out.independent_points, centre=out.centre,
         centre_shift=fits[out.best].centre_shift, centre_shift_error=fits[out.best].centre_shift_error,
-        grade=("none", "weak", "partial", "close", "full")[out.grade])
+        grade=("none", "weak", "partial", "close", "full")[out.grade],
+        **added_ranges(out))

@@ -163,6 +163,14 @@ class MatchOptions(ctypes.Structure):
         ("stretch_max", ctypes.c_double),
         ("baseline_degree", ctypes.c_int32),
         ("model", ctypes.c_int32),
+        ("shift_min", ctypes.c_double),
+        ("shift_max", ctypes.c_double),
+        ("fov_min", ctypes.c_double),
+        ("fov_max", ctypes.c_double),
+        ("phase_min", ctypes.c_double),
+        ("phase_max", ctypes.c_double),
+        ("modulation_loss_min", ctypes.c_double),
+        ("modulation_loss_max", ctypes.c_double),
     ]
 
 
@@ -211,6 +219,23 @@ class QuantifyResult(ctypes.Structure):
         ("centre", ctypes.c_double),
         ("detected", ctypes.POINTER(ctypes.c_int32)),
         ("independent_points", ctypes.c_double),
+        ("fov", ctypes.c_double),
+        ("fov_error", ctypes.c_double),
+        ("fov_at_bound", ctypes.c_int32),
+        ("phase", ctypes.c_double),
+        ("phase_error", ctypes.c_double),
+        ("phase_at_bound", ctypes.c_int32),
+        ("modulation_loss", ctypes.c_double),
+        ("modulation_loss_error", ctypes.c_double),
+        ("modulation_loss_at_bound", ctypes.c_int32),
+        ("shift_min", ctypes.c_double),
+        ("shift_max", ctypes.c_double),
+        ("fov_min", ctypes.c_double),
+        ("fov_max", ctypes.c_double),
+        ("phase_min", ctypes.c_double),
+        ("phase_max", ctypes.c_double),
+        ("modulation_loss_min", ctypes.c_double),
+        ("modulation_loss_max", ctypes.c_double),
     ]
 
 
@@ -278,6 +303,15 @@ class MatchWindow(ctypes.Structure):
         ("failure", ctypes.c_char_p),
         ("centre_shift", ctypes.c_double),
         ("centre_shift_error", ctypes.c_double),
+        ("fov", ctypes.c_double),
+        ("fov_error", ctypes.c_double),
+        ("fov_at_bound", ctypes.c_int32),
+        ("phase", ctypes.c_double),
+        ("phase_error", ctypes.c_double),
+        ("phase_at_bound", ctypes.c_int32),
+        ("modulation_loss", ctypes.c_double),
+        ("modulation_loss_error", ctypes.c_double),
+        ("modulation_loss_at_bound", ctypes.c_int32),
     ]
 
 
@@ -305,6 +339,14 @@ class MatchResult(ctypes.Structure):
         ("independent_points", ctypes.c_double),
         ("centre", ctypes.c_double),
         ("grade", ctypes.c_int32),
+        ("shift_min", ctypes.c_double),
+        ("shift_max", ctypes.c_double),
+        ("fov_min", ctypes.c_double),
+        ("fov_max", ctypes.c_double),
+        ("phase_min", ctypes.c_double),
+        ("phase_max", ctypes.c_double),
+        ("modulation_loss_min", ctypes.c_double),
+        ("modulation_loss_max", ctypes.c_double),
     ]
 
 

@@ -10,7 +10,7 @@ import numpy as np
 from . import _native
 from ._common import Apodization, apodizations, context, copied, pointer
 from ._errors import ArgumentError
-from ._fit_options import Parameter, fit_options
+from ._fit_options import Parameter, added_ranges, fit_options, line_shape_figures
 from ._spectra import SpectrumLike, absorbance_points, warn_of
 
 
@@ -56,6 +56,20 @@ class QuantifyResult:
         difference there.
     shares : numpy.ndarray
         Each reference's share at the points, one row per reference.
+    fov, fov_error : float
+        The field of view (the full angle of the aperture, mrad) and its
+        standard error (0 when held).
+    phase, phase_error : float
+        The phase error, rad.
+    modulation_loss, modulation_loss_error : float
+        The modulation lost at the maximum path difference.
+    fov_at_bound, phase_at_bound, modulation_loss_at_bound : bool
+        The value lies on an end of the range searched.
+    shift_range : tuple of float
+        (min, max) shifts at `centre` searched, cm-1, or the shift held (at
+        0 cm-1) at both ends.
+    fov_range, phase_range, modulation_loss_range : tuple of float
+        (min, max) searched, or the value held at both ends.
     """
 
     amounts: Tuple[float, ...]
@@ -86,6 +100,19 @@ class QuantifyResult:
     centre: float = 0.0
     detected: Tuple[bool, ...] = ()
     independent_points: float = 0.0
+    fov: float = 0.0
+    fov_error: float = 0.0
+    fov_at_bound: bool = False
+    phase: float = 0.0
+    phase_error: float = 0.0
+    phase_at_bound: bool = False
+    modulation_loss: float = 0.0
+    modulation_loss_error: float = 0.0
+    modulation_loss_at_bound: bool = False
+    shift_range: Tuple[float, float] = (0.0, 0.0)
+    fov_range: Tuple[float, float] = (0.0, 0.0)
+    phase_range: Tuple[float, float] = (0.0, 0.0)
+    modulation_loss_range: Tuple[float, float] = (0.0, 0.0)
 
 
 def quantify(
@@ -101,6 +128,9 @@ def quantify(
     stretch_range: Optional[Tuple[float, float]] = None,
     baseline_degree: int = 1,
     model: str = "absorbance",
+    fov: Parameter = 0.0,
+    phase: Parameter = 0.0,
+    modulation_loss: Parameter = 0.0,
 ) -> QuantifyResult:
     """The amount of each reference in `measured`, with one instrument
     (resolution, apodization, shift and stretch) shared by all.
@@ -133,14 +163,15 @@ def quantify(
         (min, max) resolutions searched, cm-1; default 2 to 32 times the
         measured spacing.
     shift : float or (float, float)
-        A number holds the shift there (0 only), a (min, max) pair searches
-        shifts min..max cm-1, symmetric about 0 (default: within four times
-        the finest resolution searched). True and False are the older
-        spellings of the default search and ``shift=0``.
+        A number holds the shift there (cm-1, at 0 cm-1; the stretch then
+        turns the scale about 0 cm-1), a (min, max) pair searches shifts
+        min..max cm-1 at the window's centre (default: within four times
+        the finest resolution searched either way). True and False are the
+        older spellings of the default search and ``shift=0``.
     stretch : float or (float, float)
-        A number holds the stretch there (0 only), a (min, max) pair
-        searches it within -0.1..0.1 (default (-0.005, 0.005)); True and
-        False as for `shift`.
+        A number holds the stretch there, a (min, max) pair searches it
+        within -0.1..0.1 (default (-0.005, 0.005)); True and False as for
+        `shift`.
     max_shift : float, optional
         The older spelling of ``shift=(-max_shift, max_shift)``.
     stretch_range : (float, float), optional
@@ -151,6 +182,17 @@ def quantify(
         Degree 0..3 of the baseline polynomial (default 1).
     model : str
         ``"absorbance"`` (default) or ``"linear"``.
+    fov : float or (float, float)
+        The field of view, the full angle of the aperture in mrad (0 to
+        1000): a number holds it there (default 0), a (min, max) pair
+        searches it.
+    phase : float or (float, float)
+        The phase error, rad (-pi to pi; a positive one raises a line's
+        high-wavenumber side), held or searched likewise (default 0).
+    modulation_loss : float or (float, float)
+        The modulation lost at the maximum path difference, linear in the
+        path (0 up to but not including 1), held or searched likewise
+        (default 0).
 
     Returns
     -------
@@ -180,7 +222,8 @@ def quantify(
     for j, (rx, ry, rd) in enumerate(arrays):
         refs[j].x, refs[j].y, refs[j].n, refs[j].spacing = pointer(rx), pointer(ry), rx.size, rd
     o = fit_options(window, apodization, resolution, max_shift, shift, True, baseline, stretch,
-                    stretch_range, baseline_degree, model)
+                    stretch_range, baseline_degree, model,
+                    {"fov": fov, "phase": phase, "modulation_loss": modulation_loss})
     ctx = context()
     out = _native.QuantifyResult()
     ctx.check(ctx.lib.ftsd_quantify(ctx.handle, refs, len(arrays), pointer(mx), pointer(my),
@@ -210,4 +253,4 @@ def result_of(out: _native.QuantifyResult) -> QuantifyResult:
         residual=copied(out.residual, n), shares=copied(out.shares, k * n).reshape(k, n),
         centre_shift=out.centre_shift, centre_shift_error=out.centre_shift_error,
         centre=out.centre, detected=tuple(bool(out.detected[j]) for j in range(k)),
-        independent_points=out.independent_points)
+        independent_points=out.independent_points, **line_shape_figures(out), **added_ranges(out))

@@ -3,11 +3,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "checked_settings.h"
 #include "checked_spectrum.h"
 #include "guarded_call.h"
 #include "transform/apodization.h"
+#include "transform/line_shape_model.h"
 
 namespace capi {
 namespace {
@@ -46,6 +49,21 @@ ftsd_match_options grown_options(const ftsd_match_options* given) {
   return o;
 }
 
+// The line-shape ranges of the options in the table's order: low, high.
+struct ShapeFields {
+  double ftsd_match_options::*low;
+  double ftsd_match_options::*high;
+  const char* names;
+};
+constexpr ShapeFields shape_fields[] = {
+    {&ftsd_match_options::fov_min, &ftsd_match_options::fov_max, "fov_min and fov_max"},
+    {&ftsd_match_options::phase_min, &ftsd_match_options::phase_max, "phase_min and phase_max"},
+    {&ftsd_match_options::modulation_loss_min, &ftsd_match_options::modulation_loss_max,
+     "modulation_loss_min and modulation_loss_max"},
+};
+static_assert(std::size(shape_fields) == transform::instrument_parameter_count,
+              "one pair of fields per line-shape parameter");
+
 // Refuses options the fit cannot search with.
 void require_searchable(const ftsd_match_options& o) {
   require(std::isfinite(o.window_low) && std::isfinite(o.window_high),
@@ -66,6 +84,16 @@ void require_searchable(const ftsd_match_options& o) {
   require(std::isfinite(o.stretch_min) && std::isfinite(o.stretch_max) &&
               o.stretch_min <= o.stretch_max,
           "stretch_min and stretch_max must be finite and rise");
+  require(std::isfinite(o.shift_min) && std::isfinite(o.shift_max) && o.shift_min <= o.shift_max,
+          "shift_min and shift_max must be finite and rise");
+  std::size_t k = 0;
+  for (const transform::InstrumentParameter& p : transform::instrument_parameters()) {
+    const ShapeFields& f = shape_fields[k++];
+    const double lo = o.*f.low;
+    const double hi = o.*f.high;
+    require(lo <= hi && transform::within(p, lo) && transform::within(p, hi),
+            std::string(f.names) + " must rise and lie in " + std::string(p.range_text));
+  }
   require(o.baseline_degree >= 0 && o.baseline_degree <= fit::largest_baseline_degree,
           "baseline_degree must be 0..3");
   require(o.model == FTSD_MODEL_ABSORBANCE || o.model == FTSD_MODEL_LINEAR,
@@ -95,6 +123,14 @@ fit::FitOptions checked_fit_options(const ftsd_match_options* options, const dou
   mo.fit_stretch = o.fit_stretch == 1;
   mo.stretch_min = o.stretch_min;
   mo.stretch_max = o.stretch_max;
+  mo.shift_min = o.shift_min;
+  mo.shift_max = o.shift_max;
+  std::size_t k = 0;
+  for (const transform::InstrumentParameter& p : transform::instrument_parameters()) {
+    const ShapeFields& f = shape_fields[k++];
+    mo.shape_min.*p.field = o.*f.low;
+    mo.shape_max.*p.field = o.*f.high;
+  }
   mo.baseline_degree = o.fit_baseline == 1 ? o.baseline_degree : -1;
   mo.model = o.model == FTSD_MODEL_LINEAR ? fit::Model::linear : fit::Model::absorbance;
   return mo;

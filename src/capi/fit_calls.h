@@ -19,8 +19,8 @@ fit::FitOptions checked_fit_options(const ftsd_match_options* options, const dou
 
 // Copies the figures of a fitted instrument that a match's apodization fit
 // (ftsd_match_window) and a quantification (ftsd_quantify_result) both
-// report: apodization, resolution, shift and stretch with their errors and
-// bounds, the baseline's first four coefficients and errors, and the
+// report: apodization, resolution, shift, stretch and the line shape's
+// parameters with their errors and bounds, the baseline's first four coefficients and errors, and the
 // residual's size.
 template <class Out>
 void copy_instrument_figures(const fit::InstrumentFigures& fit, std::span<const double> baseline,
@@ -44,6 +44,29 @@ void copy_instrument_figures(const fit::InstrumentFigures& fit, std::span<const 
   }
   out.rms = fit.rms;
   out.r_squared = fit.r_squared;
+  out.fov = fit.line_shape.field_of_view;
+  out.phase = fit.line_shape.phase;
+  out.modulation_loss = fit.line_shape.modulation_loss;
+  out.fov_error = fit.line_shape_error[0];
+  out.phase_error = fit.line_shape_error[1];
+  out.modulation_loss_error = fit.line_shape_error[2];
+  out.fov_at_bound = fit.line_shape_at_bound[0] ? 1 : 0;
+  out.phase_at_bound = fit.line_shape_at_bound[1] ? 1 : 0;
+  out.modulation_loss_at_bound = fit.line_shape_at_bound[2] ? 1 : 0;
+}
+
+// Copies the ranges searched beyond the older ones (the shift's ends and
+// the line shape's) that a match's and a quantification's results report.
+template <class Out>
+void copy_added_ranges(const fit::SearchSummary& s, Out& out) {
+  out.shift_min = s.shift_min;
+  out.shift_max = s.shift_max;
+  out.fov_min = s.shape_min.field_of_view;
+  out.fov_max = s.shape_max.field_of_view;
+  out.phase_min = s.shape_min.phase;
+  out.phase_max = s.shape_max.phase;
+  out.modulation_loss_min = s.shape_min.modulation_loss;
+  out.modulation_loss_max = s.shape_max.modulation_loss;
 }
 
 }  // namespace capi

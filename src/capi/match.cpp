@@ -187,6 +187,7 @@ ftsd_status ftsd_match(ftsd_context* ctx, const double* ref_x, const double* ref
     out->baseline_degree = r.baseline_degree;
     out->independent_points = r.independent_points;
     out->centre = r.centre();
+    capi::copy_added_ranges(r, *out);
   });
 }
 

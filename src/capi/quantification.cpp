@@ -39,6 +39,7 @@ void describe_quantification(ftsd_context* ctx, const fit::QuantifyResult& q, ft
   out.centre = q.centre();
   out.detected = ctx->quantify_detected.data();
   out.independent_points = f.independent_points;
+  copy_added_ranges(q, out);
   out.x = ctx->quantify_x.data();
   out.measured = ctx->quantify_measured.data();
   out.fitted = ctx->quantify_fitted.data();

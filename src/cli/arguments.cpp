@@ -235,4 +235,12 @@ std::string switches_usage(std::span<const OptionSpec> switches) {
   return t;
 }
 
+std::string refused_value(std::string_view option, std::string_view text, std::string_view why) {
+  return "option " + quoted(option) + ": " + quoted(text) + " " + std::string(why);
+}
+
+std::string outside_limits(std::string_view option, std::string_view text, std::string_view limits) {
+  return refused_value(option, text, "must lie in " + std::string(limits));
+}
+
 }  // namespace cli

@@ -89,4 +89,11 @@ std::string switches_usage(std::span<const OptionSpec> switches);
 // 'text' in single quotes.
 std::string quoted(std::string_view text);
 
+// The words for an option's value that cannot be taken, in every verb:
+// "option '--x': 'text' <why>".
+std::string refused_value(std::string_view option, std::string_view text, std::string_view why);
+// The same for a value outside the values `limits` ("0 to 1000 mrad")
+// describes: "... must lie in <limits>".
+std::string outside_limits(std::string_view option, std::string_view text, std::string_view limits);
+
 }  // namespace cli

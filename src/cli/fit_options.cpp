@@ -5,6 +5,7 @@
 
 #include "core/resolution_range.h"
 #include "transform/apodization.h"
+#include "transform/line_shape_model.h"
 
 namespace cli {
 
@@ -22,29 +23,47 @@ std::string_view apply_resolution(const ParameterSetting& s, fit::FitOptions& o)
   return {};
 }
 
+// A symmetric range is the older -S:S (max_shift); any other range, or a
+// shift held away from 0, goes to shift_min .. shift_max (fit_setup.h).
 std::string_view apply_shift(const ParameterSetting& s, fit::FitOptions& o) {
-  if (s.held()) {
-    if (s.low != 0.0) return "holds the shift away from 0, which the fit cannot do: hold it at 0 or search -S:S";
-    o.fit_shift = false;
-    return {};
+  o.fit_shift = !(s.held() && s.low == 0.0);
+  o.max_shift = 0.0;
+  o.shift_min = o.shift_max = 0.0;
+  if (!s.held() && s.low == -s.high) {
+    o.max_shift = s.high;
+  } else if (o.fit_shift) {
+    o.shift_min = s.low;
+    o.shift_max = s.high;
   }
-  if (s.low != -s.high) return "is not symmetric about 0: the fit searches shifts -S:S only";
-  o.fit_shift = true;
-  o.max_shift = s.high;
   return {};
 }
 
 std::string_view apply_stretch(const ParameterSetting& s, fit::FitOptions& o) {
-  if (s.held()) {
-    if (s.low != 0.0) return "holds the stretch away from 0, which the fit cannot do: hold it at 0 or search MIN:MAX";
-    o.fit_stretch = false;
-    return {};
+  o.fit_stretch = !(s.held() && s.low == 0.0);
+  if (o.fit_stretch) {
+    o.stretch_min = s.low;
+    o.stretch_max = s.high;
   }
-  o.fit_stretch = true;
-  o.stretch_min = s.low;
-  o.stretch_max = s.high;
   return {};
 }
+
+// A line-shape parameter (the k-th row of transform/line_shape_model.h):
+// held at its value or searched between the ends.
+template <std::size_t k>
+std::string_view apply_shape(const ParameterSetting& s, fit::FitOptions& o) {
+  const transform::InstrumentParameter& p = transform::instrument_parameter_table[k];
+  o.shape_min.*p.field = s.low;
+  o.shape_max.*p.field = s.high;
+  return {};
+}
+
+constexpr const transform::InstrumentParameter& fov_row = transform::instrument_parameter_table[0];
+constexpr const transform::InstrumentParameter& phase_row = transform::instrument_parameter_table[1];
+constexpr const transform::InstrumentParameter& loss_row = transform::instrument_parameter_table[2];
+static_assert(fov_row.field == &transform::LineShapeModel::field_of_view &&
+                  phase_row.field == &transform::LineShapeModel::phase &&
+                  loss_row.field == &transform::LineShapeModel::modulation_loss,
+              "the fit's line-shape rows follow the table's order");
 
 // "-0.1 to 0.1": the stretch's limits as messages give them.
 constexpr std::string_view stretch_limits_text = "-0.1 to 0.1";
@@ -53,14 +72,27 @@ static_assert(fit::largest_stretch == 0.1, "the stretch's limits text follows it
 constexpr InstrumentParameter parameters[] = {
     {{"--resolution", 'r', "MIN:MAX",
       "search resolutions MIN..MAX cm-1 (default: 2 to\n32 times the measured spacing)"},
-     core::min_resolution, core::max_resolution, "1e-06 to 1e+06 cm-1", apply_resolution},
+     core::min_resolution, core::max_resolution, "1e-06 to 1e+06 cm-1", false, apply_resolution},
     {{"--shift", 0, "S|MIN:MAX",
-      "hold the shift at S (only 0) or search shifts\nMIN..MAX cm-1, MIN = -MAX (default: four times\nthe "
-      "finest resolution searched either way)"},
-     -unbounded, unbounded, "", apply_shift},
+      "hold the shift at S cm-1 (at 0 cm-1; the stretch\nthen turns the scale about 0 cm-1) or search\n"
+      "shifts MIN..MAX cm-1 at the window's centre\n(default: four times the finest resolution\n"
+      "searched either way)"},
+     -unbounded, unbounded, "", false, apply_shift},
     {{"--stretch", 0, "E|MIN:MAX",
-      "hold the stretch at E (only 0) or search\nstretches MIN..MAX within -0.1:0.1 (default:\n-0.005:0.005)"},
-     -fit::largest_stretch, fit::largest_stretch, stretch_limits_text, apply_stretch},
+      "hold the stretch at E or search stretches\nMIN..MAX, within -0.1:0.1 (default:\n-0.005:0.005)"},
+     -fit::largest_stretch, fit::largest_stretch, stretch_limits_text, false, apply_stretch},
+    {{fov_row.option, 0, "MRAD|MIN:MAX",
+      "hold the field of view (the full angle of the\naperture, mrad) at MRAD or search MIN..MAX,\n"
+      "within 0:1000 (default: held at 0)"},
+     fov_row.low, fov_row.high, fov_row.range_text, fov_row.high_open, apply_shape<0>},
+    {{phase_row.option, 0, "RAD|MIN:MAX",
+      "hold the phase error (rad; a positive one raises\na line's high-wavenumber side) at RAD or search\n"
+      "MIN..MAX, within -pi:pi (default: held at 0)"},
+     phase_row.low, phase_row.high, phase_row.range_text, phase_row.high_open, apply_shape<1>},
+    {{loss_row.option, 0, "F|MIN:MAX",
+      "hold the modulation loss at the maximum path\ndifference at F or search MIN..MAX, within 0\n"
+      "up to 1 (default: held at 0)"},
+     loss_row.low, loss_row.high, loss_row.range_text, loss_row.high_open, apply_shape<2>},
 };
 
 constexpr OlderSpelling older[] = {
@@ -90,7 +122,7 @@ bool is_all(std::string_view text) {
 }
 
 std::string refusal(std::string_view option, std::string_view text, std::string_view why) {
-  return "option " + quoted(option) + ": " + quoted(text) + " " + std::string(why);
+  return refused_value(option, text, why);
 }
 
 // The setting of `parameter` its last given spelling asks for; false with
@@ -148,8 +180,10 @@ bool apply_parameter(const InstrumentParameter& parameter, std::string_view text
     if (!value) return false;
     setting = {*value, *value};
   }
-  if (!(setting.low >= parameter.lowest && setting.high <= parameter.highest)) {
-    error = refusal(name, text, "must lie in " + std::string(parameter.limits_text));
+  const bool high_within = parameter.highest_open ? setting.high < parameter.highest
+                                                  : setting.high <= parameter.highest;
+  if (!(setting.low >= parameter.lowest && high_within)) {
+    error = outside_limits(name, text, parameter.limits_text);
     return false;
   }
   if (const std::string_view why = parameter.apply(setting, options); !why.empty()) {

@@ -4,7 +4,8 @@
 //
 // A nonlinear instrument parameter (resolution, shift, stretch, ...) takes
 // one form everywhere: a value holds it (--shift 0), MIN:MAX searches it
-// (--shift -2:2). Its row in instrument_parameters() says which values it
+// (--shift -2:2); so do the line shape's --fov, --phase and
+// --modulation-loss. Its row in instrument_parameters() says which values it
 // may take at all and how a setting becomes the fit's options; a form the
 // fit cannot take is refused in the same words as any other mistake.
 // Older spellings (--max-shift S, --no-shift, --no-stretch) are rows that
@@ -36,6 +37,7 @@ struct InstrumentParameter {
   double lowest;
   double highest;
   std::string_view limits_text;
+  bool highest_open;  // the highest value itself is not taken
   // Puts the setting into the fit's options. Returns what the fit cannot
   // do with it (the end of a sentence after "option '--x': 'v' "), or
   // nothing when taken.

@@ -1,6 +1,7 @@
 #include "fit/absorbance_model.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -27,6 +28,12 @@ constexpr double derivative_step = 1e-3;
 // this relative tolerance.
 constexpr double resolution_reach = 1.15;
 constexpr double resolution_tolerance = 1e-4;
+// A line-shape parameter searched is sought within this fraction of its
+// range's width either way of the linear form's, to this fraction of that
+// width; its derivative's step, the same fraction as the linear form's.
+constexpr double shape_reach = 0.125;
+constexpr double shape_tolerance = 1e-4;
+constexpr double shape_derivative_step = 1e-3;
 // References whose first points lie within this fraction of a step of each
 // other are on the same grid: only rounding separates them.
 constexpr double same_start = 1e-9;
@@ -48,8 +55,10 @@ class Evaluator {
   bool model(std::span<const double> amounts, double r, std::int32_t w, double shift,
              double stretch, std::vector<double>& out, std::vector<double>* slopes = nullptr) {
     const std::vector<double>& mix = grid_.mixture(amounts);
-    work_.prepare(grid_.x(), mix, grid_.spacing(), band_lo_, band_hi_, finest_);
-    const UniformGrid g = work_.reduce(r, w, output_spacing_for(p_.spacing, r), need_lo_, need_hi_);
+    work_.prepare(grid_.x(), mix, grid_.spacing(), band_lo_, band_hi_, finest_, shape.field_of_view);
+    transform::LineShapeModel with = shape;
+    with.apodization = w;
+    const UniformGrid g = work_.reduce(r, with, output_spacing_for(p_.spacing, r), need_lo_, need_hi_);
     if (g.y.empty()) return false;
     out.resize(p_.x.size());
     if (slopes) slopes->resize(p_.x.size());
@@ -92,8 +101,8 @@ class Evaluator {
     std::vector<double> m0, slopes, mj, mslopes, trial_base;
     double ss = sum_squares(a.amounts, r, w, a.shift, a.stretch, m0, slopes, a.baseline);
     if (!std::isfinite(ss)) return nan;
-    const bool shift_free = o_.max_shift > 0.0;
-    const bool stretch_free = o_.stretch_max > o_.stretch_min;
+    const bool shift_free = o_.shift_free();
+    const bool stretch_free = o_.stretch_free();
     std::vector<std::vector<double>> jac(k);
     std::vector<double> ds, de, target(n), delta;
     for (int step = 0; step < steps; ++step) {
@@ -127,8 +136,8 @@ class Evaluator {
       double trial_ss = nan;
       for (int halving = 0; halving < 8 && !better; ++halving, f *= 0.5) {
         trial = a;
-        trial.shift = shift_free ? std::clamp(a.shift + f * move_s, -o_.max_shift, o_.max_shift)
-                                 : a.shift;
+        trial.shift =
+            shift_free ? std::clamp(a.shift + f * move_s, o_.shift_min, o_.shift_max) : a.shift;
         trial.stretch = stretch_free ? std::clamp(a.stretch + f * move_e, o_.stretch_min,
                                                   o_.stretch_max)
                                      : a.stretch;
@@ -155,6 +164,10 @@ class Evaluator {
 
   const std::vector<std::vector<double>>& powers() const { return powers_; }
   double pivot() const { return pivot_; }
+
+  // The line-shape parameters of every model (its apodization is the one
+  // each call gives).
+  transform::LineShapeModel shape;
 
  private:
   CommonGrid& grid_;
@@ -240,6 +253,43 @@ bool refine_resolution(Evaluator& ev, const InstrumentRanges& ranges, Evaluator:
   return true;
 }
 
+// The line-shape parameters searched: Brent's method for each within
+// shape_reach of the linear form's value, each trial from the values found
+// so far (a few steps each). `at` and `ss` follow the better values; false
+// when the reduction there fails.
+bool refine_shape(Evaluator& ev, const InstrumentRanges& ranges, Evaluator::Point& at, double& ss,
+                  InstrumentFit& fit) {
+  for (const transform::InstrumentParameter& p : transform::instrument_parameters()) {
+    if (!ranges.shape_free(p)) continue;
+    const double lo = ranges.shape_min.*p.field;
+    const double hi = ranges.shape_max.*p.field;
+    const double v = ev.shape.*p.field;
+    const double a = std::max(lo, v - shape_reach * (hi - lo));
+    const double b = std::min(hi, v + shape_reach * (hi - lo));
+    if (!(a < b)) continue;
+    const Evaluator::Point start = at;
+    const Minimum m = brent_minimum(
+        [&](double u) {
+          ev.shape.*p.field = u;
+          Evaluator::Point trial = start;
+          return ev.solve_at(fit.resolution, fit.apodization, trial, 2);
+        },
+        a, b, v, ss, shape_tolerance * (hi - lo));
+    ev.shape.*p.field = v;
+    if (m.value < ss) {
+      ev.shape.*p.field = m.x;
+      ss = ev.solve_at(fit.resolution, fit.apodization, at);
+      if (!std::isfinite(ss)) {
+        fit.failure = reduction_failed;
+        return false;
+      }
+    }
+  }
+  fit.line_shape = ev.shape;
+  fit.line_shape.apodization = fit.apodization;
+  return true;
+}
+
 // The standard errors of every fitted parameter at the optimum, from the
 // model's derivatives there (`slopes`: its slope in wavenumber) and the
 // residual's sum of squares `ss`. A derivative whose moved reduction fails
@@ -262,8 +312,8 @@ void fill_standard_errors(Evaluator& ev, const FittedPoints& points, const Instr
   std::vector<std::vector<double>> jac(amounts.size());
   JacobianColumns columns;
   columns.resolution = dr;
-  if (ranges.max_shift > 0.0) columns.shift = dt;
-  if (ranges.stretch_max > ranges.stretch_min) columns.stretch = de;
+  if (ranges.shift_free()) columns.shift = dt;
+  if (ranges.stretch_free()) columns.stretch = de;
   if (ranges.fit_amounts) {
     for (std::size_t j = 0; j < amounts.size(); ++j) {
       std::vector<double> a = amounts;
@@ -276,6 +326,25 @@ void fill_standard_errors(Evaluator& ev, const FittedPoints& points, const Instr
     }
   }
   for (const auto& c : ev.powers()) columns.baseline.emplace_back(c);
+  // Each line-shape parameter searched: one sided, inwards from its
+  // range's upper end.
+  std::array<std::vector<double>, transform::instrument_parameter_count> dshape;
+  std::size_t k = 0;
+  for (const transform::InstrumentParameter& p : transform::instrument_parameters()) {
+    if (ranges.shape_free(p)) {
+      const double v = ev.shape.*p.field;
+      const double top = ranges.shape_max.*p.field;
+      double step = shape_derivative_step * (top - ranges.shape_min.*p.field);
+      if (v + step > top) step = -step;
+      ev.shape.*p.field = v + step;
+      dshape[k].assign(n, nan);
+      if (ev.model(amounts, r, fit.apodization, at.shift, at.stretch, moved))
+        for (std::size_t i = 0; i < n; ++i) dshape[k][i] = (moved[i] - m0[i]) / step;
+      ev.shape.*p.field = v;
+      columns.line_shape[k] = dshape[k];
+    }
+    ++k;
+  }
   assign_standard_errors(columns, ss, ev.pivot(), fit);
 }
 
@@ -287,6 +356,7 @@ void refine_in_absorbance(CommonGrid& grid, const FittedPoints& points,
                           FineReduction& work) {
   if (fit.failed()) return;
   Evaluator ev(grid, points, ranges, band_lo, band_hi, finest_spacing, need_lo, need_hi, work);
+  ev.shape = fit.line_shape;
   Evaluator::Point at{fit.amounts, fit.shift + fit.stretch * ev.pivot(), fit.stretch, {}};
   double ss = ev.solve_at(fit.resolution, fit.apodization, at);
   if (!std::isfinite(ss)) {
@@ -294,6 +364,7 @@ void refine_in_absorbance(CommonGrid& grid, const FittedPoints& points,
     return;
   }
   if (!refine_resolution(ev, ranges, at, ss, fit)) return;
+  if (!refine_shape(ev, ranges, at, ss, fit)) return;
   fit.amounts = at.amounts;
   fit.baseline = at.baseline;
   set_scale(points, ev.pivot(), at.shift, at.stretch, fit);

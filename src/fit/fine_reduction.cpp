@@ -60,6 +60,10 @@ void FineReduction::prepare(std::span<const double> x, std::span<const double> y
   yout_.resize(nbwd);
   offset_ = reduce::lay_grid(s, plan_, work_);
   reference_spacing_ = spacing;
+  band_lo_ = lo;
+  band_hi_ = hi;
+  finest_spacing_ = finest_spacing;
+  field_of_view_ = field_of_view;
   if (field_of_view != 0.0) {
     transform::spread_by_field_of_view(
         field_of_view, reduce::first_value_wavenumber(plan_, spacing, offset_),
@@ -69,6 +73,16 @@ void FineReduction::prepare(std::span<const double> x, std::span<const double> y
   transform::fft(work_.data(), plan_.forward_log2, plan_.forward_points, +1, *twiddles_);
   forward_.assign(work_.begin(), work_.begin() + static_cast<std::ptrdiff_t>(nfwd));
   core::fpcheck();
+}
+
+void FineReduction::refocus(double field_of_view) {
+  if (field_of_view == field_of_view_ || forward_.empty()) return;
+  // prepare() takes its reference anew: from copies, not its own storage.
+  const std::vector<double> x = reference_x_;
+  const std::vector<double> y = reference_y_;
+  const std::int32_t made = reductions_;
+  prepare(x, y, reference_spacing_, band_lo_, band_hi_, finest_spacing_, field_of_view);
+  reductions_ = made;
 }
 
 UniformGrid FineReduction::reduce(double resolution, std::int32_t apodization, double spacing_limit,

@@ -55,6 +55,11 @@ class FineReduction {
   // reduction does (arithmetic, a grid mismatch).
   void prepare(std::span<const double> x, std::span<const double> y, double spacing, double lo,
                double hi, double finest_spacing, double field_of_view = 0.0);
+  // Prepares the same reference over the same band again with another
+  // field of view (nothing to do when it is the one prepared); the count
+  // of reductions goes on.
+  void refocus(double field_of_view);
+  double field_of_view() const { return field_of_view_; }
 
   // The reduced absorbance at `resolution` (cm-1) with apodization code
   // `apodization`, unshifted, at the wavenumbers its values belong to, on the coarsest grid of the
@@ -79,6 +84,10 @@ class FineReduction {
   core::TransformPlan plan_;
   double offset_ = 0.0;
   double reference_spacing_ = 0.0;
+  double band_lo_ = 0.0;  // prepare()'s band and finest spacing, for refocus()
+  double band_hi_ = 0.0;
+  double finest_spacing_ = 0.0;
+  double field_of_view_ = 0.0;
   std::vector<std::complex<double>> forward_;
   std::vector<std::complex<double>> work_;
   std::vector<double> xout_;

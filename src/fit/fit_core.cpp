@@ -41,8 +41,16 @@ double correlation_time(std::span<const double> residual, double ss) {
 
 }  // namespace
 
+transform::LineShapeModel InstrumentRanges::start_shape(std::int32_t apodization) const {
+  transform::LineShapeModel shape = shape_min;
+  shape.apodization = apodization;
+  for (const transform::InstrumentParameter& p : transform::instrument_parameters())
+    shape.*p.field = std::clamp(0.0, shape_min.*p.field, shape_max.*p.field);
+  return shape;
+}
+
 double scale_pivot(const FittedPoints& points, const InstrumentRanges& ranges) {
-  return ranges.max_shift > 0.0 ? centre_of(points) : 0.0;
+  return ranges.shift_free() ? centre_of(points) : 0.0;
 }
 
 double scale_lever(const FittedPoints& points, double pivot) {
@@ -151,6 +159,14 @@ void assign_standard_errors(const JacobianColumns& j, double ss, double pivot, I
     columns.push_back(j.baseline[k]);
     errors.push_back(&fit.baseline_errors[k]);
   }
+  // The line-shape parameters come last: the shift's and the stretch's
+  // places above stay those the shift's errors below read.
+  fit.line_shape_error.fill(0.0);
+  for (std::size_t k = 0; k < j.line_shape.size(); ++k) {
+    if (j.line_shape[k].empty()) continue;
+    columns.push_back(j.line_shape[k]);
+    errors.push_back(&fit.line_shape_error[k]);
+  }
   std::size_t n = 0;
   for (const std::span<const double> column : columns) n = std::max(n, column.size());
   const std::size_t p = columns.size();
@@ -186,13 +202,22 @@ void mark_bounds(const FittedPoints& points, const InstrumentRanges& ranges, Ins
   const double t = fit.shift + fit.stretch * pivot;
   const double tol = scale_bound_reach * fit.resolution;
   const double lever = scale_lever(points, pivot);
-  fit.shift_at_bound = ranges.max_shift > 0.0 && std::fabs(t) >= ranges.max_shift - tol;
+  fit.shift_at_bound =
+      ranges.shift_free() && (t <= ranges.shift_min + tol || t >= ranges.shift_max - tol);
   fit.stretch_at_bound = ranges.stretch_max > ranges.stretch_min && lever > 0.0 &&
                          (fit.stretch <= ranges.stretch_min + tol / lever ||
                           fit.stretch >= ranges.stretch_max - tol / lever);
   fit.resolution_at_bound = fit.resolution_at_bound ||
                             fit.resolution <= ranges.resolution_min * (1.0 + resolution_bound_reach) ||
                             fit.resolution >= ranges.resolution_max * (1.0 - resolution_bound_reach);
+  std::size_t k = 0;
+  for (const transform::InstrumentParameter& p : transform::instrument_parameters()) {
+    const double lo = ranges.shape_min.*p.field;
+    const double hi = ranges.shape_max.*p.field;
+    const double v = fit.line_shape.*p.field;
+    const double reach = shape_bound_reach * (hi - lo);
+    fit.line_shape_at_bound[k++] = ranges.shape_free(p) && (v <= lo + reach || v >= hi - reach);
+  }
 }
 
 }  // namespace fit

@@ -13,6 +13,7 @@
 // error in the laser's wavenumber does.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -27,6 +28,9 @@ namespace fit {
 // (relative) lies on it.
 inline constexpr double scale_bound_reach = 3e-5;
 inline constexpr double resolution_bound_reach = 1e-3;
+// A line-shape parameter within this fraction of its range's width of an
+// end lies on it.
+inline constexpr double shape_bound_reach = 1e-3;
 
 // The pivot of the scale: the centre of the fitted points, or 0 with the
 // shift held.
@@ -79,6 +83,8 @@ struct JacobianColumns {
   std::span<const double> stretch;  // empty when held
   std::vector<std::span<const double>> amounts;  // empty when the amounts are held
   std::vector<std::span<const double>> baseline;
+  // One per line-shape parameter, in the table's order; empty when held.
+  std::array<std::span<const double>, transform::instrument_parameter_count> line_shape{};
 };
 
 // Standard errors of every fitted parameter, from the columns and the
@@ -92,8 +98,9 @@ struct JacobianColumns {
 void assign_standard_errors(const JacobianColumns& columns, double ss, double pivot,
                             InstrumentFit& fit);
 
-// Whether the resolution, shift and stretch lie on an end of their ranges
-// (the resolution's flag is added to, never cleared).
+// Whether the resolution, shift, stretch and line-shape parameters lie on
+// an end of their ranges (the resolution's flag is added to, never
+// cleared).
 void mark_bounds(const FittedPoints& points, const InstrumentRanges& ranges, InstrumentFit& fit);
 
 }  // namespace fit

@@ -100,11 +100,24 @@ void check_options(const FitOptions& options) {
     refuse("Unknown apodization code " + std::to_string(options.apodization));
   if (!(options.max_shift >= 0.0) || !std::isfinite(options.max_shift))
     refuse("The largest shift must be zero or positive");
+  if (!std::isfinite(options.shift_min) || !std::isfinite(options.shift_max) ||
+      !(options.shift_min <= options.shift_max)) {
+    refuse("The shift range " + number(options.shift_min) + ":" + number(options.shift_max) +
+           " must rise");
+  }
   if (options.fit_stretch &&
       !(options.stretch_min <= options.stretch_max && options.stretch_min >= -largest_stretch &&
         options.stretch_max <= largest_stretch)) {
     refuse("The stretch range " + number(options.stretch_min) + ":" + number(options.stretch_max) +
            " must rise and lie within -0.1:0.1");
+  }
+  for (const transform::InstrumentParameter& p : transform::instrument_parameters()) {
+    const double lo = options.shape_min.*p.field;
+    const double hi = options.shape_max.*p.field;
+    if (!(lo <= hi) || !transform::within(p, lo) || !transform::within(p, hi)) {
+      refuse("The " + std::string(p.display_name) + " range " + number(lo) + ":" + number(hi) +
+             " must rise and lie in " + std::string(p.range_text));
+    }
   }
   if (options.baseline_degree < -1 || options.baseline_degree > largest_baseline_degree)
     refuse("The baseline's degree must be 0 to 3 (or none)");
@@ -140,15 +153,17 @@ void set_resolution_range(const FitOptions& options, double spacing, double widt
 // The fitted points within lo..hi whose reference wavenumbers, for every
 // shift and stretch searched about `pivot`, stay `edge` inside the
 // references: sigma = pivot + (x - pivot - t) / (1 + e), so x lies at least
-// pivot + (1 + e) (low + edge - pivot) + max_shift, and likewise below.
+// pivot + (1 + e) (low + edge - pivot) + the largest shift, and likewise
+// below with the smallest.
 void points_within(const FittedPoints& all, double lo, double hi, const CommonExtent& refs,
                    double edge, double pivot, const InstrumentRanges& ranges, FittedPoints& m) {
-  const double smax = ranges.max_shift;
+  const double t_lo = ranges.shift_min;
+  const double t_hi = ranges.shift_max;
   const auto at = [&](double sigma, double e) { return pivot + (1.0 + e) * (sigma - pivot); };
-  const double fit_lo = std::max({lo, at(refs.low + edge, ranges.stretch_min) + smax,
-                                  at(refs.low + edge, ranges.stretch_max) + smax});
-  const double fit_hi = std::min({hi, at(refs.high - edge, ranges.stretch_min) - smax,
-                                  at(refs.high - edge, ranges.stretch_max) - smax});
+  const double fit_lo = std::max({lo, at(refs.low + edge, ranges.stretch_min) + t_hi,
+                                  at(refs.low + edge, ranges.stretch_max) + t_hi});
+  const double fit_hi = std::min({hi, at(refs.high - edge, ranges.stretch_min) + t_lo,
+                                  at(refs.high - edge, ranges.stretch_max) + t_lo});
   m.x.clear();
   m.y.clear();
   m.spacing = all.spacing;
@@ -170,7 +185,7 @@ void choose_points(const FittedPoints& all, double lo, double hi, const CommonEx
   const InstrumentRanges& ranges = setup.ranges;
   const double edge = 2.0 * ranges.resolution_max;
   FittedPoints& m = setup.points;
-  const bool about_centre = ranges.max_shift > 0.0;
+  const bool about_centre = ranges.shift_free();
   double pivot = about_centre ? 0.5 * (std::max(lo, refs.low) + std::min(hi, refs.high)) : 0.0;
   points_within(all, lo, hi, refs, edge, pivot, ranges, m);
   if (about_centre && m.x.size() >= min_points) {
@@ -181,7 +196,8 @@ void choose_points(const FittedPoints& all, double lo, double hi, const CommonEx
     refuse("The measured spectrum (" + number(all.x.front()) + " to " + number(all.x.back()) +
            " cm-1) and the reference (" + number(refs.low) + " to " + number(refs.high) +
            " cm-1) overlap in fewer than " + std::to_string(min_points) + " points, keeping " +
-           number(edge + ranges.max_shift) + " cm-1 from the reference's ends: nothing to match");
+           number(edge + std::max(-ranges.shift_min, ranges.shift_max)) +
+           " cm-1 from the reference's ends: nothing to match");
   }
   setup.window_low = m.x.front();
   setup.window_high = m.x.back();
@@ -189,6 +205,21 @@ void choose_points(const FittedPoints& all, double lo, double hi, const CommonEx
   if (!(*ymax > *ymin)) {
     refuse("The measured spectrum is flat between " + number(m.x.front()) + " and " +
            number(m.x.back()) + " cm-1: nothing to fit");
+  }
+}
+
+// The shifts searched, or the one held (see FitOptions).
+void set_shift_range(const FitOptions& options, InstrumentRanges& ranges) {
+  if (!options.fit_shift) {
+    ranges.shift_min = ranges.shift_max = 0.0;
+  } else if (options.shift_min != 0.0 || options.shift_max != 0.0) {
+    ranges.shift_min = options.shift_min;
+    ranges.shift_max = options.shift_max;
+  } else {
+    const double s = options.max_shift > 0.0 ? options.max_shift
+                                             : default_shift_resolutions * ranges.resolution_min;
+    ranges.shift_min = -s;
+    ranges.shift_max = s;
   }
 }
 
@@ -238,30 +269,32 @@ FitSetup set_up_fit(std::span<const ReferenceExtent> references,
   FitSetup setup;
   InstrumentRanges& ranges = setup.ranges;
   set_resolution_range(options, spacing, width, refs.spacing, ranges);
-  ranges.max_shift = !options.fit_shift           ? 0.0
-                     : options.max_shift > 0.0    ? options.max_shift
-                                                  : default_shift_resolutions * ranges.resolution_min;
+  set_shift_range(options, ranges);
   ranges.stretch_min = options.fit_stretch ? options.stretch_min : 0.0;
   ranges.stretch_max = options.fit_stretch ? options.stretch_max : 0.0;
+  ranges.shape_min = options.shape_min;
+  ranges.shape_max = options.shape_max;
   ranges.fit_amounts = options.fit_scale;
   ranges.baseline_degree = options.baseline_degree;
   choose_points(all, lo, hi, refs, setup);
 
   // The reference wavenumbers the fitted points can stand for, at either
   // end of the stretch range and the shift range about the pivot.
-  const double smax = ranges.max_shift;
   const FittedPoints& m = setup.points;
   const double pivot = scale_pivot(m, ranges);
   const auto sigma = [&](double x, double e) { return pivot + (x - pivot) / (1.0 + e); };
-  setup.need_lo = std::min(sigma(m.x.front() - smax, ranges.stretch_min),
-                           sigma(m.x.front() - smax, ranges.stretch_max));
-  setup.need_hi = std::max(sigma(m.x.back() + smax, ranges.stretch_min),
-                           sigma(m.x.back() + smax, ranges.stretch_max));
+  setup.need_lo = std::min(sigma(m.x.front() - ranges.shift_max, ranges.stretch_min),
+                           sigma(m.x.front() - ranges.shift_max, ranges.stretch_max));
+  setup.need_hi = std::max(sigma(m.x.back() - ranges.shift_min, ranges.stretch_min),
+                           sigma(m.x.back() - ranges.shift_min, ranges.stretch_max));
   // The band reaches well beyond the points: its ends wrap around in the
-  // transform, and their trace must not reach the points.
+  // transform, and their trace must not reach the points. A field of view
+  // gathers each value from up to its box's width above.
   const double margin = 8.0 * ranges.resolution_max;
   setup.band_lo = setup.need_lo - margin;
   setup.band_hi = setup.need_hi + margin;
+  if (ranges.shape_max.field_of_view > 0.0)
+    setup.band_hi += setup.need_hi * transform::field_of_view_spread(ranges.shape_max.field_of_view);
   setup.finest_spacing = output_spacing_for(spacing, ranges.resolution_min);
   return setup;
 }
@@ -274,7 +307,12 @@ SearchSummary summary_of(const FitSetup& setup, Model model) {
   s.measured_spacing = setup.points.spacing;
   s.resolution_min = setup.ranges.resolution_min;
   s.resolution_max = setup.ranges.resolution_max;
-  s.max_shift = setup.ranges.max_shift;
+  const InstrumentRanges& r = setup.ranges;
+  s.max_shift = r.shift_free() ? std::max(-r.shift_min, r.shift_max) : 0.0;
+  s.shift_min = r.shift_min;
+  s.shift_max = r.shift_max;
+  s.shape_min = r.shape_min;
+  s.shape_max = r.shape_max;
   s.stretch_min = setup.ranges.stretch_min;
   s.stretch_max = setup.ranges.stretch_max;
   s.baseline_degree = setup.ranges.baseline_degree;

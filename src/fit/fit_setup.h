@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fit/instrument_fit.h"
+#include "transform/line_shape_model.h"
 
 namespace fit {
 
@@ -44,14 +45,26 @@ struct FitOptions {
   // the window). The search never goes below the measured spacing.
   double resolution_min = 0.0;
   double resolution_max = 0.0;
-  // Shifts at the window's centre searched: -max_shift .. +max_shift,
-  // cm-1; 0: four times the finest resolution searched.
+  // The shift. Without fit_shift: held at 0. With it: held at shift_min
+  // (the shift at 0 cm-1) when shift_min == shift_max != 0; searched over
+  // shift_min .. shift_max (at the window's centre, cm-1) when those
+  // differ; else over -max_shift .. +max_shift, max_shift 0 meaning four
+  // times the finest resolution searched.
   double max_shift = 0.0;
+  double shift_min = 0.0;
+  double shift_max = 0.0;
   bool fit_shift = true;
-  // Stretches searched: stretch_min .. stretch_max (relative).
+  // The stretch (relative). Without fit_stretch: held at 0. With it:
+  // searched over stretch_min .. stretch_max, held there when they are
+  // equal.
   bool fit_stretch = true;
   double stretch_min = -default_stretch;
   double stretch_max = default_stretch;
+  // The line-shape parameters beyond the apodization: each held at its
+  // value in shape_min when that equals shape_max's, else searched between
+  // the two (apodization fields unused). Default: all held at 0.
+  transform::LineShapeModel shape_min;
+  transform::LineShapeModel shape_max;
   bool fit_scale = true;  // else every amount is 1
   // Degree of the baseline polynomial 0..3; -1: no baseline.
   std::int32_t baseline_degree = default_baseline_degree;
@@ -72,7 +85,9 @@ struct FitSetup {
   double window_high = 0.0;
   double need_lo = 0.0;  // reference wavenumbers any trial asks for
   double need_hi = 0.0;
-  double band_lo = 0.0;  // the band to prepare, margins for the transform included
+  // The band to prepare, margins for the transform and the widest field of
+  // view's box included.
+  double band_lo = 0.0;
   double band_hi = 0.0;
   double finest_spacing = 0.0;  // the finest output spacing any trial asks for
 };
@@ -86,8 +101,15 @@ struct SearchSummary {
   double resolution_min = 0.0;    // the range searched, cm-1
   double resolution_max = 0.0;
   double max_shift = 0.0;    // of the shift at the window's centre; 0 when held
-  double stretch_min = 0.0;  // both 0 when held
+  // The shifts searched (at the window's centre), or at both ends the
+  // value held (at 0 cm-1).
+  double shift_min = 0.0;
+  double shift_max = 0.0;
+  double stretch_min = 0.0;  // both the value when held (0 by default)
   double stretch_max = 0.0;
+  // The line-shape parameters' ranges (InstrumentRanges).
+  transform::LineShapeModel shape_min;
+  transform::LineShapeModel shape_max;
   std::int32_t baseline_degree = 0;  // -1: none
   Model model = Model::absorbance;
   // The centre of the wavenumbers fitted, where the centre shift is given.

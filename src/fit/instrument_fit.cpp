@@ -1,6 +1,7 @@
 #include "fit/instrument_fit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -41,6 +42,15 @@ constexpr double dependent_fraction = 1e-10;
 constexpr int most_joint_steps = 20;
 // Relative step of the resolution derivative.
 constexpr double derivative_step = 1e-3;
+// The line-shape parameters searched: rounds of one search each and one of
+// the resolution after them; scan points over each range, and the
+// tolerance and the derivative's step as fractions of the range's width.
+// The resolution is sought again within this factor of its value.
+constexpr int shape_rounds = 2;
+constexpr std::int32_t shape_scan_points = 9;
+constexpr double shape_tolerance = 1e-4;
+constexpr double shape_derivative_step = 1e-3;
+constexpr double resolution_reach = 1.15;
 
 std::string number(double v) {
   char text[64];
@@ -88,8 +98,10 @@ class Search {
       for (std::size_t i = 0; i < n; ++i) fixed_residual_[i] -= dot * v[i];
       basis_.push_back(std::move(v));
     }
-    shift_free_ = o_.max_shift > 0.0;
-    stretch_free_ = o_.stretch_max > o_.stretch_min;
+    shift_free_ = o_.shift_free();
+    stretch_free_ = o_.stretch_free();
+    shape_ = o_.start_shape(apodization);
+    for (FineReduction* r : refs_) r->refocus(shape_.field_of_view);
     pivot_ = scale_pivot(p_, o_);
     lever_ = scale_lever(p_, pivot_);
   }
@@ -97,8 +109,8 @@ class Search {
   // The reductions at R; false when one fails.
   bool load(double r) {
     for (std::size_t j = 0; j < refs_.size(); ++j) {
-      grids_[j] = refs_[j]->reduce(r, apodization_, output_spacing_for(p_.spacing, r), need_lo_,
-                                   need_hi_);
+      grids_[j] =
+          refs_[j]->reduce(r, shape_, output_spacing_for(p_.spacing, r), need_lo_, need_hi_);
       if (grids_[j].y.empty()) return false;
     }
     return true;
@@ -204,8 +216,8 @@ class Search {
   // the range), scanning first at a quarter of `resolution`.
   Alignment along_shift(const Alignment& from, double lo, double hi, double resolution) {
     if (!shift_free_) return from;
-    lo = std::max(lo, -o_.max_shift);
-    hi = std::min(hi, o_.max_shift);
+    lo = std::max(lo, o_.shift_min);
+    hi = std::min(hi, o_.shift_max);
     if (!(lo < hi)) return from;
     const double e = from.stretch;
     const Minimum m = scan_and_refine([&](double t) { return sum_squares(t, e); }, lo, hi,
@@ -240,17 +252,18 @@ class Search {
     const double step = r / steps_per_resolution;
     Alignment best;
     double best_ss = std::numeric_limits<double>::infinity();
-    const double e_lo = stretch_free_ ? o_.stretch_min : 0.0;
-    const double e_hi = stretch_free_ ? o_.stretch_max : 0.0;
+    const double e_lo = o_.stretch_min;
+    const double e_hi = o_.stretch_max;
+    const double t_lo = o_.shift_min;
+    const double t_hi = o_.shift_max;
     const std::int32_t stretch_nodes =
         stretch_free_ && lever_ > 0.0 ? scan_points(e_hi - e_lo, step / lever_) : 1;
-    const std::int32_t shift_nodes = shift_free_ ? scan_points(2.0 * o_.max_shift, step) : 1;
+    const std::int32_t shift_nodes = shift_free_ ? scan_points(t_hi - t_lo, step) : 1;
     for (std::int32_t a = 0; a < stretch_nodes; ++a) {
       const double e =
           stretch_nodes == 1 ? e_lo : e_lo + (e_hi - e_lo) * a / (stretch_nodes - 1);
       for (std::int32_t b = 0; b < shift_nodes; ++b) {
-        const double t =
-            shift_nodes == 1 ? 0.0 : -o_.max_shift + 2.0 * o_.max_shift * b / (shift_nodes - 1);
+        const double t = shift_nodes == 1 ? t_lo : t_lo + (t_hi - t_lo) * b / (shift_nodes - 1);
         const double ss = sum_squares(t, e);
         if (ss < best_ss) {
           best_ss = ss;
@@ -259,7 +272,7 @@ class Search {
       }
     }
     if (!std::isfinite(best_ss)) return best;
-    const double dt = shift_nodes > 1 ? 2.0 * o_.max_shift / (shift_nodes - 1) : 0.0;
+    const double dt = shift_nodes > 1 ? (t_hi - t_lo) / (shift_nodes - 1) : 0.0;
     const double de = stretch_nodes > 1 ? (e_hi - e_lo) / (stretch_nodes - 1) : 0.0;
     return refine(best, dt, de, r);
   }
@@ -309,10 +322,10 @@ class Search {
       double move_e = stretch_free_ ? delta[shift_free_ ? 1 : 0] : 0.0;
       bool better = false;
       for (int halving = 0; halving < 8 && !better; ++halving) {
-        const double t = shift_free_ ? std::clamp(a.shift + move_t, -o_.max_shift, o_.max_shift)
-                                     : 0.0;
+        const double t =
+            shift_free_ ? std::clamp(a.shift + move_t, o_.shift_min, o_.shift_max) : a.shift;
         const double e =
-            stretch_free_ ? std::clamp(a.stretch + move_e, o_.stretch_min, o_.stretch_max) : 0.0;
+            stretch_free_ ? std::clamp(a.stretch + move_e, o_.stretch_min, o_.stretch_max) : a.stretch;
         const double trial = sum_squares(t, e);
         if (trial < ss) {
           better = true;
@@ -427,8 +440,10 @@ class Search {
       fit.failure = reason_at(std::exp(best.x));
       return fit;
     }
-    const double r = polish(std::exp(best.x), r_min, r_max);
+    double r = polish(std::exp(best.x), r_min, r_max);
+    if (shape_searched()) r = shape_search(r, r_min, r_max);
     fit.resolution = r;
+    fit.line_shape = shape_;
     fit.resolution_at_bound = best.at_lower_bound || best.at_upper_bound ||
                               (in_steps_ && (step_top_ >= r_max || step_bottom_ <= r_min));
     Alignment a = profile(r);
@@ -447,6 +462,87 @@ class Search {
   }
 
  private:
+  bool shape_searched() const {
+    for (const transform::InstrumentParameter& p : transform::instrument_parameters())
+      if (o_.shape_free(p)) return true;
+    return false;
+  }
+
+  // Sets line-shape parameter p to v; a field of view is applied as each
+  // reference is prepared, so a new one prepares them again.
+  void set_shape(const transform::InstrumentParameter& p, double v) {
+    shape_.*p.field = v;
+    if (p.field == &transform::LineShapeModel::field_of_view)
+      for (FineReduction* ref : refs_) ref->refocus(v);
+  }
+
+  // The sum of squares at r with the alignment searched afresh over the
+  // whole ranges (a field of view moves and widens the lines, a phase
+  // error moves their peaks); the alignment goes to start_.
+  double searched_at(double r) {
+    if (!load(r)) return nan;
+    const Alignment a = coarse(r);
+    if (std::isfinite(a.sum_squares)) start_ = a;
+    return a.sum_squares;
+  }
+
+  // The line-shape parameters searched, one after another, then the
+  // resolution near r, in a few rounds: each parameter by a scan of its
+  // range and Brent's method around the best node, the resolution by
+  // Brent's method within resolution_reach of its value. Leaves the shape
+  // and start_ at the best found; returns the resolution.
+  double shape_search(double r, double r_min, double r_max) {
+    for (int round = 0; round < shape_rounds; ++round) {
+      for (const transform::InstrumentParameter& p : transform::instrument_parameters()) {
+        if (!o_.shape_free(p)) continue;
+        const double lo = o_.shape_min.*p.field;
+        const double hi = o_.shape_max.*p.field;
+        const double before = shape_.*p.field;
+        const Minimum m = scan_and_refine(
+            [&](double v) {
+              set_shape(p, v);
+              return searched_at(r);
+            },
+            lo, hi, shape_scan_points, shape_tolerance * (hi - lo));
+        set_shape(p, std::isfinite(m.value) ? m.x : before);
+      }
+      const double lo = std::max(r_min, r / resolution_reach);
+      const double hi = std::min(r_max, r * resolution_reach);
+      const double at_r = searched_at(r);
+      if (lo < hi && std::isfinite(at_r)) {
+        const Minimum m = brent_minimum([&](double u) { return searched_at(std::exp(u)); },
+                                        std::log(lo), std::log(hi), std::log(r), at_r,
+                                        resolution_tolerance);
+        if (m.value < at_r) r = std::exp(m.x);
+      }
+    }
+    searched_at(r);
+    return r;
+  }
+
+  // The model's derivative in line-shape parameter p at the optimum, one
+  // sided (inwards from the range's upper end). NaN where the moved
+  // reduction fails. Leaves the model and the shape as they were.
+  std::vector<double> shape_derivative(const transform::InstrumentParameter& p,
+                                       const InstrumentFit& fit, const Alignment& a) {
+    const std::size_t n = p_.x.size();
+    const double v = shape_.*p.field;
+    double h = shape_derivative_step * (o_.shape_max.*p.field - o_.shape_min.*p.field);
+    if (v + h > o_.shape_max.*p.field) h = -h;
+    const std::vector<std::vector<double>> at_v = d_;
+    set_shape(p, v + h);
+    const bool moved = load(fit.resolution) && evaluate(a.shift, a.stretch);
+    std::vector<double> column(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      double sum = 0.0;
+      for (std::size_t j = 0; j < refs_.size(); ++j) sum += fit.amounts[j] * (d_[j][i] - at_v[j][i]);
+      column[i] = moved ? sum / h : nan;
+    }
+    set_shape(p, v);
+    d_ = at_v;
+    return column;
+  }
+
   // Scan points over `width` at most `step` apart.
   static std::int32_t scan_points(double width, double step) {
     return static_cast<std::int32_t>(
@@ -486,7 +582,16 @@ class Search {
     std::vector<double> dt, de;
     scale_derivatives(p_, pivot_, a.shift, a.stretch, slope, dt, de);
     const std::vector<double> dr = resolution_derivative(fit, a);
+    std::array<std::vector<double>, transform::instrument_parameter_count> dshape;
     JacobianColumns columns;
+    std::size_t k = 0;
+    for (const transform::InstrumentParameter& p : transform::instrument_parameters()) {
+      if (o_.shape_free(p)) {
+        dshape[k] = shape_derivative(p, fit, a);
+        columns.line_shape[k] = dshape[k];
+      }
+      ++k;
+    }
     columns.resolution = dr;
     if (shift_free_) columns.shift = dt;
     if (stretch_free_) columns.stretch = de;
@@ -547,6 +652,9 @@ class Search {
   double need_lo_;
   double need_hi_;
   std::int32_t apodization_;
+  // The line shape of every reduction: the apodization and the line-shape
+  // parameters where they stand.
+  transform::LineShapeModel shape_;
   // The reduction changes only in steps of R (the boxcar's: flat up to L).
   bool in_steps_;
   double pivot_ = 0.0;  // of the scale, cm-1 (fit_core.h)

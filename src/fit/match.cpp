@@ -67,7 +67,7 @@ void matched_model(std::span<const double> reference_x, std::span<const double> 
   std::vector<double> scaled(reference_y.begin(), reference_y.end());
   if (inside)
     for (double& v : scaled) v *= fit.scale;
-  reduce_at(reference_x, scaled, reference_spacing, fit.resolution, fit.apodization, 0.0, sigma,
+  reduce_at(reference_x, scaled, reference_spacing, fit.resolution, fit.line_shape, 0.0, sigma,
             out, work);
   const double centre = 0.5 * (result.window_low + result.window_high);
   const double half = 0.5 * (result.window_high - result.window_low);
@@ -191,7 +191,8 @@ MatchResult match(std::span<const double> reference_x, std::span<const double> r
       set_up_match(ref_x, ref_y, reference_spacing, measured_x, measured_y, options);
   MatchResult result;
   static_cast<SearchSummary&>(result) = summary_of(setup, options.model);
-  work.prepare(ref_x, ref_y, reference_spacing, setup.band_lo, setup.band_hi, setup.finest_spacing);
+  work.prepare(ref_x, ref_y, reference_spacing, setup.band_lo, setup.band_hi, setup.finest_spacing,
+               setup.ranges.start_shape(0).field_of_view);
   FineReduction* const prepared[] = {&work};
   const ReferenceSpectrum reference{ref_x, ref_y, reference_spacing};
   FineReduction mixture;

@@ -30,7 +30,7 @@ void shares_at(std::span<const ReferenceSpectrum> references, const FitSetup& se
     const double amount = f.amounts[j];
     if (model == Model::absorbance)
       for (double& v : y) v *= amount;
-    reduce_at(references[j].x, y, references[j].spacing, f.resolution, f.apodization, 0.0, sigma,
+    reduce_at(references[j].x, y, references[j].spacing, f.resolution, f.line_shape, 0.0, sigma,
               out.shares[j], work.mixture);
     if (model == Model::linear)
       for (double& v : out.shares[j]) v *= amount;
@@ -89,7 +89,7 @@ std::vector<FineReduction*> prepare_references(std::span<const ReferenceSpectrum
   for (std::size_t j = 0; j < references.size(); ++j) {
     const ReferenceSpectrum& r = references[j];
     work.references[j]->prepare(r.x, r.y, r.spacing, setup.band_lo, setup.band_hi,
-                                setup.finest_spacing);
+                                setup.finest_spacing, setup.ranges.start_shape(0).field_of_view);
     prepared.push_back(work.references[j].get());
   }
   return prepared;
@@ -112,7 +112,7 @@ void model_at_points(std::span<const ReferenceSpectrum> references, const FitSet
     std::vector<double> sigma(n);
     for (std::size_t i = 0; i < n; ++i)
       sigma[i] = reference_wavenumber(result.x[i], best.shift, best.stretch);
-    reduce_at(grid.x(), mix, grid.spacing(), best.resolution, best.apodization, 0.0, sigma, mixture,
+    reduce_at(grid.x(), mix, grid.spacing(), best.resolution, best.line_shape, 0.0, sigma, mixture,
               work.mixture);
   } else {
     for (const auto& s : result.shares)

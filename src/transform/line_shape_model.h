@@ -24,7 +24,9 @@
 // With all three 0 every result is the apodized one, bit for bit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -80,6 +82,7 @@ inline constexpr InstrumentParameter instrument_parameter_table[] = {
 };
 
 std::span<const InstrumentParameter> instrument_parameters();
+inline constexpr std::size_t instrument_parameter_count = std::size(instrument_parameter_table);
 
 // Whether v is finite and within the parameter's values.
 bool within(const InstrumentParameter& parameter, double v);

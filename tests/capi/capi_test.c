@@ -118,14 +118,14 @@ static void struct_layout(void) {
        sizeof(int32_t)},
       {"ftsd_export_info", sizeof(ftsd_export_info), 8, 0, "size", 0, sizeof(size_t)},
       {"ftsd_line_shape", sizeof(ftsd_line_shape), 4, 3, "fwhm", offsetof(ftsd_line_shape, fwhm), sizeof(double)},
-      {"ftsd_match_options", sizeof(ftsd_match_options), 15, 14, "model", offsetof(ftsd_match_options, model),
+      {"ftsd_match_options", sizeof(ftsd_match_options), 23, 14, "model", offsetof(ftsd_match_options, model),
        sizeof(int32_t)},
-      {"ftsd_match_window", sizeof(ftsd_match_window), 22, 18, "baseline_errors",
+      {"ftsd_match_window", sizeof(ftsd_match_window), 31, 18, "baseline_errors",
        offsetof(ftsd_match_window, baseline_errors), 4 * sizeof(double)},
-      {"ftsd_match_result", sizeof(ftsd_match_result), 21, 20, "grade", offsetof(ftsd_match_result, grade),
+      {"ftsd_match_result", sizeof(ftsd_match_result), 29, 20, "grade", offsetof(ftsd_match_result, grade),
        sizeof(int32_t)},
       {"ftsd_reference", sizeof(ftsd_reference), 4, 3, "spacing", offsetof(ftsd_reference, spacing), sizeof(double)},
-      {"ftsd_quantify_result", sizeof(ftsd_quantify_result), 32, 26, "shares", offsetof(ftsd_quantify_result, shares),
+      {"ftsd_quantify_result", sizeof(ftsd_quantify_result), 49, 26, "shares", offsetof(ftsd_quantify_result, shares),
        sizeof(const double*)},
       {"ftsd_identify_candidate", sizeof(ftsd_identify_candidate), 8, 7, "failure",
        offsetof(ftsd_identify_candidate, failure), sizeof(const char*)},
@@ -932,6 +932,29 @@ static void match(void) {
   for (i = 0; i < n; ++i) my[i] = 0.25;
   CHECK_STATUS(ctx, ftsd_match(ctx, p.x, p.y, p.n, p.spacing, mx, my, n, NULL, &m), FTSD_ARGUMENT);
   CHECK_CONTAINS(ftsd_error_text(ctx), "flat");
+  /* The structure of a header before the shift's range and the line
+   * shape's: its size ends before them and the fit holds them at 0,
+   * whatever lies beyond. The full structure's ranges reach the results;
+   * one outside its values is refused, naming the fields. */
+  for (i = 0; i < n; ++i) my[i] = 0.7 * r.y[i] + 0.02;
+  ftsd_match_options_init(&o);
+  o.model = FTSD_MODEL_LINEAR;
+  o.apodization = FTSD_NORTON_BEER_MEDIUM;
+  o.size = offsetof(ftsd_match_options, shift_min);
+  o.fov_min = o.fov_max = 1e9;
+  CHECK_STATUS(ctx, ftsd_match(ctx, p.x, p.y, p.n, p.spacing, mx, my, n, &o, &m), FTSD_OK);
+  CHECK(m.window_count == 1 && m.fov_max == 0.0 && m.windows[0].fov == 0.0);
+  o.size = sizeof o;
+  CHECK_STATUS(ctx, ftsd_match(ctx, p.x, p.y, p.n, p.spacing, mx, my, n, &o, &m), FTSD_ARGUMENT);
+  CHECK_CONTAINS(ftsd_error_text(ctx), "fov_min and fov_max must rise and lie in 0 to 1000 mrad");
+  o.fov_min = o.fov_max = 0.0;
+  o.phase_min = o.phase_max = 0.01;
+  o.shift_min = -0.05;
+  o.shift_max = 0.3;
+  CHECK_STATUS(ctx, ftsd_match(ctx, p.x, p.y, p.n, p.spacing, mx, my, n, &o, &m), FTSD_OK);
+  CHECK(m.window_count == 1 && m.phase_min == 0.01 && m.windows[0].phase == 0.01);
+  CHECK(m.shift_min == -0.05 && m.shift_max == 0.3 && !m.windows[0].shift_at_bound);
+  CHECK(fabs(m.job_shift - 0.1) < 0.02);
   free(mx);
   free(my);
   free(sigma);

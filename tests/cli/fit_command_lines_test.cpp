@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/fit_options.h"
+#include "transform/line_shape_model.h"
 
 namespace {
 
@@ -76,24 +77,28 @@ TEST(FitCommandLines, AParameterIsHeldByAValueAndSearchedByARange) {
   struct Case {
     Args options;
     bool fit_shift;
-    double max_shift;
+    double max_shift, shift_min, shift_max;
     bool fit_stretch;
     double stretch_min, stretch_max;
   };
   const fit::FitOptions d;
   const Case cases[] = {
-      {{}, true, 0.0, true, d.stretch_min, d.stretch_max},
-      {{"--shift", "0"}, false, 0.0, true, d.stretch_min, d.stretch_max},
-      {{"--shift=-2:2"}, true, 2.0, true, d.stretch_min, d.stretch_max},
-      {{"--max-shift", "2"}, true, 2.0, true, d.stretch_min, d.stretch_max},
-      {{"--no-shift"}, false, 0.0, true, d.stretch_min, d.stretch_max},
-      {{"--no-shift", "--shift", "-1:1"}, true, 1.0, true, d.stretch_min, d.stretch_max},
-      {{"--shift", "-1:1", "--no-shift"}, false, 0.0, true, d.stretch_min, d.stretch_max},
-      {{"--max-shift", "3", "--shift", "-1:1"}, true, 1.0, true, d.stretch_min, d.stretch_max},
-      {{"--stretch", "0"}, true, 0.0, false, d.stretch_min, d.stretch_max},
-      {{"--no-stretch"}, true, 0.0, false, d.stretch_min, d.stretch_max},
-      {{"--stretch", "-0.01:0.02"}, true, 0.0, true, -0.01, 0.02},
-      {{"--stretch", "-0.1:0.1"}, true, 0.0, true, -0.1, 0.1},
+      {{}, true, 0.0, 0.0, 0.0, true, d.stretch_min, d.stretch_max},
+      {{"--shift", "0"}, false, 0.0, 0.0, 0.0, true, d.stretch_min, d.stretch_max},
+      {{"--shift=-2:2"}, true, 2.0, 0.0, 0.0, true, d.stretch_min, d.stretch_max},
+      {{"--shift", "0.5"}, true, 0.0, 0.5, 0.5, true, d.stretch_min, d.stretch_max},
+      {{"--shift", "-1:2"}, true, 0.0, -1.0, 2.0, true, d.stretch_min, d.stretch_max},
+      {{"--shift", "-1:2", "--max-shift", "3"}, true, 3.0, 0.0, 0.0, true, d.stretch_min, d.stretch_max},
+      {{"--max-shift", "2"}, true, 2.0, 0.0, 0.0, true, d.stretch_min, d.stretch_max},
+      {{"--no-shift"}, false, 0.0, 0.0, 0.0, true, d.stretch_min, d.stretch_max},
+      {{"--no-shift", "--shift", "-1:1"}, true, 1.0, 0.0, 0.0, true, d.stretch_min, d.stretch_max},
+      {{"--shift", "-1:1", "--no-shift"}, false, 0.0, 0.0, 0.0, true, d.stretch_min, d.stretch_max},
+      {{"--max-shift", "3", "--shift", "-1:1"}, true, 1.0, 0.0, 0.0, true, d.stretch_min, d.stretch_max},
+      {{"--stretch", "0"}, true, 0.0, 0.0, 0.0, false, d.stretch_min, d.stretch_max},
+      {{"--stretch", "0.001"}, true, 0.0, 0.0, 0.0, true, 0.001, 0.001},
+      {{"--no-stretch"}, true, 0.0, 0.0, 0.0, false, d.stretch_min, d.stretch_max},
+      {{"--stretch", "-0.01:0.02"}, true, 0.0, 0.0, 0.0, true, -0.01, 0.02},
+      {{"--stretch", "-0.1:0.1"}, true, 0.0, 0.0, 0.0, true, -0.1, 0.1},
   };
   for (const Case& c : cases) {
     const Both r = both(c.options);
@@ -102,9 +107,37 @@ TEST(FitCommandLines, AParameterIsHeldByAValueAndSearchedByARange) {
       ASSERT_TRUE(r.m.ok() && r.q.ok()) << r.m.error << r.q.error;
       EXPECT_EQ(o->fit_shift, c.fit_shift);
       EXPECT_EQ(o->max_shift, c.max_shift);
+      EXPECT_EQ(o->shift_min, c.shift_min);
+      EXPECT_EQ(o->shift_max, c.shift_max);
       EXPECT_EQ(o->fit_stretch, c.fit_stretch);
       EXPECT_EQ(o->stretch_min, c.stretch_min);
       EXPECT_EQ(o->stretch_max, c.stretch_max);
+    }
+  }
+}
+
+// The line shape's parameters take the same forms: held at 0 unless given.
+TEST(FitCommandLines, TheLineShapeIsHeldByAValueAndSearchedByARange) {
+  struct Case {
+    Args options;
+    transform::LineShapeModel low, high;
+  };
+  const Case cases[] = {
+      {{}, {0, 0.0, 0.0, 0.0}, {0, 0.0, 0.0, 0.0}},
+      {{"--fov", "0:60"}, {0, 0.0, 0.0, 0.0}, {0, 60.0, 0.0, 0.0}},
+      {{"--fov", "25"}, {0, 25.0, 0.0, 0.0}, {0, 25.0, 0.0, 0.0}},
+      {{"--phase", "-0.5:0.25", "--modulation-loss", "0.1"}, {0, 0.0, -0.5, 0.1}, {0, 0.0, 0.25, 0.1}},
+      {{"--modulation-loss", "0:0.9", "--fov", "10:20"}, {0, 10.0, 0.0, 0.0}, {0, 20.0, 0.0, 0.9}},
+  };
+  for (const Case& c : cases) {
+    const Both r = both(c.options);
+    ASSERT_TRUE(r.m.ok() && r.q.ok()) << r.m.error << r.q.error;
+    for (const fit::FitOptions* o : {&r.m.options.fit, &r.q.options.fit}) {
+      for (const transform::InstrumentParameter& p : transform::instrument_parameters()) {
+        SCOPED_TRACE(std::string(p.option));
+        EXPECT_EQ(o->shape_min.*p.field, c.low.*p.field);
+        EXPECT_EQ(o->shape_max.*p.field, c.high.*p.field);
+      }
     }
   }
 }
@@ -118,9 +151,7 @@ TEST(FitCommandLines, BothFitsRefuseAMistakeInTheSameWords) {
   const Case cases[] = {
       {{"--stretch", "1:0"}, "option '--stretch': '1:0' does not rise from LO to HI"},
       {{"--stretch", "0.01:0.2"}, "option '--stretch': '0.01:0.2' must lie in -0.1 to 0.1"},
-      {{"--stretch", "0.001"},
-       "option '--stretch': '0.001' holds the stretch away from 0, which the fit cannot do: hold it at 0 or "
-       "search MIN:MAX"},
+      {{"--stretch", "0.2"}, "option '--stretch': '0.2' must lie in -0.1 to 0.1"},
       {{"--window", "2250:2250"}, "option '--window': '2250:2250' is empty: its ends must differ"},
       {{"-w", "2000"}, "option '--window': '2000' is not a range LO:HI"},
       {{"--resolution", "0:4"}, "option '--resolution': '0:4' must lie in 1e-06 to 1e+06 cm-1"},
@@ -128,9 +159,12 @@ TEST(FitCommandLines, BothFitsRefuseAMistakeInTheSameWords) {
       {{"-r", "2"}, "option '--resolution': '2' is one resolution: the fit searches MIN:MAX only"},
       {{"-r", "x:2"}, "option '--resolution': 'x' is not a number"},
       {{"--resolution"}, "option '--resolution' needs a value (MIN:MAX)"},
-      {{"--shift", "0.5"},
-       "option '--shift': '0.5' holds the shift away from 0, which the fit cannot do: hold it at 0 or search -S:S"},
-      {{"--shift", "-1:2"}, "option '--shift': '-1:2' is not symmetric about 0: the fit searches shifts -S:S only"},
+      {{"--shift", "2:-1"}, "option '--shift': '2:-1' does not rise from LO to HI"},
+      {{"--fov", "-1"}, "option '--fov': '-1' must lie in 0 to 1000 mrad (the full angle)"},
+      {{"--fov", "-5:60"}, "option '--fov': '-5:60' must lie in 0 to 1000 mrad (the full angle)"},
+      {{"--phase", "0:3.2"}, "option '--phase': '0:3.2' must lie in -pi to pi rad"},
+      {{"--modulation-loss", "0:1"}, "option '--modulation-loss': '0:1' must lie in 0 up to but not including 1"},
+      {{"--modulation-loss", "-0.1"}, "option '--modulation-loss': '-0.1' must lie in 0 up to but not including 1"},
       {{"--max-shift", "0"}, "option '--max-shift': '0' is not greater than zero"},
       {{"--max-shift", "x"}, "option '--max-shift': 'x' is not a number"},
       {{"--baseline-degree", "4"}, "option '--baseline-degree': '4' is not 0, 1, 2 or 3"},

@@ -90,11 +90,27 @@ def test_a_value_holds_a_parameter_and_a_pair_searches_it():
     held = fd.quantify(measured, [reference], apodization="nb-medium", shift=0, stretch=(-0.001, 0.002))
     assert held.shift == 0.0 and held.shift_error == 0.0
     assert -0.001 <= held.stretch <= 0.002
-    for bad, words in (({"shift": 0.5}, "holds the shift away from 0"),
-                       ({"shift": (-1.0, 2.0)}, "not symmetric about 0"),
-                       ({"shift": (1.0, -1.0)}, "does not rise"),
-                       ({"stretch": 0.001}, "holds the stretch away from 0"),
+    # A shift held away from 0 (at 0 cm-1), an asymmetric range, a stretch
+    # held away from 0.
+    at = fd.match(reference, measured, apodization="nb-medium", shift=0.05, stretch=0.0001)
+    assert (at.best.shift, at.best.shift_error, at.best.stretch) == (0.05, 0.0, 0.0001)
+    assert at.shift_range == (0.05, 0.05) and at.stretch_range == (0.0001, 0.0001)
+    lopsided = fd.quantify(measured, [reference], apodization="nb-medium", shift=(-0.02, 0.3))
+    assert lopsided.shift_range == (-0.02, 0.3)
+    assert -0.02 <= lopsided.centre_shift <= 0.3 and not lopsided.shift_at_bound
+    # The line shape: held at 0 unless asked; a value holds it, a pair
+    # searches it.
+    assert (new.fov_range, new.best.fov, new.best.fov_error) == ((0.0, 0.0), 0.0, 0.0)
+    shaped = fd.match(reference, measured, apodization="nb-medium", fov=(0, 40), phase=0.01)
+    assert shaped.fov_range == (0.0, 40.0) and 0.0 <= shaped.best.fov <= 40.0
+    assert shaped.phase_range == (0.01, 0.01) and shaped.best.phase == 0.01
+    assert shaped.best.phase_error == 0.0
+    for bad, words in (({"shift": (1.0, -1.0)}, "does not rise"),
                        ({"stretch": (-0.2, 0.2)}, "within -0.1:0.1"),
+                       ({"fov": -1.0}, "fov_min and fov_max must rise and lie in 0 to 1000 mrad"),
+                       ({"phase": (0.0, 4.0)}, "lie in -pi to pi rad"),
+                       ({"modulation_loss": (0.0, 1.0)}, "0 up to but not including 1"),
+                       ({"fov": True}, "fov must be a number"),
                        ({"resolution": 2.0}, "is one resolution"),
                        ({"shift": (-1.0, 1.0), "max_shift": 1.0}, "not both")):
         for fit in (fd.match, lambda m, r, **k: fd.quantify(r, [m], **k)):

@@ -29,6 +29,25 @@ def plain(value):
     return value
 
 
+LINE_SHAPE = ("fov", "phase", "modulation_loss")
+
+
+def as_the_json_gives_it(expected):
+    """The JSON carries the shift's range only when it is not -max_shift ..
+    max_shift, and a line-shape parameter only when it is searched or held
+    away from 0: the output of a run without them stays as it was."""
+    low, high = expected["shift_range"]
+    if low == -high:
+        del expected["shift_range"]
+    for name in LINE_SHAPE:
+        if expected[name + "_range"] == [0.0, 0.0]:
+            del expected[name + "_range"]
+            for fit in [expected["best"], expected["runner_up"], *expected["windows"]]:
+                for key in (name, name + "_error", name + "_at_bound"):
+                    del fit[key]
+    return expected
+
+
 @pytest.mark.skipif(not TOOL or not MAKE_EXAMPLE, reason="needs the built tool (FTSD_TOOL, FTSD_MAKE_EXAMPLE)")
 @pytest.mark.parametrize("options,arguments", [
     ({}, []),
@@ -36,6 +55,8 @@ def plain(value):
      ["--apodization", "hamming", "--no-shift", "--window", "2050:2200"]),
     ({"resolution": (1.5, 3.0), "baseline": False, "scale": False},
      ["--resolution", "1.5:3", "--no-baseline", "--no-scale"]),
+    ({"apodization": "triangle", "shift": (-0.5, 1.0), "fov": (0.0, 30.0), "phase": 0.02},
+     ["--apodization", "triangle", "--shift=-0.5:1", "--fov", "0:30", "--phase", "0.02"]),
 ])
 def test_match_json_holds_the_python_result(tmp_path, options, arguments):
     subprocess.run([MAKE_EXAMPLE, str(tmp_path)], check=True, stdout=subprocess.DEVNULL)
@@ -50,5 +71,6 @@ def test_match_json_holds_the_python_result(tmp_path, options, arguments):
     expected = plain(dataclasses.asdict(result))
     # The JSON keeps the older name of the fits.
     expected["windows"] = expected.pop("fits")
+    expected = as_the_json_gives_it(expected)
     assert got.pop("verdict_text").startswith("Verdict: ")
     assert got == expected

@@ -20,8 +20,7 @@ bool read_line_shape_options(const cli::Arguments& a, transform::LineShapeModel&
     const auto v = cli::real_value(p.option, *text, error);
     if (!v) return false;
     if (!transform::within(p, *v)) {
-      error = "option '" + std::string(p.option) + "': " + cli::quoted(*text) +
-              " must lie in " + std::string(p.range_text);
+      error = cli::outside_limits(p.option, *text, p.range_text);
       return false;
     }
     model.*p.field = *v;

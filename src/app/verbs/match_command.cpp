@@ -68,6 +68,12 @@ std::string table(const fit::MatchResult& r, const cli::MatchArguments& o) {
   std::vector<std::vector<std::string>> rows;
   rows.push_back({"apodization", "resolution/cm-1", "centre shift/cm-1"});
   if (stretch) rows.back().push_back("stretch");
+  std::vector<const transform::InstrumentParameter*> shapes;
+  for (const transform::InstrumentParameter& p : transform::instrument_parameters()) {
+    if (!shows(r, p)) continue;
+    shapes.push_back(&p);
+    rows.back().push_back(parameter_heading(p));
+  }
   rows.back().insert(rows.back().end(), {"scale", "baseline", "RMS residual", "R^2", ""});
   std::vector<std::string> failures(r.fits.size());
   for (std::size_t i = 0; i < r.fits.size(); ++i) {
@@ -79,7 +85,7 @@ std::string table(const fit::MatchResult& r, const cli::MatchArguments& o) {
       continue;
     }
     row.push_back(resolution_cell(w));
-    std::string sh = with_error(w.centre_shift, w.centre_shift_error, !o.fit.fit_shift && !stretch);
+    std::string sh = with_error(w.centre_shift, w.centre_shift_error, !(r.shift_max > r.shift_min) && !stretch);
     if (w.shift_at_bound) sh += " [bound]";
     row.push_back(sh);
     if (stretch) {
@@ -89,6 +95,7 @@ std::string table(const fit::MatchResult& r, const cli::MatchArguments& o) {
       if (w.stretch_at_bound) st += " [bound]";
       row.push_back(st);
     }
+    for (const transform::InstrumentParameter* p : shapes) row.push_back(parameter_cell(r, w, *p, false));
     row.push_back(with_error(w.scale, w.scale_error, !o.fit.fit_scale));
     row.push_back(with_error(w.baseline, w.baseline_error, o.fit.baseline_degree < 0));
     row.push_back(formatted("%.3e", w.rms));
@@ -188,14 +195,21 @@ std::string verdict(const fit::MatchResult& r) {
          formatted("%.4g", r.resolution_min) + " to " + formatted("%.4g", r.resolution_max) +
          " cm-1); widen it with --resolution MIN:MAX.\n";
   }
-  if (b.shift_at_bound) {
+  if (b.shift_at_bound && r.shift_min == -r.shift_max) {
     v += "Note: the best centre shift lies on an end of the range searched (+-" + formatted("%g", r.max_shift) +
          " cm-1); widen it with --max-shift S.\n";
+  } else if (b.shift_at_bound) {
+    v += "Note: the best centre shift lies on an end of the range searched (" + formatted("%g to ", r.shift_min) +
+         formatted("%g", r.shift_max) + " cm-1); widen it with --shift MIN:MAX.\n";
   }
   if (b.stretch_at_bound) {
     v += "Note: the best stretch lies on an end of the range searched (" +
          formatted("%g", r.stretch_min) + " to " + formatted("%g", r.stretch_max) +
          "); widen it with --stretch MIN:MAX.\n";
+  }
+  for (std::string note : line_shape_bound_notes(r, b)) {
+    note[0] = static_cast<char>(note[0] - 'a' + 'A');
+    v += "Note: " + note + "\n";
   }
   return v;
 }

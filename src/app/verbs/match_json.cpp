@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/verbs/fit_report.h"
 #include "app/verbs/json_text.h"
 #include "transform/apodization.h"
 
@@ -32,7 +33,7 @@ std::string list(const std::vector<double>& v, std::size_t count) {
 }
 
 // One window's fit; `terms` baseline coefficients (the polynomial's degree + 1).
-std::string fit_json(const fit::ApodizationFit& w, std::size_t terms) {
+std::string fit_json(const fit::ApodizationFit& w, std::size_t terms, const fit::SearchSummary& s) {
   return "{\"apodization\": " + json_string(transform::apodization_name(w.apodization)) +
          ", \"resolution\": " + json_number(w.resolution) + ", \"shift\": " + json_number(w.shift) +
          ", \"scale\": " + json_number(w.scale) + ", \"baseline\": " + json_number(w.baseline) +
@@ -50,7 +51,7 @@ std::string fit_json(const fit::ApodizationFit& w, std::size_t terms) {
          ", \"centre_shift\": " + json_number(w.centre_shift) +
          ", \"centre_shift_error\": " + json_number(w.centre_shift_error) +
          ", \"baseline_coefficients\": " + list(w.baseline_coefficients, terms) +
-         ", \"baseline_errors\": " + list(w.baseline_errors, terms) +
+         ", \"baseline_errors\": " + list(w.baseline_errors, terms) + line_shape_json(s, w, ", ", ": ") +
          ", \"failure\": " + (w.failed() ? json_string(w.failure) : std::string("null")) + "}";
 }
 
@@ -70,12 +71,12 @@ std::string match_json(const fit::MatchResult& r, const MatchJsonExtras& extras)
   std::string windows = "[";
   for (std::size_t i = 0; i < r.fits.size(); ++i) {
     if (i > 0) windows += ", ";
-    windows += fit_json(r.fits[i], terms);
+    windows += fit_json(r.fits[i], terms, r);
   }
   windows += "]";
   const fit::ApodizationFit& best = r.fits.at(r.best);
-  return "{\"best\": " + fit_json(best, terms) + ", \"windows\": " + windows +
-         ", \"runner_up\": " + fit_json(r.fits.at(r.runner_up), terms) +
+  return "{\"best\": " + fit_json(best, terms, r) + ", \"windows\": " + windows +
+         ", \"runner_up\": " + fit_json(r.fits.at(r.runner_up), terms, r) +
          ", \"verdict\": " + json_string(verdict_name(r.verdict)) +
          ", \"grade\": " + json_string(fit::grade_name(fit::grade_of(best.r_squared))) +
          ", \"evidence\": " + json_number(r.evidence) + ", \"points\": " + std::to_string(r.points) +
@@ -85,7 +86,7 @@ std::string match_json(const fit::MatchResult& r, const MatchJsonExtras& extras)
          ", \"max_shift\": " + json_number(r.max_shift) + ", \"reductions\": " +
          std::to_string(r.reductions) + ", \"job_shift\": " + json_number(extras.job_shift) +
          ", \"stretch\": " + json_number(best.stretch) +
-         ", \"stretch_range\": " + pair(r.stretch_min, r.stretch_max) +
+         ", \"stretch_range\": " + pair(r.stretch_min, r.stretch_max) + ranges_json(r, ", ", ": ", "_range") +
          ", \"baseline_degree\": " + std::to_string(r.baseline_degree) +
          ", \"independent_points\": " + json_number(r.independent_points) +
          ", \"centre\": " + json_number(r.centre()) +

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/verbs/fit_report.h"
 #include "app/verbs/json_text.h"
 #include "transform/apodization.h"
 
@@ -30,7 +31,7 @@ std::string quantify_json(const fit::QuantifyResult& r, const QuantifyReport& re
        ",\"measured_spacing\":" + json_number(r.measured_spacing) + ",\"resolution\":[" +
        json_number(r.resolution_min) + "," + json_number(r.resolution_max) + "],\"max_shift\":" +
        json_number(r.max_shift) + ",\"stretch\":[" + json_number(r.stretch_min) + "," +
-       json_number(r.stretch_max) + "],\"baseline_degree\":" + std::to_string(r.baseline_degree) +
+       json_number(r.stretch_max) + "]" + ranges_json(r, ",", ":", "") + ",\"baseline_degree\":" + std::to_string(r.baseline_degree) +
        ",\"apodizations\":[";
   for (std::size_t i = 0; i < r.apodizations_tried.size(); ++i) {
     s += std::string(i ? "," : "") + "{\"apodization\":" +
@@ -47,7 +48,7 @@ std::string quantify_json(const fit::QuantifyResult& r, const QuantifyReport& re
        ",\"stretch_error\":" + json_number(f.stretch_error) +
        ",\"stretch_at_bound\":" + json_bool(f.stretch_at_bound) +
        ",\"centre\":" + json_number(r.centre()) + ",\"centre_shift\":" + json_number(f.centre_shift) +
-       ",\"centre_shift_error\":" + json_number(f.centre_shift_error) + "}";
+       ",\"centre_shift_error\":" + json_number(f.centre_shift_error) + line_shape_json(r, f, ",", ":") + "}";
   s += ",\"references\":[";
   for (std::size_t j = 0; j < f.amounts.size(); ++j) {
     s += std::string(j ? "," : "") + "{\"file\":" +

@@ -79,10 +79,16 @@ std::vector<std::string> notes_on(const fit::QuantifyResult& r, const Request& q
     notes.push_back("The resolution lies on an end of the range searched; widen it with "
                     "--resolution MIN:MAX.");
   if (f.shift_at_bound)
-    notes.push_back("The centre shift lies on an end of the range searched; widen it with --max-shift S.");
+    notes.push_back(r.shift_min == -r.shift_max
+                        ? "The centre shift lies on an end of the range searched; widen it with --max-shift S."
+                        : "The centre shift lies on an end of the range searched; widen it with --shift MIN:MAX.");
   if (f.stretch_at_bound)
     notes.push_back("The stretch lies on an end of the range searched; widen it with "
                     "--stretch MIN:MAX.");
+  for (std::string note : line_shape_bound_notes(r, f)) {
+    note[0] = static_cast<char>(note[0] - 'a' + 'A');
+    notes.push_back(note);
+  }
   return notes;
 }
 
@@ -107,7 +113,12 @@ std::string heading(const fit::QuantifyResult& r, const Request& q, const std::v
          (f.resolution_at_bound ? " [bound]" : "") + ", centre shift " +
          with_error(f.centre_shift, f.centre_shift_error) + " cm-1" + (f.shift_at_bound ? " [bound]" : "") +
          ", stretch " + formatted("%.3e", f.stretch) + " ± " + formatted("%.1e", f.stretch_error) +
-         (f.stretch_at_bound ? " [bound]" : "") + "\n\n";
+         (f.stretch_at_bound ? " [bound]" : "");
+  for (const transform::InstrumentParameter& p : transform::instrument_parameters()) {
+    if (!shows(r, p)) continue;
+    out += ", " + std::string(p.display_name) + " " + parameter_cell(r, f, p, true);
+  }
+  out += "\n\n";
   return out;
 }
 
