@@ -184,7 +184,7 @@ Ranking rank(std::span<const ReferenceSpectrum> library, std::span<const Candida
       return;
     }
     try {
-      transform::LineShapeModel model;
+      transform::LineShapeModel model = found.line_shape;
       model.apodization = found.apodization;
       std::vector<double> column(at.size());
       reduce_at(r.x, r.y, r.spacing, found.resolution, model, 0.0, at, column,
