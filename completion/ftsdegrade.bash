@@ -38,7 +38,7 @@ _ftsdegrade() {
       options="-w --window -a --apodization -r --resolution --shift --max-shift --no-shift --stretch
         --no-stretch --fov --phase --modulation-loss --baseline-degree --model --top -j --jobs --json -q --quiet --plot --csv -o --output
         -h --help --" ;;
-    serve) options="-p --port --host --allow-host --open --max-upload -h --help --" ;;
+    serve) options="-p --port --host --allow-host --open --max-upload --library -h --help --" ;;
     *) verb="" options=$batch ;;
   esac
   case $prev in
@@ -48,7 +48,7 @@ _ftsdegrade() {
     --model)
       [[ -n $verb ]] && mapfile -t COMPREPLY < <(compgen -W "absorbance linear" -- "$cur")
       return ;;
-    -o | --output | -C | --directory)
+    -o | --output | -C | --directory | --library)
       mapfile -t COMPREPLY < <(compgen -d -- "$cur")
       return ;;
     -r | --resolution | -s | --shift | -w | --window | --scale | --min-transmittance | -j | --jobs | \

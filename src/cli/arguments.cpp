@@ -27,6 +27,13 @@ std::optional<std::string> Arguments::value(std::string_view name) const {
   return last;
 }
 
+std::vector<std::string> Arguments::values(std::string_view name) const {
+  std::vector<std::string> all;
+  for (const Given& g : given_)
+    if (g.name == name && g.value) all.push_back(*g.value);
+  return all;
+}
+
 int Arguments::last_position(std::string_view name) const {
   int last = -1;
   for (std::size_t i = 0; i < given_.size(); ++i)

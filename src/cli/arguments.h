@@ -33,6 +33,8 @@ class Arguments {
   bool has(std::string_view name) const;
   // Its last value; nullopt when not given or a switch.
   std::optional<std::string> value(std::string_view name) const;
+  // Every value it was given, in order: an option that may be repeated.
+  std::vector<std::string> values(std::string_view name) const;
   // Where the option was given last among all options given (0 first);
   // -1 when not given. Tells which of two spellings came later.
   int last_position(std::string_view name) const;

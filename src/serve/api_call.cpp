@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/batch/run_driver.h"
@@ -49,6 +51,7 @@ struct VerbCall {
   cli::Arguments given;
   std::string folder;
   const FormatRule* wanted = nullptr;
+  std::vector<const LibraryFolder*> libraries;  // named by the call, each once
 };
 
 struct VerbRule {
@@ -60,6 +63,7 @@ struct VerbRule {
   std::string_view default_format;           // "json", or the file that is the verb's answer
   std::vector<cli::OptionSpec> (*options)();  // the verb's table of options
   ApiReply (*run)(const VerbCall& call);
+  bool takes_library = false;  // the field "library" may name a folder the server offers
 };
 
 ApiReply refusal(int status, std::string_view message) {
@@ -206,6 +210,20 @@ ApiReply quantify_call(const VerbCall& call) {
   return call.wanted == nullptr ? json_reply(io.out) : download(call);
 }
 
+ApiReply identify_call(const VerbCall& call) {
+  cli::IdentifyArguments o;
+  std::string error;
+  if (!cli::read_identify_arguments(call.given, o, error)) return option_refusal("identify", error);
+  ask_of_fit(call, o);
+  console::TranscriptIo io;
+  if (app::run_identify(o, io) != 0) return failure("identify", io);
+  if (call.wanted == nullptr) return json_reply(io.out);
+  ApiReply reply = download(call);
+  // No mixture fitted: the verb wrote no plot or CSV, and said why.
+  if (reply.status == 500 && !io.err.empty()) return failure("identify", io);
+  return reply;
+}
+
 std::vector<cli::OptionSpec> info_options() {
   const auto table = app::info_options();
   return {table.begin(), table.end()};
@@ -215,6 +233,7 @@ constexpr UploadRule info_uploads[] = {{"file"}};
 constexpr UploadRule reduce_uploads[] = {{"reference"}};
 constexpr UploadRule match_uploads[] = {{"reference"}, {"measured"}};
 constexpr UploadRule quantify_uploads[] = {{"measured"}, {"references", true}};
+constexpr UploadRule identify_uploads[] = {{"measured"}, {"references", true}};  // or a library
 
 constexpr std::string_view reduce_fields[] = {"resolution", "apodization", "shift", "window", "scale",
                                               "adjust",     "fov",         "phase", "modulation-loss"};
@@ -225,6 +244,8 @@ constexpr std::string_view match_fields[] = {"window", "apodization", "resolutio
 constexpr std::string_view quantify_fields[] = {"window",     "apodization",     "resolution", "max-shift",
                                                 "no-shift",   "stretch",         "no-stretch", "baseline-degree",
                                                 "model",      "path-length"};
+constexpr std::string_view identify_fields[] = {"window",   "apodization", "resolution",      "max-shift", "no-shift",
+                                                "stretch",  "no-stretch",  "baseline-degree", "model",     "top"};
 
 // The result, then each of its exports.
 constexpr auto reduce_formats = [] {
@@ -247,6 +268,10 @@ constexpr FormatRule quantify_formats[] = {
     {"csv", "--csv", "-quantify.csv", "text/csv; charset=utf-8"},
     {"svg", "--plot", "-quantify.svg", "image/svg+xml"},
 };
+constexpr FormatRule identify_formats[] = {
+    {"csv", "--csv", "-identify.csv", "text/csv; charset=utf-8"},
+    {"svg", "--plot", "-identify.svg", "image/svg+xml"},
+};
 constexpr FormatRule line_shape_formats[] = {
     {"csv", "--csv", "line-shape.csv", "text/csv; charset=utf-8", true},
 };
@@ -261,6 +286,8 @@ constexpr VerbRule verb_rules[] = {
      cli::match_options, match_call},
     {"quantify", quantify_uploads, "choose a measured spectrum and at least one reference", quantify_fields,
      quantify_formats, "json", cli::quantify_options, quantify_call},
+    {"identify", identify_uploads, "choose a measured spectrum and at least one reference or a library",
+     identify_fields, identify_formats, "json", cli::identify_options, identify_call, true},
     {"line-shape", {}, choose_a_file, line_shape_fields, line_shape_formats, "csv", app::line_shape_job_options,
      line_shape_call},
 };
@@ -281,6 +308,14 @@ std::optional<ApiReply> read_fields(const ApiCall& call, const VerbRule& rule,
   for (const auto& [name, value] : call.fields) {
     if (name == "format") {
       format = value;
+      continue;
+    }
+    if (name == "library" && rule.takes_library) {
+      // A name from the server's list, never a path.
+      const LibraryFolder* library = library_named(call.libraries, value);
+      if (library == nullptr) return refusal(400, "no library is offered under the name " + cli::quoted(value));
+      if (std::find(verb_call.libraries.begin(), verb_call.libraries.end(), library) == verb_call.libraries.end())
+        verb_call.libraries.push_back(library);
       continue;
     }
     const bool offered = std::find(rule.fields.begin(), rule.fields.end(), name) != rule.fields.end();
@@ -309,12 +344,24 @@ std::string stored_extension(std::string_view client_name) {
   return std::string(format.any_other_name ? format.suffixes[0] : readers::known_suffix(client_name));
 }
 
+// A library folder as the verb's operand: a link of the library's name in
+// the call's folder, so that the verb names its files "NAME/FILE" as the
+// page does (the link goes with the call's folder; the library stays); its
+// path where no link can be made (Windows without the right to make one).
+std::string library_operand(const LibraryFolder& library, const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::create_directory_symlink(platform::native_path(library.path),
+                                            platform::native_path(platform::join_path(folder, library.name)), ec);
+  return ec ? library.path : library.name;
+}
+
 // The uploads, kept in the call's folder under the names the client gave
 // them (made safe; a name given twice numbered), as the verb's operands in
 // its order: the verb names them as the command line run on the client's
 // files would.
 std::optional<ApiReply> store_uploads(const ApiCall& call, const VerbRule& rule, VerbCall& verb_call) {
   std::set<std::string> taken;
+  for (const LibraryFolder* library : verb_call.libraries) taken.insert(library->name);
   for (const UploadRule& wanted_upload : rule.uploads) {
     const std::string_view field = wanted_upload.field;
     std::vector<const Upload*> given;
@@ -325,7 +372,8 @@ std::optional<ApiReply> store_uploads(const ApiCall& call, const VerbRule& rule,
         given.assign(1, &u);
       }
     }
-    if (given.empty()) return refusal(400, rule.missing_uploads);
+    if (given.empty() && !(wanted_upload.many && !verb_call.libraries.empty()))
+      return refusal(400, rule.missing_uploads);
     for (const Upload* upload : given) {
       const std::string shown = shown_name(upload->filename, std::string(field) + stored_extension(upload->filename));
       std::string name = shown;
@@ -338,6 +386,8 @@ std::optional<ApiReply> store_uploads(const ApiCall& call, const VerbRule& rule,
       verb_call.given.operands.push_back(name);
     }
   }
+  for (const LibraryFolder* library : verb_call.libraries)
+    verb_call.given.operands.push_back(library_operand(*library, verb_call.folder));
   return std::nullopt;
 }
 

@@ -7,18 +7,27 @@
 //   POST /api/info    reference or measured           info --json
 //   POST /api/reduce  reference + reduce's options    reduce --json, or a file
 //   POST /api/match   reference, measured + options   match --json, or a file
+//   POST /api/quantify  measured, references + options  quantify --json, or a file
+//   POST /api/identify  measured, references and/or library + options
+//                                                   identify --json, or a file
 //   POST /api/line-shape  line-shape's options        its CSV
 //
 // Options are form fields named as the command line's long options without
 // their dashes ("window" = "2000:2200", "no-shift" = "1"). The field
 // "format" asks for a file the command writes instead of the JSON: "bpd",
 // "csv", "jdx", "svg" or "job" (the varnetto.dat that makes the result again).
-// The field "references" may be given several times, a file each.
+// The field "references" may be given several times, a file each. The
+// field "library" names a folder the server offers (library_folders.h), as
+// many times as folders are wanted: the verb reads it through a link of that
+// name in the call's folder, so its answers name the folder as the page does.
 #pragma once
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "serve/library_folders.h"
 
 namespace serve {
 
@@ -29,9 +38,10 @@ struct Upload {
 };
 
 struct ApiCall {
-  std::string verb;  // "info", "reduce", "match", "quantify", "line-shape"
+  std::string verb;  // "info", "reduce", "match", "quantify", "identify", "line-shape"
   std::vector<Upload> files;
   std::vector<std::pair<std::string, std::string>> fields;
+  std::span<const LibraryFolder> libraries;  // the folders the server offers
 };
 
 struct ApiReply {

@@ -159,6 +159,7 @@ struct PageServer::State {
   CallQueue calls_queue;
   std::string folder;
   std::size_t max_upload = 0;
+  std::vector<LibraryFolder> libraries;
   std::atomic<unsigned long> calls{0};
   HostRule rule;
   std::mutex mutex;
@@ -166,10 +167,12 @@ struct PageServer::State {
   bool finished = false;  // the serving loop has returned
 };
 
-PageServer::PageServer(std::string folder, std::size_t max_upload, std::vector<std::string> allowed_hosts)
+PageServer::PageServer(std::string folder, std::size_t max_upload, std::vector<std::string> allowed_hosts,
+                       std::vector<LibraryFolder> libraries)
     : state_(std::make_unique<State>(static_cast<std::size_t>(platform::usable_cores()))) {
   State& s = *state_;
   s.folder = std::move(folder);
+  s.libraries = std::move(libraries);
   s.max_upload = max_upload;
   s.rule.allowed = std::move(allowed_hosts);
   s.http.set_payload_max_length(max_upload);
@@ -222,11 +225,18 @@ PageServer::PageServer(std::string folder, std::size_t max_upload, std::vector<s
     });
   }
 
-  s.http.Post(R"(/api/(info|reduce|match|quantify|line-shape))", [this](const httplib::Request& req, httplib::Response& res) {
+  s.http.Get("/api/libraries", [this](const httplib::Request&, httplib::Response& res) {
+    state_->http.connections.answering();
+    res.set_content(libraries_json(state_->libraries), "application/json");
+    res.set_header("Cache-Control", "no-cache");
+  });
+
+  s.http.Post(R"(/api/(info|reduce|match|quantify|identify|line-shape))", [this](const httplib::Request& req, httplib::Response& res) {
     State& st = *state_;
     st.http.connections.answering();
     ApiCall call;
     call.verb = req.matches[1];
+    call.libraries = st.libraries;
     for (const auto& [name, part] : req.files) {
       if (!part.filename.empty() || name == "reference" || name == "measured" || name == "references")
         call.files.push_back(Upload{name, part.filename, part.content});

@@ -13,13 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "serve/library_folders.h"
+
 namespace serve {
 
 class PageServer {
  public:
   // `allowed_hosts`: host names the requests may be addressed to besides
-  // the listening address and localhost.
-  PageServer(std::string folder, std::size_t max_upload, std::vector<std::string> allowed_hosts);
+  // the listening address and localhost; `libraries`: the folders the
+  // page may search (GET /api/libraries lists them).
+  PageServer(std::string folder, std::size_t max_upload, std::vector<std::string> allowed_hosts,
+             std::vector<LibraryFolder> libraries);
   ~PageServer();
   PageServer(const PageServer&) = delete;
   PageServer& operator=(const PageServer&) = delete;

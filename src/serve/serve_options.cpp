@@ -14,6 +14,7 @@ constexpr cli::OptionSpec options[] = {
     {"--host", 0, "H", "listen on address H (default 127.0.0.1, this machine only)"},
     {"--allow-host", 0, "NAMES", "answer requests addressed to these host names too\n(comma-separated; '*' for any name)"},
     {"--open", 0, "", "open the page in the default browser"},
+    {"--library", 0, "DIR", "offer the spectra in folder DIR to the page's\nIdentify as a library (repeatable)"},
     {"--max-upload", 0, "MB", "refuse requests larger than MB megabytes with 413\n(default 32)"},
     {"--help", 'h', "", "show this help and exit"},
 };
@@ -42,6 +43,7 @@ bool plain_host(std::string_view host) {
 
 std::string serve_help_text() {
   return "usage: ftsdegrade serve [--port N] [--host H] [--allow-host NAMES] [--open] [--max-upload MB]\n"
+         "                        [--library DIR]...\n"
          "\n"
          "Serves the tool's page to a web browser on this machine: drop a reference and\n"
          "a measured spectrum, see the match, change the settings by hand and download\n"
@@ -58,6 +60,10 @@ std::string serve_help_text() {
          "other web site can use the page. A request's headers must arrive within 10\n"
          "seconds, its body within 30 seconds more plus one per megabyte, with no\n"
          "pause over 5 seconds; the page's files never wait for a running call.\n"
+         "\n"
+         "The page reads no file of this machine but those of the folders given with\n"
+         "--library, which it offers by their names: it can name one of them, never\n"
+         "a path.\n"
          "\n"
          "Options:\n" +
          cli::options_help(options) +
@@ -107,6 +113,13 @@ ServeParse parse_serve_options(std::span<const std::string_view> args) {
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
     }
+  }
+  for (const std::string& dir : a.values("--library")) {
+    if (dir.empty()) {
+      r.error = "option '--library' wants a folder";
+      return r;
+    }
+    o.libraries.push_back(dir);
   }
   o.open = a.has("--open");
   if (const auto mb = a.value("--max-upload")) {

@@ -17,6 +17,7 @@ struct ServeOptions {
   int port = 8750;  // 0: any free port
   std::vector<std::string> allowed_hosts;  // --allow-host: names requests may be addressed to besides
   bool open = false;
+  std::vector<std::string> libraries;  // --library: folders of references the page may search
   std::size_t max_upload = static_cast<std::size_t>(default_max_upload_mb) << 20;  // bytes per request
 };
 

@@ -6,8 +6,11 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/platform.h"
+#include "serve/library_folders.h"
 #include "serve/page_server.h"
 #include "serve/serve_options.h"
 
@@ -45,6 +48,9 @@ int serve_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
     io.write_out(serve_help_text());
     return 0;
   }
+  std::string library_error;
+  std::optional<std::vector<LibraryFolder>> libraries = library_folders(o.libraries, library_error);
+  if (!libraries) return refuse(io, library_error);
   platform::hold_stop_requests();
   platform::remove_abandoned_private_folders(folder_prefix);
   const std::optional<std::string> folder = platform::make_private_folder(folder_prefix);
@@ -54,7 +60,7 @@ int serve_verb(std::span<const std::string_view> args, console::ConsoleIo& io) {
   }
   int status = 0;
   {
-    PageServer server(*folder, o.max_upload, o.allowed_hosts);
+    PageServer server(*folder, o.max_upload, o.allowed_hosts, std::move(*libraries));
     const int port = server.bind(o.host, o.port);
     if (port < 0) {
       io.write_err("ftsdegrade serve: cannot listen on " + o.host + " port " + std::to_string(o.port) + "\n");

@@ -19,6 +19,9 @@ TEST(Arguments, ValuesAttachedOrNextAndTheLastOneWins) {
   const auto a = parse({"x", "-r", "1", "--resolution=2", "-q", "y", "-r3", "--", "-r", "-"});
   ASSERT_TRUE(a.ok()) << a.error;
   EXPECT_EQ(a.value("--resolution"), "3");
+  // A repeatable option's values, every one in order.
+  EXPECT_EQ(a.values("--resolution"), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_TRUE(a.values("--quiet").empty());
   EXPECT_TRUE(a.has("--quiet"));
   EXPECT_FALSE(a.has("--csv"));
   EXPECT_EQ(a.operands, (std::vector<std::string>{"x", "y", "-r", "-"}));

@@ -31,7 +31,7 @@ if __name__ == "__main__":
 
 import pytest  # noqa: E402
 
-from conftest import TOOL  # noqa: E402
+from conftest import TOOL, start_server  # noqa: E402
 
 selenium = pytest.importorskip("selenium")
 from selenium import webdriver  # noqa: E402
@@ -193,3 +193,57 @@ def test_a_user_quantifies_a_mixture_with_three_references(server, browser, tmp_
     # The browser reports the refusals (422) it was answered with, and nothing else.
     severe = [e for e in d.get_log("browser") if e["level"] == "SEVERE"]
     assert severe and all(e["source"] == "network" and "status of 422" in e["message"] for e in severe), severe
+
+
+def test_a_user_identifies_a_mixture_in_references_and_in_a_library_folder(browser, tmp_path):
+    data = Path(os.environ["FTSD_TEST_DATA"]) / "quantify"
+    references = ["gas_a.csv", "gas_b.csv", "gas_c.csv"]
+    (tmp_path / "gases").mkdir()
+    for name in references:
+        shutil.copy(data / name, tmp_path / "gases" / name)
+    cli = subprocess.run([TOOL, "identify", "measured.csv", *references, "--json"], cwd=data, capture_output=True,
+                         timeout=120)
+    assert cli.returncode == 0, cli.stderr
+    expected = json.loads(cli.stdout)
+    table = subprocess.run([TOOL, "identify", "measured.csv", *references], cwd=data, capture_output=True,
+                           timeout=120).stdout.decode()
+    # "Identified: none", "Present:    gas_a.csv 0.5995 ± 0.0012, gas_b.csv ...", blanks aside.
+    verdicts = [" ".join(line.replace("R^2", "R²").split()) for line in table.splitlines()
+                if line.startswith(("Identified:", "Present:"))]
+    server = start_server(tmp_path / "server-tmp", "--library", str(tmp_path / "gases"))
+    try:
+        d = browser
+        d.get(server.url)
+        d.find_element(By.ID, "identify-measured").send_keys(str(data / "measured.csv"))
+        d.find_element(By.ID, "library-files").send_keys("\n".join(str(data / n) for n in references))
+        wait(d, lambda d: d.find_element(By.ID, "library-list").text.count("2001 points") == 3)
+        assert d.find_element(By.ID, "identify-measured-name").text == "measured.csv"
+        d.find_element(By.ID, "identify").click()
+        wait(d, lambda d: len(d.find_elements(By.CSS_SELECTOR, "#identify-plots canvas")) == 3)
+        rows = [[c.text for c in r.find_elements(By.TAG_NAME, "td")] for r in
+                d.find_elements(By.CSS_SELECTOR, "#candidates tbody tr")]
+        assert [r[1] for r in rows] == [c["file"] for c in expected["candidates"]]
+        assert [r[2] for r in rows] == [f"{c['r_squared']:.5f}" for c in expected["candidates"]]
+        assert [" ".join(line.split()) for line in d.find_element(By.ID, "identify-verdict").text.splitlines()] == \
+            verdicts
+        present = [r.find_elements(By.TAG_NAME, "td")[1].text for r in
+                   d.find_elements(By.CSS_SELECTOR, "#candidates tbody tr.present")]
+        assert sorted(present) == ["gas_a.csv", "gas_b.csv"]
+        instrument = d.find_element(By.ID, "identify-instrument").text
+        assert expected["ranked_at"]["apodization"] in instrument and expected["instrument_reference"] in instrument
+        assert [e for e in d.get_log("browser") if e["level"] == "SEVERE"] == []
+
+        # The server's library folder, by its name.
+        d.get(server.url)
+        wait(d, lambda d: d.find_element(By.ID, "served-libraries").is_displayed())
+        Select(d.find_element(By.ID, "library-folder")).select_by_value("gases")
+        d.find_element(By.ID, "identify-measured").send_keys(str(data / "measured.csv"))
+        d.find_element(By.ID, "identify").click()
+        wait(d, lambda d: len(d.find_elements(By.CSS_SELECTOR, "#identify-plots canvas")) == 3)
+        rows = [r.find_elements(By.TAG_NAME, "td")[1].text for r in
+                d.find_elements(By.CSS_SELECTOR, "#candidates tbody tr")]
+        assert rows == ["gases/" + c["file"] for c in expected["candidates"]]
+        assert d.find_element(By.ID, "identify-message").is_displayed() is False
+        assert [e for e in d.get_log("browser") if e["level"] == "SEVERE"] == []
+    finally:
+        assert server.stop() == 0

@@ -8,6 +8,7 @@ const APODIZATIONS = ["boxcar", "triangle", "hamming", "blackman-harris",
 const $ = (id) => document.getElementById(id);
 const chosen = { reference: null, measured: null };
 const chosenReferences = [];  // the quantification's references, in order
+const chosenLibrary = [];     // the references the identification searches, in order
 let lastMatch = null;     // the JSON of the last match
 let matchSeries = null;   // [x, measured, matched, residual] of the last match
 let handTimer = 0;
@@ -54,6 +55,7 @@ const INFO_ROWS = [["format", "Format"], ["layout", "Layout"], ["title", "Title"
 
 async function choose(which, file) {
   chosen[which] = file;
+  if (which === "measured") $("identify-measured-name").textContent = file.name;
   const box = $(which + "-info");
   box.textContent = "";
   const add = (term, value, cls) => {
@@ -95,7 +97,7 @@ function wireDrop(which) {
 // ---------------------------------------------------------------- the plots
 
 // Plots that share one wavenumber axis, by group: zooming one zooms all.
-const groups = { match: [], quantify: [], hand: [] };
+const groups = { match: [], quantify: [], hand: [], identify: [] };
 let syncing = false;
 
 function xRangeAll(group, min, max) {
@@ -376,26 +378,26 @@ function showQuantifyMessage(text) {
 }
 
 // The chosen references, each with what info says of it or its refusal.
-function listReferences() {
-  const list = $("references-list");
+function listReferences(entries = chosenReferences, listId = "references-list") {
+  const list = $(listId);
   list.textContent = "";
-  chosenReferences.forEach((entry, k) => {
+  entries.forEach((entry, k) => {
     const li = document.createElement("li");
     li.textContent = entry.file.name + (entry.said ? ": " + entry.said : "");
     if (entry.refused) li.className = "refused";
     const remove = document.createElement("button");
     remove.type = "button";
     remove.textContent = "remove";
-    remove.addEventListener("click", () => { chosenReferences.splice(k, 1); listReferences(); });
+    remove.addEventListener("click", () => { entries.splice(k, 1); listReferences(entries, listId); });
     li.append(remove);
     list.append(li);
   });
 }
 
-async function addReferences(files) {
+async function addReferences(files, entries = chosenReferences, listId = "references-list") {
   const added = Array.from(files, (file) => ({ file, said: "", refused: false }));
-  chosenReferences.push(...added);
-  listReferences();
+  entries.push(...added);
+  listReferences(entries, listId);
   await Promise.all(added.map(async (entry) => {
     try {
       const info = await (await call("info", { reference: entry.file })).json();
@@ -410,7 +412,7 @@ async function addReferences(files) {
       entry.said = e.message;
       entry.refused = true;
     }
-    listReferences();
+    listReferences(entries, listId);
   }));
 }
 
@@ -426,17 +428,20 @@ function quantifyFields() {
 
 const SHARE_COLOURS = ["#c33", "#36c", "#1a6", "#c60", "#849", "#088", "#a70", "#555"];
 
-function drawQuantify(r, series) {
-  const host = $("quantify-plots");
-  clearPlots("quantify", host);
+// A fit of several references (quantify's JSON `r`, its CSV `series`): the
+// measured with the fit, each reference's share and the residual.
+function drawShares(group, r, series, fitName) {
+  const host = $(group + "-plots");
+  clearPlots(group, host);
   const [x, measured, fitted, residual, ...shares] = series;
   const panel = () => { const d = document.createElement("div"); host.append(d); return d; };
-  makePlot(panel(), "Measured and fit", x,
-    [{ label: "measured", color: "#999", y: measured }, { label: "fit", color: "#c33", y: fitted }], 240, "quantify");
-  makePlot(panel(), "Each reference's share of the fit", x, shares.map((y, k) => ({
+  makePlot(panel(), "Measured and " + fitName, x,
+    [{ label: "measured", color: "#999", y: measured }, { label: fitName, color: "#c33", y: fitted }], 240, group);
+  makePlot(panel(), "Each reference's share of the " + fitName, x, shares.map((y, k) => ({
     label: r.references[k] ? r.references[k].file : "reference " + (k + 1),
-    color: SHARE_COLOURS[k % SHARE_COLOURS.length], y })), 220, "quantify");
-  makePlot(panel(), "Residual (measured - fit)", x, [{ label: "residual", color: "#36c", y: residual }], 160, "quantify");
+    color: SHARE_COLOURS[k % SHARE_COLOURS.length], y })), 220, group);
+  makePlot(panel(), "Residual (measured - " + fitName + ")", x,
+    [{ label: "residual", color: "#36c", y: residual }], 160, group);
 }
 
 function fillAmounts(r) {
@@ -487,7 +492,7 @@ async function runQuantify() {
     $("quantify-result").hidden = false;
     fillAmounts(r);
     $("quantify-instrument").textContent = describeInstrument(r);
-    drawQuantify(r, parseCsv(csv));
+    drawShares("quantify", r, parseCsv(csv), "fit");
     $("quantify-status").textContent = r.searched.points + " points fitted from " +
       r.searched.window[0].toFixed(4) + " to " + r.searched.window[1].toFixed(4) + " cm-1.";
   } catch (e) {
@@ -507,21 +512,155 @@ async function downloadQuantify(format) {
   }
 }
 
-function wireReferences() {
-  const input = $("references");
-  const zone = $("references-drop");
+function wireReferences(inputId, zoneId, entries, listId) {
+  const input = $(inputId);
+  const zone = $(zoneId);
   input.addEventListener("change", () => {
     if (!input.files.length) return;
-    chosenReferences.length = 0;
-    addReferences(input.files);
+    entries.length = 0;
+    addReferences(input.files, entries, listId);
   });
   zone.addEventListener("dragover", (e) => { e.preventDefault(); zone.classList.add("over"); });
   zone.addEventListener("dragleave", () => zone.classList.remove("over"));
   zone.addEventListener("drop", (e) => {
     e.preventDefault();
     zone.classList.remove("over");
-    if (e.dataTransfer.files.length) addReferences(e.dataTransfer.files);
+    if (e.dataTransfer.files.length) addReferences(e.dataTransfer.files, entries, listId);
   });
+}
+
+// ---------------------------------------------------------------- identify
+
+function showIdentifyMessage(text) {
+  const m = $("identify-message");
+  m.textContent = text || "";
+  m.hidden = !text;
+}
+
+function identifyFields() {
+  return {
+    measured: chosen.measured, references: chosenLibrary.map((entry) => entry.file),
+    library: $("library-folder").value,
+    window: $("i-window").value.trim(),
+    apodization: $("i-apodization").value === "all" ? "" : $("i-apodization").value,
+    top: $("i-top").value.trim(),
+    model: $("i-linear").checked ? "linear" : "",
+  };
+}
+
+// The verdicts as the command line words them.
+function identifyVerdict(r) {
+  let text = "Identified: " + (r.identified ? r.identified.file + " (R² " + r.identified.r_squared.toFixed(5) + ")" : "none");
+  text += "\nPresent: " + (r.present.length ? r.present.map((p) => p.file + " " +
+    withError(p.amount, p.amount_error, false)).join(", ") : "none");
+  return text;
+}
+
+function fillCandidates(r) {
+  const body = $("candidates").tBodies[0];
+  body.textContent = "";
+  const present = new Set(r.present.map((p) => p.file));
+  r.candidates.forEach((c, k) => {
+    const tr = body.insertRow();
+    if (present.has(c.file)) tr.className = "present";
+    for (const text of [String(k + 1), c.file, c.r_squared === null ? "?" : c.r_squared.toFixed(5),
+      c.amount === null ? "?" : withError(c.amount, c.amount_error, false), c.detected ? "yes" : "no"]) {
+      tr.insertCell().textContent = text;
+    }
+  });
+  const fill = (id, lines) => {
+    const list = $(id);
+    list.textContent = "";
+    for (const line of lines) {
+      const li = document.createElement("li");
+      li.textContent = line;
+      list.append(li);
+    }
+  };
+  fill("identify-notes", r.notes);
+  fill("identify-skipped", r.skipped.map((s) => "Not used: " + s.file + ": " + s.reason));
+}
+
+function describeSearch(r) {
+  const i = r.ranked_at;
+  let text = "Instrument found: " + i.apodization + ", resolution " + Number(i.resolution.toPrecision(6)) +
+    " cm-1, centre shift " + Number(i.centre_shift.toPrecision(4)) + " cm-1, stretch " + exponential(i.stretch, 3) +
+    ", with " + r.instrument_reference + (i.from_mixture ? ", refined with the mixture chosen" : "") + "; " +
+    r.library + " reference" + (r.library === 1 ? "" : "s") + " searched.";
+  if (r.mixture) text += " The mixture: " + describeInstrument(r.mixture).replace(/^Fitted instrument: /, "");
+  return text;
+}
+
+async function runIdentify() {
+  showIdentifyMessage("");
+  const fields = identifyFields();
+  if (!chosen.measured || (!chosenLibrary.length && !fields.library)) {
+    showIdentifyMessage("Choose a measured spectrum and the references to search (or a library folder) first.");
+    return;
+  }
+  const button = $("identify");
+  button.disabled = true;
+  $("identify-status").textContent = "Identifying…";
+  try {
+    const r = await (await call("identify", fields)).json();
+    $("identify-result").hidden = false;
+    $("identify-verdict").textContent = identifyVerdict(r);
+    $("identify-instrument").textContent = describeSearch(r);
+    fillCandidates(r);
+    $("identify-downloads").hidden = !r.mixture;
+    if (r.mixture) {
+      const csv = await (await call("identify", Object.assign({ format: "csv" }, fields))).text();
+      drawShares("identify", r.mixture, parseCsv(csv), "mixture");
+    } else {
+      clearPlots("identify", $("identify-plots"));
+    }
+    $("identify-status").textContent = "";
+  } catch (e) {
+    $("identify-status").textContent = "";
+    showIdentifyMessage(e.message);
+  } finally {
+    button.disabled = false;
+  }
+}
+
+async function downloadIdentify(format) {
+  showIdentifyMessage("");
+  try {
+    await saveAs(await call("identify", Object.assign({ format }, identifyFields())));
+  } catch (e) {
+    showIdentifyMessage(e.message);
+  }
+}
+
+// The library folders the server offers, by name.
+async function listServedLibraries() {
+  try {
+    const { libraries } = await (await fetch("/api/libraries")).json();
+    const select = $("library-folder");
+    for (const l of libraries) select.add(new Option(l.name + " (" + l.files + " files)", l.name));
+    $("served-libraries").hidden = !libraries.length;
+  } catch (e) {
+    /* none offered */
+  }
+}
+
+function wireIdentify() {
+  const input = $("identify-measured");
+  const zone = $("identify-measured-drop");
+  input.addEventListener("change", () => { if (input.files.length) choose("measured", input.files[0]); });
+  zone.addEventListener("dragover", (e) => { e.preventDefault(); zone.classList.add("over"); });
+  zone.addEventListener("dragleave", () => zone.classList.remove("over"));
+  zone.addEventListener("drop", (e) => {
+    e.preventDefault();
+    zone.classList.remove("over");
+    if (e.dataTransfer.files.length) choose("measured", e.dataTransfer.files[0]);
+  });
+  wireReferences("library-files", "library-drop", chosenLibrary, "library-list");
+  $("identify").addEventListener("click", runIdentify);
+  for (const b of document.querySelectorAll("button.identify-download")) {
+    b.addEventListener("click", () => downloadIdentify(b.dataset.format));
+  }
+  listServedLibraries();
 }
 
 // ---------------------------------------------------------------- start
@@ -534,7 +673,9 @@ function fillApodizations(select, withAll) {
 fillApodizations($("opt-apodization"), true);
 fillApodizations($("hand-apodization"), false);
 fillApodizations($("q-apodization"), true);
-wireReferences();
+fillApodizations($("i-apodization"), true);
+wireReferences("references", "references-drop", chosenReferences, "references-list");
+wireIdentify();
 $("quantify").addEventListener("click", runQuantify);
 for (const b of document.querySelectorAll("button.quantify-download")) {
   b.addEventListener("click", () => downloadQuantify(b.dataset.format));
