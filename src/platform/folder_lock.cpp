@@ -12,23 +12,13 @@
 #include <string>
 #include <string_view>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <sys/file.h>
-#include <unistd.h>
 #endif
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/system_headers.h"
 
 namespace platform {
 

@@ -6,24 +6,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-
-#ifdef _WIN32
-#include <io.h>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <csignal>
-#include <unistd.h>
 #endif
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/system_headers.h"
 
 namespace platform {
 

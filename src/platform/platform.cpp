@@ -6,27 +6,15 @@
 #include <cstdlib>
 #include <ctime>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <process.h>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <csignal>
 #ifdef __linux__
 #include <sched.h>
 #endif
 #include <sys/wait.h>
-#include <unistd.h>
 #endif
+
+#include "platform/system_headers.h"
 
 namespace platform {
 

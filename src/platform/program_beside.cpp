@@ -7,21 +7,12 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <process.h>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 #ifdef __APPLE__
 #include <mach-o/dyld.h>
 #endif
 
 #include "platform/platform.h"
+#include "platform/system_headers.h"
 
 namespace platform {
 

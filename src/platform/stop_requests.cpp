@@ -3,11 +3,6 @@
 #ifdef _WIN32
 #include <condition_variable>
 #include <mutex>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 #else
 #include <pthread.h>
 
@@ -15,6 +10,7 @@
 #endif
 
 #include "platform/platform.h"
+#include "platform/system_headers.h"
 
 namespace platform {
 

@@ -8,16 +8,8 @@
 #include <system_error>
 #include <thread>
 
-#ifdef _WIN32
-#include <process.h>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <pthread.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -25,6 +17,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/system_headers.h"
 
 namespace platform {
 
