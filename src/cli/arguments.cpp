@@ -45,6 +45,15 @@ void Arguments::give(std::string_view name, std::optional<std::string> value) {
   given_.push_back({name, std::move(value)});
 }
 
+std::optional<std::string_view> option_value(std::span<const std::string_view> args, std::size_t& i,
+                                             std::optional<std::string_view> attached, std::string_view name,
+                                             std::string_view wanted, std::string& error) {
+  if (attached) return attached;
+  if (i + 1 < args.size()) return args[++i];
+  error = "option " + quoted(name) + " needs " + std::string(wanted);
+  return std::nullopt;
+}
+
 namespace {
 
 const OptionSpec* find_long(std::span<const OptionSpec> options, std::string_view name) {
@@ -98,16 +107,10 @@ Arguments parse_arguments(std::span<const OptionSpec> options, std::span<const s
       r.given_.push_back({option->name, std::nullopt});
       continue;
     }
-    std::string_view value;
-    if (attached) {
-      value = *attached;
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      r.error = "option " + quoted(option->name) + " needs a value (" + std::string(option->value) + ")";
-      return r;
-    }
-    r.given_.push_back({option->name, std::string(value)});
+    const auto value =
+        option_value(args, i, attached, option->name, "a value (" + std::string(option->value) + ")", r.error);
+    if (!value) return r;
+    r.given_.push_back({option->name, std::string(*value)});
   }
   return r;
 }

@@ -57,6 +57,14 @@ class Arguments {
 
 Arguments parse_arguments(std::span<const OptionSpec> options, std::span<const std::string_view> args);
 
+// The value of the option `name` at args[i]: `attached` (after '=', or
+// after a short option's letter) when there is one, else the next
+// argument, which `i` then steps over. Nothing, with `error` "option 'NAME'
+// needs WANTED", when the arguments end first.
+std::optional<std::string_view> option_value(std::span<const std::string_view> args, std::size_t& i,
+                                             std::optional<std::string_view> attached, std::string_view name,
+                                             std::string_view wanted, std::string& error);
+
 // The option of every verb that reads spectra from files: which spectrum of
 // a file that holds several (a JCAMP-DX file of several infrared blocks).
 // Its value is a count (count_value).

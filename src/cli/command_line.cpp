@@ -200,16 +200,8 @@ ParseResult parse_command_line(std::span<const std::string_view> args, std::span
       o.*(spelling->flag) = true;
       continue;
     }
-    std::string_view value;
-    if (attached) {
-      value = *attached;
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      r.error = "option " + quoted(name) + " needs " + std::string(value_kind(takes));
-      return r;
-    }
-    if (!set_value(o, takes, name, value, r.error)) return r;
+    const auto value = option_value(args, i, attached, name, value_kind(takes), r.error);
+    if (!value || !set_value(o, takes, name, *value, r.error)) return r;
   }
   for (std::size_t k = 0; k < switches.size(); ++k)
     if (switch_given[k]) o.switches.emplace_back(switches[k].name);
