@@ -34,31 +34,27 @@ struct PanelSums {
   double sines = 0.0;
 };
 
+// sum_j weights[j] f_j for f_0 = first, f_1 = second and f_(j+1) =
+// twice_cos f_j - f_(j-1): the recurrence that cos((j + 1/2) theta) and
+// sin((j + 1/2) theta) both follow, twice_cos being 2 cos(theta).
+double recurrence_sum(const std::vector<double>& weights, double twice_cos, double first, double second) {
+  double f0 = first;
+  double f1 = second;
+  double sum = weights[0] * f0;
+  for (std::size_t j = 1; j < weights.size(); ++j) {
+    sum += weights[j] * f1;
+    const double f2 = twice_cos * f1 - f0;
+    f0 = f1;
+    f1 = f2;
+  }
+  return sum;
+}
+
 PanelSums panel_sums(const std::vector<double>& weights, double theta, bool sines) {
   const double twice_cos = 2.0 * std::cos(theta);
-  double c0 = std::cos(0.5 * theta);
-  double c1 = std::cos(1.5 * theta);
   PanelSums out;
-  double sum = weights[0] * c0;
-  for (std::size_t j = 1; j < weights.size(); ++j) {
-    sum += weights[j] * c1;
-    const double c2 = twice_cos * c1 - c0;
-    c0 = c1;
-    c1 = c2;
-  }
-  out.cosines = sum;
-  if (sines) {
-    double s0 = std::sin(0.5 * theta);
-    double s1 = std::sin(1.5 * theta);
-    double ssum = weights[0] * s0;
-    for (std::size_t j = 1; j < weights.size(); ++j) {
-      ssum += weights[j] * s1;
-      const double s2 = twice_cos * s1 - s0;
-      s0 = s1;
-      s1 = s2;
-    }
-    out.sines = ssum;
-  }
+  out.cosines = recurrence_sum(weights, twice_cos, std::cos(0.5 * theta), std::cos(1.5 * theta));
+  if (sines) out.sines = recurrence_sum(weights, twice_cos, std::sin(0.5 * theta), std::sin(1.5 * theta));
   return out;
 }
 
