@@ -1,8 +1,9 @@
 #include "guarded_call.h"
 
-#include <cstdio>
 #include <exception>
 #include <new>
+
+#include "core/formatted.h"
 
 namespace capi {
 namespace {
@@ -71,11 +72,7 @@ void record_engine_failure(ftsd_context& ctx, const core::Error& e) {
 
 }  // namespace
 
-std::string number_text(double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%g", v);
-  return text;
-}
+std::string number_text(double v) { return core::formatted("%g", v); }
 
 void clear_failure(ftsd_context& ctx) {
   ctx.status = FTSD_OK;

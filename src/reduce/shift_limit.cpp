@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "core/errors.h"
+#include "core/formatted.h"
 #include "core/text_field.h"
 
 namespace reduce {
@@ -19,11 +19,7 @@ constexpr double printed_step = 1e-4;
 
 double half_band(const core::TransformPlan& plan) { return 0.5 * plan.forward_points * plan.forward_spacing; }
 
-std::string four_places(double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.4f", v);
-  return text;
-}
+std::string four_places(double v) { return core::formatted("%.4f", v); }
 
 }  // namespace
 

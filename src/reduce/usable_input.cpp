@@ -1,21 +1,17 @@
 #include "reduce/usable_input.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 
 #include "core/errors.h"
+#include "core/formatted.h"
 
 namespace reduce {
 
 namespace {
 
-std::string number(double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.6g", v);
-  return text;
-}
+std::string number(double v) { return core::formatted("%.6g", v); }
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 #include "reduce/usable_resolution.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "core/errors.h"
 #include "core/events.h"
+#include "core/formatted.h"
 #include "core/fp_guard.h"
 #include "reduce/reduce.h"
 
@@ -13,11 +13,7 @@ namespace reduce {
 
 namespace {
 
-std::string number(double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.6g", v);
-  return text;
-}
+std::string number(double v) { return core::formatted("%.6g", v); }
 
 // The coarsest resolution the transform sizing takes for the window: the
 // output spacing (half the resolution) must divide the band of the folding

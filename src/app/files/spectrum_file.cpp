@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/formatted.h"
 #include "readers/number_text.h"
 #include "readers/placement.h"
 
@@ -27,11 +28,7 @@ double reduction_spacing(const readers::FileSpectrum& spectrum, std::string_view
 
 namespace {
 
-std::string cm(double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.4f", v);
-  return text;
-}
+std::string cm(double v) { return core::formatted("%.4f", v); }
 
 }  // namespace
 

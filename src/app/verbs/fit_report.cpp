@@ -1,19 +1,11 @@
 #include "app/verbs/fit_report.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "app/verbs/json_text.h"
-
 #include "transform/apodization.h"
 
 namespace app {
-
-std::string formatted(const char* format, double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, v);
-  return text;
-}
 
 std::string apodization_label(std::int32_t code) { return std::string(transform::apodization_name(code)); }
 

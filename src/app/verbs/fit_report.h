@@ -9,14 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "core/formatted.h"
 #include "fit/fit_setup.h"
 #include "fit/instrument_fit.h"
 #include "transform/line_shape_model.h"
 
 namespace app {
 
-// `v` in the printf `format` (one double), at most 63 characters.
-std::string formatted(const char* format, double v);
+// `v` in the printf `format` (one double).
+using core::formatted;
 
 // The apodization's name, as the tables and plots show it.
 std::string apodization_label(std::int32_t code);

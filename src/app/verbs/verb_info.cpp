@@ -15,6 +15,7 @@
 #include "app/verbs/verbs.h"
 #include "cli/arguments.h"
 #include "core/capacity.h"
+#include "core/formatted.h"
 #include "core/shown_text.h"
 #include "platform/platform.h"
 #include "readers/file_formats.h"
@@ -63,11 +64,7 @@ constexpr std::size_t shown_blocks = 20;
 // The longest text of a block's title in its line.
 constexpr std::size_t block_title_limit = 80;
 
-std::string number(double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.10g", v);
-  return text;
-}
+std::string number(double v) { return core::formatted("%.10g", v); }
 
 double spacing(const spc::HeaderSummary& h) {
   return h.points > 1 ? (h.last - h.first) / (h.points - 1) : 0.0;

@@ -3,7 +3,6 @@
 // instrument line shape of a resolution, apodization and the instrument's
 // other parameters, its width and largest sidelobe, and the shape itself as
 // CSV or an SVG plot.
-#include <cstdio>
 #include <exception>
 #include <iterator>
 #include <span>
@@ -17,6 +16,7 @@
 #include "app/verbs/verbs.h"
 #include "cli/arguments.h"
 #include "core/file_errors.h"
+#include "core/formatted.h"
 #include "core/fp_guard.h"
 #include "exports/line_shape_plot.h"
 #include "platform/platform.h"
@@ -139,11 +139,7 @@ bool read_line_shape_job(const cli::Arguments& a, LineShapeJob& q, std::string& 
 
 namespace {
 
-std::string number(double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.6g", v);
-  return text;
-}
+std::string number(double v) { return core::formatted("%.6g", v); }
 
 // Writes `text` as `name` in `folder`; false (after saying why) when it could not.
 bool write_named(console::ConsoleIo& io, const std::string& folder, const std::string& name,
