@@ -36,7 +36,8 @@ _ftsdegrade() {
         -h --help --" ;;
     identify)
       options="-w --window -a --apodization -r --resolution --shift --max-shift --no-shift --stretch
-        --no-stretch --fov --phase --modulation-loss --baseline-degree --model --top -j --jobs --json -q --quiet --plot --csv -o --output
+        --no-stretch --fov --phase --modulation-loss --baseline-degree --model --top -j --jobs --no-cache --json
+        -q --quiet --plot --csv -o --output
         -h --help --" ;;
     serve) options="-p --port --host --allow-host --open --max-upload --library -h --help --" ;;
     *) verb="" options=$batch ;;

@@ -13,6 +13,8 @@ constexpr OptionSpec path_length_option{"--path-length", 0, "M",
 constexpr OptionSpec top_option{"--top", 0, "N", "show the N best candidates (default: 10)"};
 constexpr OptionSpec jobs_option{"--jobs", 'j', "N",
                                  "use N threads (default: every core)"};
+constexpr OptionSpec no_cache_option{"--no-cache", 0, "",
+                                     "neither use nor keep the library cache (see\nthe README)"};
 
 // The options after the fit's: what is printed and written.
 std::vector<OptionSpec> output_options(std::string_view verb) {
@@ -123,6 +125,7 @@ bool read_identify_arguments(const Arguments& given, IdentifyArguments& o, std::
     if (!v) return false;
     o.jobs = *v;
   }
+  o.no_cache = given.has(no_cache_option.name);
   return true;
 }
 
@@ -130,6 +133,7 @@ std::vector<OptionSpec> identify_options() {
   std::vector<OptionSpec> options = fit_option_specs(false);
   options.push_back(top_option);
   options.push_back(jobs_option);
+  options.push_back(no_cache_option);
   return joined(options, output_options("identify"));
 }
 
@@ -220,7 +224,8 @@ std::string identify_help_text() {
       "usage: ftsdegrade identify MEASURED LIBRARY... [-w LO:HI] [-a APOD|all] [-r MIN:MAX]\n"
       "                           [--shift S|MIN:MAX] [--stretch E|MIN:MAX]\n"
       "                           [--baseline-degree N] [--model absorbance|linear]\n"
-      "                           [--top N] [-j N] [--json] [-q] [--plot] [--csv] [-o DIR]\n"
+      "                           [--top N] [-j N] [--no-cache] [--json] [-q] [--plot]\n"
+      "                           [--csv] [-o DIR]\n"
       "\n"
       "Names the references of a library that MEASURED holds. LIBRARY is any number of\n"
       "spectrum files and folders (a folder: every spectrum in it; a file that cannot\n"

@@ -52,6 +52,7 @@ struct IdentifyArguments : FitRequest {
   std::vector<std::string> library;  // files and folders, as given
   int top = 10;                      // candidates shown
   int jobs = 0;                      // threads; 0: every core
+  bool no_cache = false;             // neither read nor write the library cache
 };
 
 struct MatchParse {

@@ -77,6 +77,18 @@ std::string unfit_reference(const ReferenceSpectrum& r) {
   return {};
 }
 
+// The reduction of library reference `index` at `at`, as reduce_at()
+// makes it, or as `kept` holds it from an earlier search.
+void reduce_kept(const ReferenceSpectrum& r, std::size_t index, double resolution,
+                 const transform::LineShapeModel& model, std::span<const double> at,
+                 std::vector<double>& out, FineReduction& work, KeptReductions* kept) {
+  const std::uint64_t key = kept != nullptr ? reduction_key(resolution, model, at) : 0;
+  if (kept != nullptr && kept->find(index, key, out) && out.size() == at.size()) return;
+  out.assign(at.size(), 0.0);
+  reduce_at(r.x, r.y, r.spacing, resolution, model, 0.0, at, out, work);
+  if (kept != nullptr) kept->keep(index, key, out);
+}
+
 // Storage each thread keeps.
 struct ThreadWork {
   FineReduction reduction;
@@ -86,7 +98,8 @@ struct ThreadWork {
 // The screening of one reference: its R^2 at the nominal instrument over
 // the points its own setup chooses; the reason when it cannot be fitted.
 Candidate screen(const ReferenceSpectrum& r, std::size_t index, std::span<const double> mx,
-                 std::span<const double> my, const FitOptions& options, ThreadWork& work) {
+                 std::span<const double> my, const FitOptions& options, ThreadWork& work,
+                 KeptReductions* kept) {
   Candidate c;
   c.reference = index;
   c.failure = unfit_reference(r);
@@ -103,7 +116,7 @@ Candidate screen(const ReferenceSpectrum& r, std::size_t index, std::span<const 
     transform::LineShapeModel model;
     model.apodization = options.apodization >= 0 ? options.apodization : screening_apodization;
     std::vector<double> column(setup.points.x.size());
-    reduce_at(r.x, r.y, r.spacing, nominal, model, 0.0, setup.points.x, column, work.reduction);
+    reduce_kept(r, index, nominal, model, setup.points.x, column, work.reduction, kept);
     const std::span<const double> one[] = {column};
     const InstrumentFit f = linear_fit(one, setup.points, options.baseline_degree, work.squares);
     c.screening_r_squared = std::isfinite(f.r_squared) ? f.r_squared : -1.0;
@@ -154,7 +167,7 @@ struct Ranking {
 
 Ranking rank(std::span<const ReferenceSpectrum> library, std::span<const Candidate> screened,
              const FittedPoints& points, const InstrumentFigures& found, std::int32_t degree,
-             int threads, std::vector<ThreadWork>& work) {
+             int threads, std::vector<ThreadWork>& work, KeptReductions* kept) {
   Ranking ranking;
   ranking.candidates.assign(screened.begin(), screened.end());
   ranking.columns.resize(library.size());
@@ -187,8 +200,8 @@ Ranking rank(std::span<const ReferenceSpectrum> library, std::span<const Candida
       transform::LineShapeModel model = found.line_shape;
       model.apodization = found.apodization;
       std::vector<double> column(at.size());
-      reduce_at(r.x, r.y, r.spacing, found.resolution, model, 0.0, at, column,
-                work[static_cast<std::size_t>(worker)].reduction);
+      reduce_kept(r, j, found.resolution, model, at, column,
+                  work[static_cast<std::size_t>(worker)].reduction, kept);
       const std::span<const double> one[] = {column};
       const InstrumentFit f =
           linear_fit(one, covered, degree, work[static_cast<std::size_t>(worker)].squares);
@@ -387,7 +400,8 @@ IdentifyResult identify(std::span<const ReferenceSpectrum> library,
   // 1. Screening.
   std::vector<Candidate> screened(library.size());
   core::run_tasks(library.size(), threads, [&](std::size_t j, int worker) {
-    screened[j] = screen(library[j], j, mx, my, options.fit, work[static_cast<std::size_t>(worker)]);
+    screened[j] = screen(library[j], j, mx, my, options.fit, work[static_cast<std::size_t>(worker)],
+                         options.kept);
   });
   std::vector<std::size_t> order;
   for (std::size_t j = 0; j < screened.size(); ++j)
@@ -442,7 +456,8 @@ IdentifyResult identify(std::span<const ReferenceSpectrum> library,
   const auto rank_and_choose = [&](const InstrumentFigures& at) {
     Stage stage;
     stage.ranking =
-        rank(library, screened, setup.points, at, options.fit.baseline_degree, threads, work);
+        rank(library, screened, setup.points, at, options.fit.baseline_degree, threads, work,
+             options.kept);
     result.reductions += static_cast<std::int32_t>(library.size());
     const Ranking& ranking = stage.ranking;
     const auto score = [&](std::size_t j) {

@@ -37,6 +37,7 @@
 
 #include "fit/absorbance_model.h"
 #include "fit/fit_setup.h"
+#include "fit/kept_reductions.h"
 #include "fit/match.h"
 #include "fit/quantify.h"
 
@@ -64,6 +65,9 @@ struct IdentifyOptions {
   std::int32_t instrument_candidates = 1;  // screened references matched in full at most
   std::int32_t considered = 12;            // best ranked references the mixture may take
   std::int32_t most_present = 6;           // references in the mixture at most
+  // Reductions kept from earlier searches, consulted before the screening's
+  // and the ranking's reductions and given those made; none: nullptr.
+  KeptReductions* kept = nullptr;
 };
 
 // One reference at the measurement's instrument: its fit in the linear form

@@ -39,6 +39,15 @@ LineRead read_stdin_line(std::string& line, std::size_t max_chars, bool& too_lon
 // name handed to the operating system.
 std::string native_path(std::string_view name);
 
+// The folder of the user's caches for this program, made by whoever writes
+// there: FTSD_CACHE_DIR when set (empty: no cache), else
+// $XDG_CACHE_HOME/ftsdegrade or ~/.cache/ftsdegrade (Windows:
+// %LOCALAPPDATA%\ftsdegrade\cache); empty when none can be named.
+std::string user_cache_folder();
+
+// This process's identifier, for names that two processes must not share.
+unsigned long process_id();
+
 // `name` taken relative to `directory` (empty: the current directory); an
 // absolute name (a leading separator, or a drive letter on Windows) stays.
 std::string join_path(std::string_view directory, std::string_view name);

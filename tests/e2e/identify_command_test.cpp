@@ -77,6 +77,18 @@ TEST(IdentifyCommand, JsonNamesEveryFileAndASingleReferenceIsIdentified) {
   EXPECT_EQ(files, 2u) << r.out.substr(from, to - from);
 }
 
+TEST(IdentifyCommand, ARunFromTheCacheSaysWhatAFreshRunSays) {
+  const fs::path root = library_folder("identify-cache");
+  const std::vector<std::string> args = {"identify", "lib/measured.csv", "lib", "--json"};
+  const e2e::RunResult fresh = e2e::run_tool(root.string(), {"identify", "lib/measured.csv", "lib", "--json", "--no-cache"}, "");
+  const e2e::RunResult first = e2e::run_tool(root.string(), args, "");
+  const e2e::RunResult cached = e2e::run_tool(root.string(), args, "");
+  ASSERT_EQ(fresh.status, 0) << fresh.err;
+  EXPECT_EQ(first.out, fresh.out);
+  EXPECT_EQ(cached.out, fresh.out);
+  EXPECT_EQ(cached.err, fresh.err);  // the skipped file's reason, kept or not
+}
+
 TEST(IdentifyCommand, RefusesWhatItCannotSearch) {
   const fs::path root = library_folder("identify-bad");
   struct Case {

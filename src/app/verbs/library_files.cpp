@@ -52,11 +52,14 @@ bool same_file(const std::string& folder, const std::string& file, const std::st
 }  // namespace
 
 LibraryFiles load_library(const std::string& folder, const std::vector<std::string>& given,
-                          const std::string& measured, int jobs) {
+                          const std::string& measured, int jobs, LibraryCache& cache) {
   LibraryFiles lib;
   std::vector<std::string> files;
   for (const std::string& name : given) expand(folder, name, files, lib.skipped);
   std::erase_if(files, [&](const std::string& file) { return same_file(folder, file, measured); });
+  std::vector<std::string> opened;
+  for (const std::string& file : files) opened.push_back(platform::join_path(folder, file));
+  cache.attach(opened);
   struct Read {
     LoadedSpectrum spectrum;
     std::string failure;
@@ -64,21 +67,26 @@ LibraryFiles load_library(const std::string& folder, const std::vector<std::stri
   };
   std::vector<Read> read(files.size());
   core::run_tasks(files.size(), core::task_thread_count(jobs, files.size()), [&](std::size_t i, int) {
+    if (cache.spectrum(i, read[i].spectrum, read[i].io.err)) return;
     try {
       read[i].spectrum = load_absorbance(folder, files[i], read[i].io);
+      cache.keep_spectrum(i, read[i].spectrum, read[i].io.err);
     } catch (...) {
       read[i].failure = failure_reason(std::current_exception(), files[i]);
     }
   });
+  std::vector<std::size_t> files_of;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!read[i].io.err.empty()) lib.warnings.push_back(read[i].io.err);
     if (!read[i].failure.empty()) {
       lib.skipped.push_back({files[i], read[i].failure});
       continue;
     }
+    files_of.push_back(i);
     lib.names.push_back(files[i]);
     lib.spectra.push_back(std::move(read[i].spectrum));
   }
+  cache.map_references(std::move(files_of));
   return lib;
 }
 

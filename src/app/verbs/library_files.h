@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/verbs/identify_json.h"
+#include "app/verbs/library_cache.h"
 #include "app/verbs/loaded_spectrum.h"
 
 namespace app {
@@ -22,8 +23,10 @@ struct LibraryFiles {
 
 // Reads every file `given` names (relative to `folder`; empty: the current
 // one) but the measured file itself (a library folder may hold it), on
-// `jobs` threads (0: every core). Names stay relative, as given.
+// `jobs` threads (0: every core). Names stay relative, as given. A file
+// `cache` holds as it is now is taken from it, any other kept there; the
+// cache then maps identify's references to its files.
 LibraryFiles load_library(const std::string& folder, const std::vector<std::string>& given,
-                          const std::string& measured, int jobs);
+                          const std::string& measured, int jobs, LibraryCache& cache);
 
 }  // namespace app

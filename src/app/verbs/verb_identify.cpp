@@ -197,7 +197,8 @@ int run_identify(const Request& q, console::ConsoleIo& io) {
   try {
     const LoadedSpectrum meas = load_absorbance(q.folder, q.measured, io);
     ElapsedLine progress(io, "reading the library", !q.quiet && !q.json);
-    LibraryFiles lib = load_library(q.folder, q.library, q.measured, q.jobs);
+    LibraryCache cache(q.no_cache ? std::string() : platform::user_cache_folder());
+    LibraryFiles lib = load_library(q.folder, q.library, q.measured, q.jobs, cache);
     progress.stop();
     for (const std::string& text : lib.warnings) io.write_err(text);
     for (const Skipped& s : lib.skipped) complain_about(io, s.file, s.reason);
@@ -207,9 +208,11 @@ int run_identify(const Request& q, console::ConsoleIo& io) {
     fit::IdentifyOptions options;
     options.fit = q.fit;
     options.threads = q.jobs;
+    options.kept = &cache;
     ElapsedLine searching(io, "identifying", !q.quiet && !q.json);
     const fit::IdentifyResult r = fit::identify(refs, meas.x, meas.y, options);
     searching.stop();
+    cache.save();
     const std::vector<std::string> notes = notes_on(r, lib.names);
 
     const bool write_fit = (q.plot || q.csv) && r.mixture_fitted;
