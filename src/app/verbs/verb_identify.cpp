@@ -6,10 +6,9 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "app/files/folder_tidying.h"
+#include "app/verbs/fit_files.h"
 #include "app/verbs/fit_report.h"
 #include "app/verbs/identify_json.h"
 #include "app/verbs/library_files.h"
@@ -21,7 +20,6 @@
 #include "cli/fit_command_lines.h"
 #include "console/console_io.h"
 #include "core/errors.h"
-#include "core/file_errors.h"
 #include "exports/match_plot.h"
 #include "exports/text_util.h"
 #include "fit/identify.h"
@@ -224,40 +222,16 @@ int run_identify(const Request& q, console::ConsoleIo& io) {
     if ((q.plot || q.csv) && !write_fit) {
       io.write_err("ftsdegrade identify: no plot or CSV: no mixture was fitted\n");
     } else if (write_fit) {
-      const std::string stem = fs::path(q.measured).stem().string();
-      const fs::path dir = platform::native_path(platform::join_path(q.folder, q.directory));
-      std::error_code ec;
-      fs::create_directories(dir, ec);
-      if (!fs::is_directory(dir, ec)) {
+      std::vector<std::string> written;
+      std::string why;
+      if (!write_fit_files(io, {q.folder, q.directory, fs::path(q.measured).stem().string(), "-identify",
+                                q.plot ? &svg : nullptr, q.csv ? &csv : nullptr},
+                           written, why)) {
         io.write_out(out);
-        return fail(io, "cannot make the folder " + q.directory);
-      }
-      // The plot and the CSV are one set, put in place whole or not at all.
-      platform::OutFile plot_file, csv_file;
-      std::vector<platform::OutFile*> set;
-      std::vector<std::string> names;
-      auto prepare = [&](const std::string& text, const std::string& ending, platform::OutFile& file) {
-        names.push_back((dir / (stem + ending)).string());
-        prepare_text_file(names.back(), text, file);
-        set.push_back(&file);
-      };
-      FolderTidying tidying(waiting_notice(io));
-      platform::FolderLock lock;
-      for (const platform::LeftFile& left : tidying.before_writing((dir / stem).string(), lock)) {
-        complain_about(io, left.name, left_reason(left));
-      }
-      try {
-        if (q.plot) prepare(svg, "-identify.svg", plot_file);
-        if (q.csv) prepare(csv, "-identify.csv", csv_file);
-        std::size_t at = 0;
-        const platform::IoStatus placed = platform::publish_set(set.data(), set.size(), at);
-        if (placed != platform::IoStatus::ok) throw core::write_error(placed, names[at]);
-      } catch (const core::Error& e) {
-        io.write_out(out);
-        return fail(io, e.what());
+        return fail(io, why);
       }
       if (!q.json) {
-        for (const std::string& name : names) out += "Wrote " + name + "\n";
+        for (const std::string& name : written) out += "Wrote " + name + "\n";
       }
     }
     io.write_out(out);

@@ -7,10 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "app/files/folder_tidying.h"
+#include "app/verbs/fit_files.h"
 #include "app/verbs/fit_report.h"
 #include "app/verbs/loaded_spectrum.h"
 #include "app/verbs/progress_line.h"
@@ -21,12 +20,10 @@
 #include "cli/fit_command_lines.h"
 #include "console/console_io.h"
 #include "core/errors.h"
-#include "core/file_errors.h"
 #include "exports/match_plot.h"
 #include "exports/text_util.h"
 #include "fit/match.h"
 #include "fit/quantify.h"
-#include "platform/platform.h"
 
 namespace app {
 
@@ -238,43 +235,17 @@ int run_quantify(const Request& q, console::ConsoleIo& io) {
     std::string out = q.json ? quantify_json(r, report) : table(r, q, refs, meas, notes);
 
     if (q.plot || q.csv) {
-      const std::string stem = fs::path(q.measured).stem().string();
-      const fs::path dir = platform::native_path(platform::join_path(q.folder, q.directory));
-      const fs::path shown_dir = platform::native_path(q.directory);
-      std::error_code ec;
-      fs::create_directories(dir, ec);
-      if (!fs::is_directory(dir, ec)) {
+      // The table comes before any failure to write them.
+      std::vector<std::string> written;
+      std::string why;
+      if (!write_fit_files(io, {q.folder, q.directory, fs::path(q.measured).stem().string(), "-quantify",
+                                q.plot ? &svg : nullptr, q.csv ? &csv : nullptr},
+                           written, why)) {
         io.write_out(out);
-        return fail(io, "cannot make the folder " + q.directory);
-      }
-      // The folder tidied first; the plot and the CSV are one set, put in
-      // place whole or not at all; the table comes before any failure to
-      // write them.
-      platform::OutFile plot_file, csv_file;
-      std::vector<platform::OutFile*> set;
-      std::vector<std::string> names;  // as shown
-      auto prepare = [&](const std::string& text, const std::string& ending, platform::OutFile& file) {
-        names.push_back((shown_dir / (stem + ending)).string());
-        prepare_text_file(dir / (stem + ending), text, file);
-        set.push_back(&file);
-      };
-      FolderTidying tidying(waiting_notice(io));
-      platform::FolderLock lock;
-      for (const platform::LeftFile& left : tidying.before_writing((dir / stem).string(), lock)) {
-        complain_about(io, left.name, left_reason(left));
-      }
-      try {
-        if (q.plot) prepare(svg, "-quantify.svg", plot_file);
-        if (q.csv) prepare(csv, "-quantify.csv", csv_file);
-        std::size_t at = 0;
-        const platform::IoStatus placed = platform::publish_set(set.data(), set.size(), at);
-        if (placed != platform::IoStatus::ok) throw core::write_error(placed, names[at]);
-      } catch (const core::Error& e) {
-        io.write_out(out);
-        return fail(io, e.what());
+        return fail(io, why);
       }
       if (!q.json) {
-        for (const std::string& name : names) out += "Wrote " + name + "\n";
+        for (const std::string& name : written) out += "Wrote " + name + "\n";
       }
     }
     io.write_out(out);
