@@ -11,8 +11,8 @@ from . import _native
 from ._common import Apodization, PathLike, apodizations, context, pointer
 from ._errors import ArgumentError, Error, ReadWarning
 from ._fit_options import Parameter, fit_options
-from ._quantify import QuantifyResult, result_of
-from ._spectra import Spectrum, SpectrumLike, absorbance_points, read, warn_of
+from ._quantify import QuantifyResult, reference_array, result_of
+from ._spectra import SpectrumLike, absorbance_points, read, warn_of
 
 #: R^2 a single reference reaches to be identified, and the references
 #: present together to be reported.
@@ -148,6 +148,9 @@ def identify(
     stretch: Parameter = True,
     baseline_degree: int = 1,
     model: str = "absorbance",
+    fov: Parameter = 0.0,
+    phase: Parameter = 0.0,
+    modulation_loss: Parameter = 0.0,
     threads: int = 0,
 ) -> IdentifyResult:
     """Which references of `library` the measured spectrum holds, seen
@@ -171,6 +174,9 @@ def identify(
         :class:`ReadWarning` and listed in ``skipped``.
     window, apodization, resolution, shift, stretch, baseline_degree, model
         As for :func:`quantify`.
+    fov, phase, modulation_loss
+        As for :func:`quantify`: held at a number, or searched over a
+        (min, max) pair when the instrument is found.
     threads : int
         Threads to use (0: every core).
 
@@ -204,12 +210,10 @@ def identify(
     if not spectra:
         raise ArgumentError("no reference in the library could be read")
     mx, my, _ = absorbance_points(measured, "measured")
-    arrays = [absorbance_points(s, f"reference {j + 1}") for j, s in enumerate(spectra)]
-    refs = (_native.Reference * len(arrays))()
-    for j, (rx, ry, rd) in enumerate(arrays):
-        refs[j].x, refs[j].y, refs[j].n, refs[j].spacing = pointer(rx), pointer(ry), rx.size, rd
+    arrays, refs = reference_array(spectra)
     o = fit_options(window, apodization, resolution, None, shift, True, True, stretch, None,
-                    baseline_degree, model)
+                    baseline_degree, model,
+                    {"fov": fov, "phase": phase, "modulation_loss": modulation_loss})
     ctx = context()
     out = _native.IdentifyResult()
     ctx.check(ctx.lib.ftsd_identify(ctx.handle, refs, len(arrays), pointer(mx), pointer(my),

@@ -217,10 +217,7 @@ def quantify(
     if len(references) == 0:
         raise ArgumentError("at least one reference is needed")
     mx, my, _ = absorbance_points(measured, "measured")
-    arrays = [absorbance_points(r, f"reference {j + 1}") for j, r in enumerate(references)]
-    refs = (_native.Reference * len(arrays))()
-    for j, (rx, ry, rd) in enumerate(arrays):
-        refs[j].x, refs[j].y, refs[j].n, refs[j].spacing = pointer(rx), pointer(ry), rx.size, rd
+    arrays, refs = reference_array(references)
     o = fit_options(window, apodization, resolution, max_shift, shift, True, baseline, stretch,
                     stretch_range, baseline_degree, model,
                     {"fov": fov, "phase": phase, "modulation_loss": modulation_loss})
@@ -230,6 +227,17 @@ def quantify(
                                     mx.size, ctypes.byref(o), ctypes.byref(out)))
     warn_of(ctx)
     return result_of(out)
+
+
+def reference_array(references: Sequence[SpectrumLike]):
+    """(arrays, refs): each reference's absorbance points (named "reference
+    N" in warnings and errors) and the library's array of them, whose
+    pointers stay valid while `arrays` lives."""
+    arrays = [absorbance_points(r, f"reference {j + 1}") for j, r in enumerate(references)]
+    refs = (_native.Reference * len(arrays))()
+    for j, (rx, ry, rd) in enumerate(arrays):
+        refs[j].x, refs[j].y, refs[j].n, refs[j].spacing = pointer(rx), pointer(ry), rx.size, rd
+    return arrays, refs
 
 
 def result_of(out: _native.QuantifyResult) -> QuantifyResult:

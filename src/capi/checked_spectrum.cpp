@@ -72,4 +72,17 @@ Ascending ascending(const double* x, const double* y, std::int32_t n, double spa
   return a;
 }
 
+std::vector<Ascending> checked_references(const ftsd_reference* references, std::int32_t count,
+                                          std::vector<std::string>& warnings) {
+  require(references != nullptr && count >= 1, "at least one reference is needed");
+  std::vector<Ascending> refs;
+  for (std::int32_t j = 0; j < count; ++j) {
+    const ftsd_reference& r = references[j];
+    const std::vector<double> ry =
+        floored_absorbance(r.x, r.y, r.n, "reference " + std::to_string(j + 1), warnings);
+    refs.push_back(ascending(r.x, ry.empty() ? nullptr : ry.data(), r.n, r.spacing));
+  }
+  return refs;
+}
+
 }  // namespace capi

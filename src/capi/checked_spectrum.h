@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ftsdegrade.h"
+
 namespace capi {
 
 // Whether v[0..n-1] are all finite.
@@ -40,5 +42,11 @@ struct Ascending {
 // A caller's spectrum checked (nulls, at least two points, then as
 // checked_spacing with the mean step taken) and copied in ascending order.
 Ascending ascending(const double* x, const double* y, std::int32_t n, double spacing);
+
+// The references of a quantification or identification (count >= 1, not
+// null), each floored as floored_absorbance floors it ("reference N" in the
+// warnings) and taken in ascending order.
+std::vector<Ascending> checked_references(const ftsd_reference* references, std::int32_t count,
+                                          std::vector<std::string>& warnings);
 
 }  // namespace capi

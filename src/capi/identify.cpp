@@ -15,9 +15,6 @@
 
 namespace {
 
-// How warnings name reference j: as the command line numbers them.
-std::string reference_name(int32_t j) { return "reference " + std::to_string(j + 1); }
-
 std::vector<int32_t> indices(const std::vector<std::size_t>& v) {
   return std::vector<int32_t>(v.begin(), v.end());
 }
@@ -33,18 +30,12 @@ ftsd_status ftsd_identify(ftsd_context* ctx, const ftsd_reference* references, i
   return capi::guarded(ctx, [&] {
     capi::require(out != nullptr, "out must not be null");
     *out = ftsd_identify_result{};
-    capi::require(references != nullptr && count >= 1, "at least one reference is needed");
     capi::require(threads >= 0, "threads must be 0 (every core) or more");
+    capi::require(references != nullptr && count >= 1, "at least one reference is needed");
     ctx->warnings.clear();
     const std::vector<double> my = capi::floored_absorbance(x, y, n, "measured", ctx->warnings);
     const fit::FitOptions fo = capi::checked_fit_options(options, x, my.empty() ? nullptr : my.data(), n);
-    std::vector<capi::Ascending> refs;
-    for (int32_t j = 0; j < count; ++j) {
-      const ftsd_reference& r = references[j];
-      const std::vector<double> ry =
-          capi::floored_absorbance(r.x, r.y, r.n, reference_name(j), ctx->warnings);
-      refs.push_back(capi::ascending(r.x, ry.empty() ? nullptr : ry.data(), r.n, r.spacing));
-    }
+    const std::vector<capi::Ascending> refs = capi::checked_references(references, count, ctx->warnings);
     std::vector<fit::ReferenceSpectrum> library;
     for (const capi::Ascending& a : refs) library.push_back({a.x, a.y, a.spacing});
     fit::IdentifyOptions io;

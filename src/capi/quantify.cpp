@@ -32,13 +32,7 @@ ftsd_status ftsd_quantify(ftsd_context* ctx, const ftsd_reference* references, i
     ctx->warnings.clear();
     const std::vector<double> my = capi::floored_absorbance(x, y, n, "measured", ctx->warnings);
     const fit::FitOptions fo = capi::checked_fit_options(options, x, my.empty() ? nullptr : my.data(), n);
-    std::vector<capi::Ascending> refs;
-    for (int32_t j = 0; j < count; ++j) {
-      const ftsd_reference& r = references[j];
-      const std::vector<double> ry =
-          capi::floored_absorbance(r.x, r.y, r.n, reference_name(j), ctx->warnings);
-      refs.push_back(capi::ascending(r.x, ry.empty() ? nullptr : ry.data(), r.n, r.spacing));
-    }
+    const std::vector<capi::Ascending> refs = capi::checked_references(references, count, ctx->warnings);
     std::vector<fit::ReferenceSpectrum> spectra;
     for (const capi::Ascending& a : refs) spectra.push_back({a.x, a.y, a.spacing});
     fit::QuantifyWork work;

@@ -127,16 +127,19 @@ Candidate screen(const ReferenceSpectrum& r, std::size_t index, std::span<const 
   return c;
 }
 
+// The apodization codes the options ask for: one, or every one.
+std::vector<std::int32_t> apodizations_asked(const FitOptions& options) {
+  if (options.apodization >= 0) return {options.apodization};
+  std::vector<std::int32_t> codes;
+  for (std::int32_t a = 0; a < transform::apodization_count; ++a) codes.push_back(a);
+  return codes;
+}
+
 // The match of reference `r` with every apodization the options ask for,
 // one apodization a task.
 MatchResult match_on_threads(const ReferenceSpectrum& r, std::span<const double> mx,
                              std::span<const double> my, const FitOptions& options, int threads) {
-  std::vector<std::int32_t> codes;
-  if (options.apodization >= 0) {
-    codes.push_back(options.apodization);
-  } else {
-    for (std::int32_t a = 0; a < transform::apodization_count; ++a) codes.push_back(a);
-  }
+  const std::vector<std::int32_t> codes = apodizations_asked(options);
   std::vector<MatchResult> parts(codes.size());
   core::run_tasks(codes.size(), core::task_thread_count(threads, codes.size()),
                   [&](std::size_t i, int) {
@@ -343,12 +346,7 @@ InstrumentFit mixture_instrument(std::span<const ReferenceSpectrum> library,
                                  const InstrumentFigures& found, int threads) {
   std::vector<ReferenceSpectrum> refs;
   for (std::size_t j : set) refs.push_back(library[j]);
-  std::vector<std::int32_t> codes;
-  if (options.apodization >= 0) {
-    codes.push_back(options.apodization);
-  } else {
-    for (std::int32_t a = 0; a < transform::apodization_count; ++a) codes.push_back(a);
-  }
+  const std::vector<std::int32_t> codes = apodizations_asked(options);
   std::vector<double> sigma(mx.size());
   for (std::size_t i = 0; i < mx.size(); ++i)
     sigma[i] = reference_wavenumber(mx[i], found.shift, found.stretch);

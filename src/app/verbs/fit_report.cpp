@@ -1,8 +1,10 @@
 #include "app/verbs/fit_report.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/verbs/json_text.h"
+#include "exports/text_util.h"
 #include "transform/apodization.h"
 
 namespace app {
@@ -14,6 +16,17 @@ std::size_t columns_of(const std::string& text) {
   for (const char c : text)
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
   return n;
+}
+
+std::string padded(const std::string& s, std::size_t width) {
+  const std::size_t columns = columns_of(s);
+  return columns < width ? s + std::string(width - columns, ' ') : s;
+}
+
+std::string with_error(double v, double e) {
+  if (!std::isfinite(e) || !(e > 0.0)) return formatted("%.6g", v) + " ± ?";
+  const int decimals = std::clamp(1 - static_cast<int>(std::floor(std::log10(e))), 0, 12);
+  return exports::fixed(v, decimals) + " ± " + exports::fixed(e, decimals);
 }
 
 std::string measured_line(const std::string& name, std::size_t file_points, const fit::SearchSummary& s) {

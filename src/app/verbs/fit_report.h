@@ -25,6 +25,13 @@ std::string apodization_label(std::int32_t code);
 // Columns on screen of UTF-8 text: '±' is two bytes and one column.
 std::size_t columns_of(const std::string& text);
 
+// `s` with blanks after it up to `width` columns on screen.
+std::string padded(const std::string& s, std::size_t width);
+
+// "value ± error", the error to two significant digits and the value to
+// the same decimal place; "value ± ?" when the error is unknown.
+std::string with_error(double v, double e);
+
 // "Measured:  NAME (N points; M fitted from LO to HI cm-1, every D cm-1)"
 // with its line end; `file_points` are the points the file holds.
 std::string measured_line(const std::string& name, std::size_t file_points, const fit::SearchSummary& s);

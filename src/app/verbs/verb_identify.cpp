@@ -33,19 +33,6 @@ namespace fs = std::filesystem;
 
 using Request = cli::IdentifyArguments;
 
-// "value ± error", the error to two significant digits and the value to
-// the same decimal place; "value ± ?" when the error is unknown.
-std::string with_error(double v, double e) {
-  if (!std::isfinite(e) || !(e > 0.0)) return formatted("%.6g", v) + " ± ?";
-  const int decimals = std::clamp(1 - static_cast<int>(std::floor(std::log10(e))), 0, 12);
-  return exports::fixed(v, decimals) + " ± " + exports::fixed(e, decimals);
-}
-
-std::string padded(const std::string& s, std::size_t width) {
-  const std::size_t columns = columns_of(s);
-  return columns < width ? s + std::string(width - columns, ' ') : s;
-}
-
 std::string percent(double r_squared) { return formatted("%.1f", 100.0 * r_squared) + " %"; }
 
 // The verdicts in words, and what the numbers cannot say.

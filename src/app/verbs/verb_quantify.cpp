@@ -33,20 +33,6 @@ namespace fs = std::filesystem;
 
 using Request = cli::QuantifyArguments;
 
-// "value ± error", the error to two significant digits and the value to
-// the same decimal place; "value ± ?" when the error is unknown.
-std::string with_error(double v, double e) {
-  if (!std::isfinite(e) || !(e > 0.0)) return formatted("%.6g", v) + " ± ?";
-  const int decimals = std::clamp(1 - static_cast<int>(std::floor(std::log10(e))), 0, 12);
-  return exports::fixed(v, decimals) + " ± " + exports::fixed(e, decimals);
-}
-
-// `s` with blanks after it up to `width` columns on screen.
-std::string padded(const std::string& s, std::size_t width) {
-  const std::size_t columns = columns_of(s);
-  return columns < width ? s + std::string(width - columns, ' ') : s;
-}
-
 // The sentences on what the numbers can and cannot say.
 std::vector<std::string> notes_on(const fit::QuantifyResult& r, const Request& q) {
   std::vector<std::string> notes;
