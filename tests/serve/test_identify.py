@@ -157,6 +157,14 @@ def test_identify_mistakes_get_4xx_with_the_command_lines_words(served, tmp_path
         cli = tool(["identify", measured, *references, *options, "--json", "-o", str(tmp_path / "out")], tmp_path)
         assert cli.returncode in (1, 2)
         assert json.loads(body)["error"] == cli.stderr.decode().splitlines()[0], fields
+    # Nothing present, no mixture: the plot asked for is refused in the verb's words.
+    cli = tool(["identify", "measured.csv", "gas_c.csv", "--json", "--plot", "-o", "out"], tmp_path)
+    assert cli.returncode == 0 and not (tmp_path / "out").exists()
+    for form in ["svg", "csv"]:
+        status, _, body = post(served.url + "api/identify", {"format": form},
+                               quantify_upload(tmp_path, "measured.csv", ["gas_c.csv"]))
+        assert status == 422, body
+        assert json.loads(body)["error"] == cli.stderr.decode().rstrip("\n")
 
 
 @pytest.mark.parametrize("options,words", [
