@@ -215,6 +215,9 @@ ApiReply identify_call(const VerbCall& call) {
   std::string error;
   if (!cli::read_identify_arguments(call.given, o, error)) return option_refusal("identify", error);
   ask_of_fit(call, o);
+  // The cache is kept by the files' paths, and the call's folder is gone
+  // once answered: what it kept would never be found again.
+  o.no_cache = true;
   console::TranscriptIo io;
   if (app::run_identify(o, io) != 0) return failure("identify", io);
   if (call.wanted == nullptr) return json_reply(io.out);
