@@ -7,7 +7,8 @@
 #   - the releaser of replaced files (app_tests, suite FileReleaser),
 #   - the ordered-commit tests (e2e_tests, suite OrderedCommit), which start
 #     the instrumented tool with -j 2 and -j 4, and the full-disk tests
-#     (suite FullDisk), whose look-ahead writes fail and are done again.
+#     (suite FullDisk), whose look-ahead writes fail and are done again,
+#   - identify's threads (e2e_tests, suite IdentifyCommand).
 # Every report of every process (the tests and each tool they start) goes to
 # a file of its own under build-tsan/tsan-logs/; any such file fails the step,
 # as does a failing test.
@@ -57,7 +58,10 @@ tests=$SECONDS
 "${launch[@]}" "$dir/tests/reduce_tests" --gtest_filter='Threads.*' --gtest_brief=1 </dev/null || status=$?
 "${launch[@]}" "$dir/tests/transform_tests" --gtest_filter='Fft.SharedStorage*' --gtest_brief=1 </dev/null || status=$?
 "${launch[@]}" "$dir/tests/app_tests" --gtest_filter='FileReleaser.*' --gtest_brief=1 </dev/null || status=$?
-"${launch[@]}" "$dir/tests/e2e_tests" --gtest_filter='OrderedCommit.*:FullDisk.*' --gtest_brief=1 </dev/null || status=$?
+# identify spreads its screening, matches and ranking over threads and
+# shares its library cache between them.
+export FTSD_CACHE_DIR=$root/$dir/cache
+"${launch[@]}" "$dir/tests/e2e_tests" --gtest_filter='OrderedCommit.*:FullDisk.*:IdentifyCommand.*' --gtest_brief=1 </dev/null || status=$?
 # The page's server (its own program, ftsdegrade-serve) runs the verbs side
 # by side: sixteen requests at once, a stop while a match runs, slow clients
 # beside the page's files and a stop under a long fit.
@@ -70,7 +74,8 @@ fi
 
 # A test that passes still must have started the tool under ThreadSanitizer
 # with several workers: check that the filters selected something.
-for t in "reduce_tests Threads." "transform_tests Fft.SharedStorage" "app_tests FileReleaser." "e2e_tests OrderedCommit."; do
+for t in "reduce_tests Threads." "transform_tests Fft.SharedStorage" "app_tests FileReleaser." "e2e_tests OrderedCommit." \
+  "e2e_tests IdentifyCommand."; do
   set -- $t
   n=$("${launch[@]}" "$dir/tests/$1" --gtest_list_tests --gtest_filter="$2*" </dev/null | grep -c '^  ' || true)
   if [ "$n" -eq 0 ]; then

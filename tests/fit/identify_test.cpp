@@ -97,7 +97,7 @@ Instrument random_instrument(std::uint64_t seed) {
 
 TEST(Identify, EachReferenceThroughARandomInstrumentComesBackFirst) {
   const std::vector<Series> library = make_library(library_size, 300);
-  for (const std::size_t truth : {std::size_t{0}, std::size_t{3}, std::size_t{5}}) {
+  for (std::size_t truth = 0; truth < library.size(); ++truth) {
     const Instrument in = random_instrument(40 + truth);
     SCOPED_TRACE(testing::Message() << "reference " << truth << ", resolution " << in.resolution
                                     << ", apodization " << in.apodization << ", shift "
