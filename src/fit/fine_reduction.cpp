@@ -31,11 +31,17 @@ void FineReduction::prepare(std::span<const double> x, std::span<const double> y
                             double lo, double hi, double finest_spacing, double field_of_view) {
   reductions_ = 0;
   const std::size_t n = std::min(x.size(), y.size());
-  reference_x_.assign(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n));
-  reference_y_.assign(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(n));
+  // The reference as given is kept for refocus(); the reduction works on a
+  // copy, which it changes in place (clamped, turned into transmittance).
+  if (x.data() != reference_x_.data()) {
+    reference_x_.assign(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n));
+    reference_y_.assign(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  std::vector<double> work_x(reference_x_);
+  std::vector<double> work_y(reference_y_);
   core::Spectrum s;
-  s.x = reference_x_;
-  s.y = reference_y_;
+  s.x = work_x;
+  s.y = work_y;
   s.npts = static_cast<std::int32_t>(n);
   s.spacing = spacing;
 
@@ -77,11 +83,9 @@ void FineReduction::prepare(std::span<const double> x, std::span<const double> y
 
 void FineReduction::refocus(double field_of_view) {
   if (field_of_view == field_of_view_ || forward_.empty()) return;
-  // prepare() takes its reference anew: from copies, not its own storage.
-  const std::vector<double> x = reference_x_;
-  const std::vector<double> y = reference_y_;
   const std::int32_t made = reductions_;
-  prepare(x, y, reference_spacing_, band_lo_, band_hi_, finest_spacing_, field_of_view);
+  prepare(reference_x_, reference_y_, reference_spacing_, band_lo_, band_hi_, finest_spacing_,
+          field_of_view);
   reductions_ = made;
 }
 

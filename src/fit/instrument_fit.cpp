@@ -42,15 +42,18 @@ constexpr double dependent_fraction = 1e-10;
 constexpr int most_joint_steps = 20;
 // Relative step of the resolution derivative.
 constexpr double derivative_step = 1e-3;
-// The line-shape parameters searched: rounds of one search each and one of
-// the resolution after them; scan points over each range, and the
-// tolerance and the derivative's step as fractions of the range's width.
-// The resolution is sought again within this factor of its value.
+// The line-shape parameters searched: rounds of one search each; scan
+// points over each range, and the tolerance and the derivative's step as
+// fractions of the range's width. The resolution is refined at the end
+// within this factor of its value.
 constexpr int shape_rounds = 2;
 constexpr std::int32_t shape_scan_points = 9;
 constexpr double shape_tolerance = 1e-4;
 constexpr double shape_derivative_step = 1e-3;
 constexpr double resolution_reach = 1.15;
+// The resolution searched at each trial of a line-shape parameter: to this
+// tolerance in its logarithm.
+constexpr double shape_resolution_tolerance = 1e-3;
 
 std::string number(double v) {
   char text[64];
@@ -486,35 +489,64 @@ class Search {
     return a.sum_squares;
   }
 
-  // The line-shape parameters searched, one after another, then the
-  // resolution near r, in a few rounds: each parameter by a scan of its
-  // range and Brent's method around the best node, the resolution by
-  // Brent's method within resolution_reach of its value. Leaves the shape
-  // and start_ at the best found; returns the resolution.
+  // The sum of squares at the best resolution for the shape as it stands:
+  // a logarithmic scan of the whole range and Brent's method about its best
+  // node, to shape_resolution_tolerance, the alignment searched afresh at
+  // every trial; the resolution goes to `best`.
+  double over_resolutions(double r_min, double r_max, double& best) {
+    const double u_lo = std::log(r_min);
+    const double u_hi = std::log(r_max);
+    if (!(u_lo < u_hi)) {
+      best = r_min;
+      return searched_at(r_min);
+    }
+    const auto nodes = static_cast<std::int32_t>(
+        std::max(5.0, std::ceil((u_hi - u_lo) / std::log(scan_ratio)) + 1.0));
+    const Minimum m = scan_and_refine([&](double u) { return searched_at(std::exp(u)); }, u_lo, u_hi,
+                                      nodes, shape_resolution_tolerance);
+    best = std::exp(m.x);
+    return m.value;
+  }
+
+  // The line-shape parameters searched, one after another in a few rounds,
+  // each by a scan of its range and Brent's method around the best node,
+  // the resolution searched anew at every trial (a wider field of view
+  // passes for a coarser resolution: the two are found together), then the
+  // resolution refined near the best. Leaves the shape and start_ at the
+  // best found; returns the resolution.
   double shape_search(double r, double r_min, double r_max) {
     for (int round = 0; round < shape_rounds; ++round) {
       for (const transform::InstrumentParameter& p : transform::instrument_parameters()) {
         if (!o_.shape_free(p)) continue;
         const double lo = o_.shape_min.*p.field;
         const double hi = o_.shape_max.*p.field;
-        const double before = shape_.*p.field;
-        const Minimum m = scan_and_refine(
+        double best_ss = std::numeric_limits<double>::infinity();
+        double best_v = shape_.*p.field;
+        double best_r = r;
+        scan_and_refine(
             [&](double v) {
               set_shape(p, v);
-              return searched_at(r);
+              double at = r;
+              const double ss = over_resolutions(r_min, r_max, at);
+              if (ss < best_ss) {
+                best_ss = ss;
+                best_v = v;
+                best_r = at;
+              }
+              return ss;
             },
             lo, hi, shape_scan_points, shape_tolerance * (hi - lo));
-        set_shape(p, std::isfinite(m.value) ? m.x : before);
+        set_shape(p, best_v);
+        r = best_r;
       }
-      const double lo = std::max(r_min, r / resolution_reach);
-      const double hi = std::min(r_max, r * resolution_reach);
-      const double at_r = searched_at(r);
-      if (lo < hi && std::isfinite(at_r)) {
-        const Minimum m = brent_minimum([&](double u) { return searched_at(std::exp(u)); },
-                                        std::log(lo), std::log(hi), std::log(r), at_r,
-                                        resolution_tolerance);
-        if (m.value < at_r) r = std::exp(m.x);
-      }
+    }
+    const double lo = std::max(r_min, r / resolution_reach);
+    const double hi = std::min(r_max, r * resolution_reach);
+    const double at_r = searched_at(r);
+    if (lo < hi && std::isfinite(at_r)) {
+      const Minimum m = brent_minimum([&](double u) { return searched_at(std::exp(u)); }, std::log(lo),
+                                      std::log(hi), std::log(r), at_r, resolution_tolerance);
+      if (m.value < at_r) r = std::exp(m.x);
     }
     searched_at(r);
     return r;
