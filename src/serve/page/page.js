@@ -188,10 +188,37 @@ function exponential(v, digits) {
   return v.toExponential(digits).replace(/e([+-])(\d)$/, "e$10$2");
 }
 
+// The line shape's parameters beyond the apodization, as the results name
+// them and the table heads them; a result carries one only when it was
+// searched or held away from 0.
+const lineShapeColumns = [["fov", "Field of view", "mrad"], ["phase", "Phase error", "rad"],
+  ["modulation_loss", "Modulation loss", ""]];
+
+// "value ± error [bound]" of line-shape parameter `key` of a fit (the
+// instrument of a quantification, or one apodization's fit of a match);
+// `range` the range searched, held when its ends are equal.
+function lineShapeCell(fit, key, range) {
+  const held = range[0] === range[1];
+  const v = fit[key];
+  const e = fit[key + "_error"];
+  if (held) return String(v) + " (held)";
+  return Number(v.toPrecision(4)) + (e === null || !(e > 0) ? " ± ?" : " ± " + Number(e.toPrecision(2))) +
+    (fit[key + "_at_bound"] ? " [bound]" : "");
+}
+
 function fillTable(r, held) {
   const body = $("fits").tBodies[0];
   body.textContent = "";
   const best = r.best.apodization;
+  const shapes = lineShapeColumns.filter(([key]) => key in r.best);
+  const head = $("fits").tHead.rows[0];
+  for (const th of Array.from(head.querySelectorAll("th.line-shape"))) th.remove();
+  shapes.forEach(([, heading, unit], k) => {
+    const th = document.createElement("th");
+    th.className = "line-shape";
+    th.textContent = heading + (unit ? ", " + unit : "");
+    head.insertBefore(th, head.cells[3 + k]);
+  });
   for (const w of r.windows) {
     const tr = body.insertRow();
     if (w.apodization === best) tr.className = "best";
@@ -200,7 +227,9 @@ function fillTable(r, held) {
     if (w.resolution_at_bound) res += " [bound]";
     let shift = withError(w.centre_shift, w.centre_shift_error, held.shift && w.stretch_error === 0);
     if (w.shift_at_bound) shift += " [bound]";
-    const cells = [w.apodization, res, shift, withError(w.scale, w.scale_error, held.scale),
+    const cells = [w.apodization, res, shift,
+      ...shapes.map(([key]) => w.failure === null ? lineShapeCell(w, key, r[key + "_range"]) : ""),
+      withError(w.scale, w.scale_error, held.scale),
       withError(w.baseline, w.baseline_error, held.baseline),
       w.rms === null ? "?" : exponential(w.rms, 3), w.r_squared === null ? "?" : w.r_squared.toFixed(6)];
     for (const c of cells) tr.insertCell().textContent = c;
@@ -471,6 +500,8 @@ function describeInstrument(r) {
     " cm-1" + bound(i.resolution_at_bound) + ", centre shift " + withError(i.centre_shift, i.centre_shift_error, false) + " cm-1" +
     bound(i.shift_at_bound) + ", stretch " + exponential(i.stretch, 3) +
     (i.stretch_error === null ? " ± ?" : " ± " + exponential(i.stretch_error, 1)) + bound(i.stretch_at_bound) +
+    lineShapeColumns.filter(([key]) => key in i).map(([key, heading, unit]) =>
+      ", " + heading.toLowerCase() + " " + lineShapeCell(i, key, r.searched[key]) + (unit ? " " + unit : "")).join("") +
     ". How well the references describe the spectrum: R² " + (r.r_squared === null ? "?" : r.r_squared.toFixed(6)) +
     " (1 is perfect), RMS residual " + (r.rms === null ? "?" : exponential(r.rms, 3)) + ".";
 }
