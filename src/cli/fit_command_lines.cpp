@@ -179,7 +179,9 @@ IdentifyParse parse_identify_command_line(std::span<const std::string_view> args
 std::string match_help_text() {
   return with_options(
       "usage: ftsdegrade match REFERENCE MEASURED [-w LO:HI] [-a APOD|all] [-r MIN:MAX]\n"
-      "                        [--shift S|MIN:MAX] [--stretch E|MIN:MAX] [--baseline-degree N]\n"
+      "                        [--shift S|MIN:MAX] [--stretch E|MIN:MAX] [--fov MRAD|MIN:MAX]\n"
+      "                        [--phase RAD|MIN:MAX] [--modulation-loss F|MIN:MAX]\n"
+      "                        [--baseline-degree N]\n"
       "                        [--model absorbance|linear] [--no-scale] [--no-baseline]\n"
       "                        [--json] [-q] [--plot] [--csv] [-o DIR]\n"
       "\n"
@@ -201,6 +203,8 @@ std::string quantify_help_text() {
   return with_options(
       "usage: ftsdegrade quantify MEASURED REFERENCE... [-w LO:HI] [-a APOD|all]\n"
       "                           [-r MIN:MAX] [--shift S|MIN:MAX] [--stretch E|MIN:MAX]\n"
+      "                           [--fov MRAD|MIN:MAX] [--phase RAD|MIN:MAX]\n"
+      "                           [--modulation-loss F|MIN:MAX]\n"
       "                           [--baseline-degree N] [--model absorbance|linear]\n"
       "                           [--path-length M] [--json] [-q] [--plot] [--csv] [-o DIR]\n"
       "\n"
