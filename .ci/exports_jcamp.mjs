@@ -25,9 +25,14 @@ const expect = {
 for (const [label, value] of Object.entries(expect)) {
   if (info[label] !== value) fail(`${label} is ${JSON.stringify(info[label])}, not ${value}`);
 }
+// The title runs as long as it needs (JCAMP-DX allows it); it ends with
+// the settings.
 for (const line of text.split('\n')) {
-  if (line.length > 80) fail(`line longer than 80 characters: ${line.slice(0, 40)}...`);
+  if (line.length > 80 && !line.startsWith('##TITLE=')) {
+    fail(`line longer than 80 characters: ${line.slice(0, 40)}...`);
+  }
 }
+if (!/ at [0-9.e+-]+ cm-1, .+$/.test(info.TITLE)) fail(`the title ${JSON.stringify(info.TITLE)} lacks the settings`);
 
 const spectrum = entry.spectra[0];
 const { x, y } = spectrum.data;

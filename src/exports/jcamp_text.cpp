@@ -30,10 +30,12 @@ std::string no_marks(std::string_view text) {
   return out;
 }
 
-// One labelled record on one line, the value cut so the line fits.
+// One labelled record on one line, the value cut so the line fits (the
+// title whole: JCAMP-DX lets it run past 80 characters, and it holds the
+// settings after the input's name).
 void put_record(std::string& out, std::string_view label, std::string_view value) {
   std::string line = "##" + std::string(label) + "= " + no_marks(value);
-  if (line.size() > max_line) line.resize(max_line);
+  if (line.size() > max_line && label != "TITLE") line.resize(max_line);
   while (!line.empty() && line.back() == ' ') line.pop_back();
   out += line;
   out += '\n';

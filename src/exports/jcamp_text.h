@@ -13,8 +13,9 @@ namespace exports {
 //
 // Expects x equally spaced (ascending as written by the tool; descending
 // works too, DELTAX is then negative) and n >= 2; smaller n still gives a
-// well-formed file. Every line is printable ASCII of at most 80 characters
-// ending in LF.
+// well-formed file. Every line is printable ASCII ending in LF, of at most
+// 80 characters but the title's, which is never cut (a long input name
+// would take the settings off its end).
 //
 // Header: TITLE from the input name and settings, DATA TYPE INFRARED
 // SPECTRUM, ORIGIN, OWNER (empty), XUNITS 1/CM, YUNITS ABSORBANCE (or the

@@ -49,7 +49,9 @@ Jcamp read_jcamp(const std::string& text) {
   std::string line;
   bool in_data = false;
   while (std::getline(in, line)) {
-    EXPECT_LE(line.size(), 80u) << line;
+    if (line.rfind("##TITLE=", 0) != 0) {
+      EXPECT_LE(line.size(), 80u) << line;
+    }
     for (char c : line) EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << "byte " << int(c) << " in " << line;
     if (line.rfind("##", 0) == 0) {
       const auto eq = line.find('=');
@@ -215,6 +217,11 @@ TEST(JcampText, InputTextIsCleanedAndFitsLines) {
   EXPECT_NE(all.find("caf??"), std::string::npos) << all;
   EXPECT_NE(all.find("word word"), std::string::npos) << all;
   EXPECT_EQ(j.ord.size(), 2u);
+  // The title, past 80 characters with the long name, keeps the settings.
+  const std::string title = j.values.at("TITLE");
+  EXPECT_GT(title.size(), 80u);
+  EXPECT_EQ(title.substr(0, 70), std::string(70, 'n'));
+  EXPECT_EQ(title.substr(title.size() - 19), " at 1 cm-1, nb_weak") << title;
 }
 
 TEST(JcampText, NonFiniteOrdinateIsMarkedMissing) {
