@@ -28,16 +28,18 @@ _ftsdegrade() {
         --help --" ;;
     match)
       options="-w --window -a --apodization -r --resolution --shift --max-shift --no-shift --stretch
-        --no-stretch --fov --phase --modulation-loss --baseline-degree --model --no-scale --no-baseline --json -q --quiet --plot --csv -o --output
+        --no-stretch --fov --phase --modulation-loss --baseline-degree --model --no-scale --no-baseline --block
+        --reference-block --json -q --quiet --plot --csv -o --output
         -h --help --" ;;
     quantify)
       options="-w --window -a --apodization -r --resolution --shift --max-shift --no-shift --stretch
-        --no-stretch --fov --phase --modulation-loss --baseline-degree --model --path-length --json -q --quiet --plot --csv -o --output
+        --no-stretch --fov --phase --modulation-loss --baseline-degree --model --path-length --block
+        --reference-block --json -q --quiet --plot --csv -o --output
         -h --help --" ;;
     identify)
       options="-w --window -a --apodization -r --resolution --shift --max-shift --no-shift --stretch
-        --no-stretch --fov --phase --modulation-loss --baseline-degree --model --top -j --jobs --no-cache --json
-        -q --quiet --plot --csv -o --output
+        --no-stretch --fov --phase --modulation-loss --baseline-degree --model --top -j --jobs --no-cache --block
+        --json -q --quiet --plot --csv -o --output
         -h --help --" ;;
     serve) options="-p --port --host --allow-host --open --max-upload --library -h --help --" ;;
     *) verb="" options=$batch ;;
@@ -54,7 +56,7 @@ _ftsdegrade() {
       return ;;
     -r | --resolution | -s | --shift | -w | --window | --scale | --min-transmittance | -j | --jobs | \
       --spacing | -p | --port | --host | --allow-host | --max-upload | --max-shift | --stretch | --baseline-degree | \
-      --path-length | --fov | --phase | --modulation-loss | --at | --block | --top)
+      --path-length | --fov | --phase | --modulation-loss | --at | --block | --reference-block | --top)
       return ;;
   esac
   if [[ $cur == -* ]]; then

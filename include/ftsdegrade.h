@@ -232,6 +232,13 @@ FTSD_API const char* ftsd_format_suffix(int index, int suffix);
  * FTSD_CAPACITY, FTSD_RANGE, FTSD_MATH, FTSD_MEMORY, FTSD_ARGUMENT. */
 FTSD_API ftsd_status ftsd_read(ftsd_context* ctx, const char* path, ftsd_file_spectrum* out);
 
+/* The same for the `block`th infrared spectrum of a file that holds several
+ * (a JCAMP-DX link or multi-block file), counted from 1; 0 reads the first,
+ * as ftsd_read does. A number beyond the file's spectra is FTSD_FORMAT,
+ * naming how many it holds. */
+FTSD_API ftsd_status ftsd_read_block(ftsd_context* ctx, const char* path, int32_t block,
+                                     ftsd_file_spectrum* out);
+
 /* What the last ftsd_read, ftsd_reduce, ftsd_reduce_at, ftsd_match or
  * ftsd_quantify on ctx found questionable and did anyway (a tolerated file
  * layout, percent read under fraction units, points written at the

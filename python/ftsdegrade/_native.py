@@ -396,6 +396,7 @@ def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
         "ftsd_format_label": (ctypes.c_char_p, [ctypes.c_int]),
         "ftsd_format_suffix": (ctypes.c_char_p, [ctypes.c_int, ctypes.c_int]),
         "ftsd_read": (status, [ctx, ctypes.c_char_p, ctypes.POINTER(FileSpectrum)]),
+        "ftsd_read_block": (status, [ctx, ctypes.c_char_p, ctypes.c_int32, ctypes.POINTER(FileSpectrum)]),
         "ftsd_warning_count": (ctypes.c_int32, [ctx]),
         "ftsd_warning_text": (ctypes.c_char_p, [ctx, ctypes.c_int32]),
         "ftsd_to_absorbance": (

@@ -66,7 +66,7 @@ class Spectrum:
         return int(self.x.size)
 
 
-def read(path: PathLike) -> Spectrum:
+def read(path: PathLike, block: int = 0) -> Spectrum:
     """Read a spectrum file.
 
     The reader is the one the file's name calls for: the format one of
@@ -78,6 +78,10 @@ def read(path: PathLike) -> Spectrum:
     ----------
     path : str, bytes or os.PathLike
         The file.
+    block : int
+        Which infrared spectrum of a file that holds several (a JCAMP-DX
+        link or multi-block file) is read, counted from 1; 0 (the default)
+        reads the first, with a warning naming the others.
 
     Returns
     -------
@@ -109,7 +113,9 @@ def read(path: PathLike) -> Spectrum:
     p = path_bytes("path", path)
     ctx = context()
     out = _native.FileSpectrum()
-    ctx.check(ctx.lib.ftsd_read(ctx.handle, p, ctypes.byref(out)))
+    if isinstance(block, bool) or not isinstance(block, int) or block < 0:
+        raise ArgumentError(f"block must be a whole number, 0 or more, not {block!r}")
+    ctx.check(ctx.lib.ftsd_read_block(ctx.handle, p, block, ctypes.byref(out)))
     n = out.n
     fmt = out.format.decode("ascii")
     found = warning_texts(ctx)

@@ -52,15 +52,20 @@ void file_absorbance(const readers::FileSpectrum& f, double* out) {
 extern "C" {
 
 ftsd_status ftsd_read(ftsd_context* ctx, const char* path, ftsd_file_spectrum* out) {
+  return ftsd_read_block(ctx, path, 0, out);
+}
+
+ftsd_status ftsd_read_block(ftsd_context* ctx, const char* path, int32_t block, ftsd_file_spectrum* out) {
   return capi::guarded(ctx, [&] {
     ctx->warnings.clear();
     require(path != nullptr && out != nullptr, "path and out must not be null");
     *out = ftsd_file_spectrum{};
     require(path[0] != '\0', "path must not be empty");
+    require(block >= 0, "block must be 0 (the first spectrum) or more");
     readers::FileSpectrum& f = ctx->file;
     f = readers::FileSpectrum{};
     ctx->file_absorbance.clear();
-    f = readers::read_spectrum("", path);
+    f = readers::read_spectrum("", path, readers::ReadChoice{block});
     require(f.x.size() <= static_cast<std::size_t>(INT32_MAX), "the file holds too many points");
     ctx->file_absorbance.resize(f.y.size());
     file_absorbance(f, ctx->file_absorbance.data());

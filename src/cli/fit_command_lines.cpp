@@ -2,6 +2,8 @@
 
 #include "cli/fit_options.h"
 
+#include <utility>
+
 namespace cli {
 
 namespace {
@@ -16,11 +18,23 @@ constexpr OptionSpec jobs_option{"--jobs", 'j', "N",
 constexpr OptionSpec no_cache_option{"--no-cache", 0, "",
                                      "neither use nor keep the library cache (see\nthe README)"};
 
-// The options after the fit's: what is printed and written.
+std::vector<OptionSpec> joined(std::vector<OptionSpec> a, const std::vector<OptionSpec>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The options after the fit's: which spectrum of a file is read, and what
+// is printed and written.
 std::vector<OptionSpec> output_options(std::string_view verb) {
   const bool match = verb == "match";
   const bool identify = verb == "identify";
-  return {
+  std::vector<OptionSpec> blocks{
+      {"--block", 0, "N", "read the Nth infrared spectrum of a measured\nfile that holds several (default: the first)"}};
+  if (!identify) {
+      blocks.push_back({"--reference-block", 0, "N",
+                        match ? "the same for the reference" : "the same for every reference"});
+  }
+  return joined(blocks, {
       {"--json", 0, "", "print the result as one JSON object instead"},
       {"--quiet", 'q', "", "no progress line on a terminal while the fit\nruns"},
       {"--plot", 0, "",
@@ -36,12 +50,7 @@ std::vector<OptionSpec> output_options(std::string_view verb) {
        : identify ? "write the plot and CSV into DIR, made if\nmissing (default: identify)"
                   : "write the plot and CSV into DIR, made if\nmissing (default: quantify)"},
       {"--help", 'h', "", "show this help and exit"},
-  };
-}
-
-std::vector<OptionSpec> joined(std::vector<OptionSpec> a, const std::vector<OptionSpec>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
+  });
 }
 
 // The fit's options and the outputs of `request` from `given`; false with
@@ -52,6 +61,14 @@ bool read_request(const Arguments& given, FitRequest& request, std::string& erro
   request.quiet = given.has("--quiet");
   request.plot = given.has("--plot");
   request.csv = given.has("--csv");
+  for (const auto& [name, block] : {std::pair{"--block", &request.block},
+                                     std::pair{"--reference-block", &request.reference_block}}) {
+    if (const auto b = given.value(name)) {
+      const auto v = count_value(name, *b, error);
+      if (!v) return false;
+      *block = *v;
+    }
+  }
   if (const auto dir = given.value("--output")) {
     const auto folder = folder_value("--output", *dir, error);
     if (!folder) return false;
@@ -183,6 +200,7 @@ std::string match_help_text() {
       "                        [--phase RAD|MIN:MAX] [--modulation-loss F|MIN:MAX]\n"
       "                        [--baseline-degree N]\n"
       "                        [--model absorbance|linear] [--no-scale] [--no-baseline]\n"
+      "                        [--block N] [--reference-block N]\n"
       "                        [--json] [-q] [--plot] [--csv] [-o DIR]\n"
       "\n"
       "Finds the resolution, apodization and wavenumber scale with which the reduction of\n"
@@ -206,7 +224,8 @@ std::string quantify_help_text() {
       "                           [--fov MRAD|MIN:MAX] [--phase RAD|MIN:MAX]\n"
       "                           [--modulation-loss F|MIN:MAX]\n"
       "                           [--baseline-degree N] [--model absorbance|linear]\n"
-      "                           [--path-length M] [--json] [-q] [--plot] [--csv] [-o DIR]\n"
+      "                           [--path-length M] [--block N] [--reference-block N]\n"
+      "                           [--json] [-q] [--plot] [--csv] [-o DIR]\n"
       "\n"
       "Fits MEASURED with every REFERENCE at once (SPC, JCAMP-DX or text files,\n"
       "absorbance or transmittance) through one instrument: resolution, apodization,\n"
@@ -228,8 +247,8 @@ std::string identify_help_text() {
       "usage: ftsdegrade identify MEASURED LIBRARY... [-w LO:HI] [-a APOD|all] [-r MIN:MAX]\n"
       "                           [--shift S|MIN:MAX] [--stretch E|MIN:MAX]\n"
       "                           [--baseline-degree N] [--model absorbance|linear]\n"
-      "                           [--top N] [-j N] [--no-cache] [--json] [-q] [--plot]\n"
-      "                           [--csv] [-o DIR]\n"
+      "                           [--top N] [-j N] [--no-cache] [--block N] [--json] [-q]\n"
+      "                           [--plot] [--csv] [-o DIR]\n"
       "\n"
       "Names the references of a library that MEASURED holds. LIBRARY is any number of\n"
       "spectrum files and folders (a folder: every spectrum in it; a file that cannot\n"

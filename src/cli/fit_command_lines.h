@@ -31,6 +31,10 @@ struct FitRequest {
   bool plot = false;
   bool csv = false;
   std::string directory;  // -o DIR, made when missing
+  // Which infrared spectrum of a file of several is read, counted from 1
+  // (0: the first): the measured file's, and the references'.
+  int block = 0;
+  int reference_block = 0;
   // Where the spectra and DIR are, when not the current folder
   // (app/verbs/verb_jobs.h); the command line leaves it empty.
   std::string folder;

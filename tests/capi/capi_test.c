@@ -318,6 +318,12 @@ static void warnings_and_transmittance(void) {
   CHECK(ftsd_warning_count(ctx) == 1);
   CHECK_CONTAINS(ftsd_warning_text(ctx, 0), "from line 13 on, by up to 1 point");
   CHECK(ftsd_warning_text(ctx, 1) == NULL && ftsd_warning_text(ctx, -1) == NULL);
+  /* The spectrum of a file of several, by its number. */
+  CHECK_STATUS(ctx, ftsd_read_block(ctx, READERS "several_spectra.jdx", 3, &f), FTSD_OK);
+  CHECK(f.n == 3 && f.x[0] == 2300.0 && strcmp(f.title, "CO2") == 0 && strcmp(f.y_units, "transmittance") == 0);
+  CHECK_CONTAINS(ftsd_warning_text(ctx, 0), "the 3rd (line 29, CO2) is read");
+  CHECK_STATUS(ctx, ftsd_read_block(ctx, READERS "several_spectra.jdx", 4, &f), FTSD_FORMAT);
+  CHECK_STATUS(ctx, ftsd_read_block(ctx, READERS "several_spectra.jdx", -1, &f), FTSD_ARGUMENT);
   CHECK_STATUS(ctx, ftsd_read(ctx, READERS "warned/negative_noise.jdx", &f), FTSD_OK);
   CHECK(ftsd_warning_count(ctx) == 0);
   CHECK(strcmp(f.y_units, "transmittance") == 0 && f.y[0] == 0.0 && f.y[2] == -7e-4);

@@ -257,4 +257,57 @@ TEST(MatchCommand, AVerdictShortOfFullSaysHowFarTheReferenceExplainsAndWhatRemai
   fs::remove_all(root);
 }
 
+// A JCAMP-DX file of two infrared spectra, the recorded measurement the
+// second: --block 2 reads it, and the fit is the one of the measurement
+// alone; the reference's block is its own option.
+TEST(MatchCommand, BlockChoosesTheSpectrumOfAFileOfSeveral) {
+  const fs::path root = prepared("match-block");
+  const std::string csv = e2e::read_file((root / "measured.csv").string());
+  std::string points;
+  for (std::size_t line = csv.find('\n') + 1; line < csv.size();) {
+    const std::size_t end = std::min(csv.find('\n', line), csv.size());
+    const std::size_t comma = csv.find(',', line);
+    points += csv.substr(line, comma + 1 - line) + " " + csv.substr(comma + 1, end - comma - 1) + "\n";
+    line = end + 1;
+  }
+  const auto block = [](const std::string& title, const std::string& xy) {
+    return "##TITLE= " + title +
+           "\n##JCAMP-DX= 5.01\n##DATA TYPE= INFRARED SPECTRUM\n##XUNITS= 1/CM\n##YUNITS= ABSORBANCE\n"
+           "##XYPOINTS= (XY..XY)\n" + xy + "##END=\n";
+  };
+  e2e::write_file((root / "two.jdx").string(), "##TITLE= two\n##JCAMP-DX= 5.01\n##DATA TYPE= LINK\n##BLOCKS= 2\n" +
+                                                  block("elsewhere", "1000, 0.1\n1001, 0.2\n1002, 0.1\n") +
+                                                  block("measured", points) + "##END=\n");
+  const auto best = [](const std::string& out) { return out.substr(out.find("\nBest: "), out.find("\nVerdict") - out.find("\nBest: ")); };
+  const e2e::RunResult alone =
+      e2e::run_tool(root.string(), {"match", "co_band.spc", "measured.csv", "-a", "nb-medium", "-o", "a"}, "");
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // contained in standard error
+  };
+  const Case cases[] = {
+      {{"match", "co_band.spc", "two.jdx", "--block", "2"}, 0, "the 2nd (line 15, measured) is read"},
+      {{"match", "co_band.spc", "two.jdx"}, 1, "do not overlap"},
+      {{"match", "co_band.spc", "two.jdx", "--block", "2", "--reference-block", "2"}, 1,
+       "co_band.spc: spectrum 2 asked for, but SPC files hold one"},
+      {{"match", "co_band.spc", "two.jdx", "--block", "3"}, 1, "spectrum 3 asked for"},
+      {{"match", "co_band.spc", "two.jdx", "--block", "0"}, 2, "--block"},
+      {{"quantify", "two.jdx", "co_band.spc", "--block", "2"}, 0, "the 2nd (line 15, measured) is read"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    for (const char* a : {"-a", "nb-medium", "-o", "b"}) args.push_back(a);
+    SCOPED_TRACE(args[0] + " " + args[2] + (args.size() > 8 ? " " + args[3] + " " + args[4] : ""));
+    const e2e::RunResult r = e2e::run_tool(root.string(), args, "");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    if (c.status == 0 && args[0] == "match") {
+      EXPECT_EQ(best(r.out), best(alone.out));
+    }
+  }
+  fs::remove_all(root);
+}
+
 }  // namespace

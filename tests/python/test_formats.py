@@ -101,6 +101,24 @@ def test_refused_file_names_file_line_and_reason():
     assert e.value.code == Status.IO
 
 
+def test_block_chooses_the_spectrum_of_a_file_of_several():
+    """The second and third infrared spectra of a link file, by number; the
+    first (with a warning naming the others) by default; beyond them refused."""
+    with pytest.warns(fd.ReadWarning, match="the 1st"):
+        first = fd.read(READERS / "several_spectra.jdx")
+    for block, nth, title, x0, units in [(2, "2nd", "N2O", 2200.0, "absorbance"),
+                                         (3, "3rd", "CO2", 2300.0, "transmittance")]:
+        with pytest.warns(fd.ReadWarning, match=f"the {nth} .* is read"):
+            s = fd.read(READERS / "several_spectra.jdx", block=block)
+        assert (s.title, s.x[0], s.y_units) == (title, x0, units)
+    assert (first.title, first.x[0]) == ("CO", 2000.0)
+    with pytest.raises(fd.FormatError, match="spectrum 4 asked for"):
+        fd.read(READERS / "several_spectra.jdx", block=4)
+    for bad in (-1, 1.5, True):
+        with pytest.raises(fd.ArgumentError):
+            fd.read(READERS / "several_spectra.jdx", block=bad)
+
+
 def test_transmittance_is_reduced_as_it_is(tmp_path):
     x = 2000.0 + 0.01 * np.arange(4001)
     t = 0.2 + 0.7 * np.exp(-((x - 2020.0) / 0.3) ** 2)

@@ -48,9 +48,10 @@ void floor_transmittance(readers::FileSpectrum& f, const std::string& name,
 
 }  // namespace
 
-LoadedSpectrum load_absorbance(const std::string& folder, const std::string& name, console::ConsoleIo& io) {
+LoadedSpectrum load_absorbance(const std::string& folder, const std::string& name, console::ConsoleIo& io,
+                               int block) {
   LoadedSpectrum l;
-  readers::FileSpectrum f = readers::read_spectrum(folder, name);
+  readers::FileSpectrum f = readers::read_spectrum(folder, name, readers::ReadChoice{block});
   for (const std::string& w : f.warnings) complain_about(io, name, "warning: " + w);
   const double spacing = reduction_spacing(f, name);
   if (readers::is_transmittance(f.ordinate)) {

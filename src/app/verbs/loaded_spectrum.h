@@ -21,8 +21,10 @@ struct LoadedSpectrum {
 // Reads an SPC, JCAMP-DX or text file `name` in `folder` (empty: the
 // current one) through the one way in (readers::read_spectrum), as
 // ascending absorbance; the reader's warnings go to `io`'s standard error.
+// `block` chooses the spectrum of a file of several (0: the first).
 // Failures throw as the readers do.
-LoadedSpectrum load_absorbance(const std::string& folder, const std::string& name, console::ConsoleIo& io);
+LoadedSpectrum load_absorbance(const std::string& folder, const std::string& name, console::ConsoleIo& io,
+                               int block = 0);
 
 // `text` complete in the temporary file of `path` (`file`), to be put in
 // place with the rest of its set; failures throw core errors.

@@ -532,8 +532,8 @@ class MatchFiles {
 
 int run_match(const cli::MatchArguments& o, console::ConsoleIo& io) {
   try {
-    const LoadedSpectrum ref = load_absorbance(o.folder, o.reference, io);
-    const LoadedSpectrum meas = load_absorbance(o.folder, o.measured, io);
+    const LoadedSpectrum ref = load_absorbance(o.folder, o.reference, io, o.reference_block);
+    const LoadedSpectrum meas = load_absorbance(o.folder, o.measured, io, o.block);
     if (ref.x.size() < 2) return fail(io, o.reference + " holds fewer than two points");
     fit::FineReduction work;
     ElapsedLine progress(io, "matching", !o.quiet && !o.json);

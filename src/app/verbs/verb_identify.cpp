@@ -180,7 +180,7 @@ int identify_verb(std::span<const std::string_view> args, console::ConsoleIo& io
 
 int run_identify(const Request& q, console::ConsoleIo& io) {
   try {
-    const LoadedSpectrum meas = load_absorbance(q.folder, q.measured, io);
+    const LoadedSpectrum meas = load_absorbance(q.folder, q.measured, io, q.block);
     ElapsedLine progress(io, "reading the library", !q.quiet && !q.json);
     LibraryCache cache(q.no_cache ? std::string() : platform::user_cache_folder());
     LibraryFiles lib = load_library(q.folder, q.library, q.measured, q.jobs, cache);

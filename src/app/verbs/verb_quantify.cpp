@@ -201,9 +201,9 @@ int quantify_verb(std::span<const std::string_view> args, console::ConsoleIo& io
 
 int run_quantify(const Request& q, console::ConsoleIo& io) {
   try {
-    const LoadedSpectrum meas = load_absorbance(q.folder, q.measured, io);
+    const LoadedSpectrum meas = load_absorbance(q.folder, q.measured, io, q.block);
     std::vector<LoadedSpectrum> refs;
-    for (const std::string& name : q.references) refs.push_back(load_absorbance(q.folder, name, io));
+    for (const std::string& name : q.references) refs.push_back(load_absorbance(q.folder, name, io, q.reference_block));
     std::vector<fit::ReferenceSpectrum> spectra;
     for (const LoadedSpectrum& r : refs) spectra.push_back({r.x, r.y, r.spacing});
     fit::QuantifyWork work;
