@@ -322,8 +322,11 @@ std::optional<ApiReply> read_fields(const ApiCall& call, const VerbRule& rule,
       continue;
     }
     const bool offered = std::find(rule.fields.begin(), rule.fields.end(), name) != rule.fields.end();
+    // A structured binding is named through a reference: older compilers
+    // cannot capture one in a lambda.
+    const std::string& field = name;
     const auto spec = std::find_if(options.begin(), options.end(), [&](const cli::OptionSpec& o) {
-      return o.name.size() == name.size() + 2 && o.name.starts_with("--") && o.name.ends_with(name);
+      return o.name.size() == field.size() + 2 && o.name.starts_with("--") && o.name.ends_with(field);
     });
     if (!offered || spec == options.end()) return refusal(400, "unknown field " + name);
     if (spec->value.empty()) {
