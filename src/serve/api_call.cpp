@@ -325,14 +325,14 @@ std::optional<ApiReply> read_fields(const ApiCall& call, const VerbRule& rule,
     // A structured binding is named through a reference: older compilers
     // cannot capture one in a lambda.
     const std::string& field = name;
-    const auto spec = std::find_if(options.begin(), options.end(), [&](const cli::OptionSpec& o) {
+    const auto option = std::find_if(options.begin(), options.end(), [&](const cli::OptionSpec& o) {
       return o.name.size() == field.size() + 2 && o.name.starts_with("--") && o.name.ends_with(field);
     });
-    if (!offered || spec == options.end()) return refusal(400, "unknown field " + name);
-    if (spec->value.empty()) {
-      if (switched_on(value)) verb_call.given.give(spec->name, std::nullopt);
+    if (!offered || option == options.end()) return refusal(400, "unknown field " + name);
+    if (option->value.empty()) {
+      if (switched_on(value)) verb_call.given.give(option->name, std::nullopt);
     } else if (!value.empty()) {
-      verb_call.given.give(spec->name, value);
+      verb_call.given.give(option->name, value);
     }
   }
   if (format != "json") {
