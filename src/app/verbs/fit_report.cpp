@@ -23,6 +23,19 @@ std::string padded(const std::string& s, std::size_t width) {
   return columns < width ? s + std::string(width - columns, ' ') : s;
 }
 
+std::string quantification_csv(const fit::QuantifyResult& r) {
+  std::string csv = "wavenumber_cm-1,measured,fit,residual";
+  for (std::size_t j = 0; j < r.shares.size(); ++j) csv.append(",share_").append(std::to_string(j + 1));
+  csv += "\n";
+  for (std::size_t i = 0; i < r.x.size(); ++i) {
+    csv += exports::shortest(r.x[i]) + "," + exports::shortest(r.measured[i]) + "," +
+           exports::shortest(r.fitted[i]) + "," + exports::shortest(r.residual[i]);
+    for (const auto& s : r.shares) csv.append(",").append(exports::shortest(s[i]));
+    csv += "\n";
+  }
+  return csv;
+}
+
 std::string with_error(double v, double e) {
   if (!std::isfinite(e) || !(e > 0.0)) return formatted("%.6g", v) + " ± ?";
   const int decimals = std::clamp(1 - static_cast<int>(std::floor(std::log10(e))), 0, 12);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/formatted.h"
+#include "fit/quantify.h"
 #include "fit/fit_setup.h"
 #include "fit/instrument_fit.h"
 #include "transform/line_shape_model.h"
@@ -27,6 +28,10 @@ std::size_t columns_of(const std::string& text);
 
 // `s` with blanks after it up to `width` columns on screen.
 std::string padded(const std::string& s, std::size_t width);
+
+// A quantification's fitted points, one a line: wavenumber, measured, fit,
+// residual and each reference's share (share_1, share_2, ...).
+std::string quantification_csv(const fit::QuantifyResult& r);
 
 // "value ± error", the error to two significant digits and the value to
 // the same decimal place; "value ± ?" when the error is unknown.

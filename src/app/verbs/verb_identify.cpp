@@ -146,21 +146,6 @@ std::string fit_plot(const fit::IdentifyResult& r, const Request& q, const std::
   return exports::fit_plot(r.mixture.x, r.mixture.measured, r.mixture.fitted, parts, text);
 }
 
-std::string fit_csv(const fit::IdentifyResult& r) {
-  std::string csv = "wavenumber_cm-1,measured,fit,residual";
-  for (std::size_t k = 0; k < r.mixture_references.size(); ++k)
-    csv.append(",share_").append(std::to_string(k + 1));
-  csv += "\n";
-  const fit::QuantifyResult& m = r.mixture;
-  for (std::size_t i = 0; i < m.x.size(); ++i) {
-    csv += exports::shortest(m.x[i]) + "," + exports::shortest(m.measured[i]) + "," +
-           exports::shortest(m.fitted[i]) + "," + exports::shortest(m.residual[i]);
-    for (const auto& s : m.shares) csv.append(",").append(exports::shortest(s[i]));
-    csv += "\n";
-  }
-  return csv;
-}
-
 int fail(console::ConsoleIo& io, const std::string& what) {
   io.write_err("ftsdegrade identify: " + what + "\n");
   return 1;
@@ -202,7 +187,7 @@ int run_identify(const Request& q, console::ConsoleIo& io) {
 
     const bool write_fit = (q.plot || q.csv) && r.mixture_fitted;
     const std::string svg = q.plot && write_fit ? fit_plot(r, q, lib.names) : std::string();
-    const std::string csv = q.csv && write_fit ? fit_csv(r) : std::string();
+    const std::string csv = q.csv && write_fit ? quantification_csv(r.mixture) : std::string();
     IdentifyReport report{q.measured, lib.names, lib.skipped, static_cast<std::size_t>(q.top), notes};
     std::string out = q.json ? identify_json(r, report) : table(r, q, lib, meas.x.size(), notes);
 

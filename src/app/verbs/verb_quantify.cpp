@@ -168,20 +168,6 @@ std::string fit_plot(const fit::QuantifyResult& r, const Request& q) {
   return exports::fit_plot(r.x, r.measured, r.fitted, parts, text);
 }
 
-// The same values as the plot, one fitted point a line.
-std::string fit_csv(const fit::QuantifyResult& r, std::size_t references) {
-  std::string csv = "wavenumber_cm-1,measured,fit,residual";
-  for (std::size_t j = 0; j < references; ++j) csv.append(",share_").append(std::to_string(j + 1));
-  csv += "\n";
-  for (std::size_t i = 0; i < r.x.size(); ++i) {
-    csv += exports::shortest(r.x[i]) + "," + exports::shortest(r.measured[i]) + "," +
-           exports::shortest(r.fitted[i]) + "," + exports::shortest(r.residual[i]);
-    for (const auto& s : r.shares) csv.append(",").append(exports::shortest(s[i]));
-    csv += "\n";
-  }
-  return csv;
-}
-
 int fail(console::ConsoleIo& io, const std::string& what) {
   io.write_err("ftsdegrade quantify: " + what + "\n");
   return 1;
@@ -216,7 +202,7 @@ int run_quantify(const Request& q, console::ConsoleIo& io) {
 
     // Every output made before any is written.
     const std::string svg = q.plot ? fit_plot(r, q) : std::string();
-    const std::string csv = q.csv ? fit_csv(r, refs.size()) : std::string();
+    const std::string csv = q.csv ? quantification_csv(r) : std::string();
     QuantifyReport report{q.measured, q.references, q.path_length, notes};
     std::string out = q.json ? quantify_json(r, report) : table(r, q, refs, meas, notes);
 
