@@ -286,20 +286,14 @@ FitOptions near_instrument(const FitOptions& options, const InstrumentFigures& f
   return near;
 }
 
-// The options of a fit on measured wavenumbers moved onto the reference
-// scale of the instrument found (sigma = (x - shift) / (1 + stretch)): the
-// shift and stretch held at 0, the window moved alike, the resolution
-// searched near the one found.
+// The options of a fit with the scale held at the instrument found (its
+// shift at 0 cm-1 and its stretch) and the resolution searched near it.
 FitOptions aligned(const FitOptions& options, const InstrumentFigures& found) {
   FitOptions held = near_instrument(options, found);
-  held.fit_shift = false;
-  held.max_shift = 0.0;
-  held.fit_stretch = false;
-  held.stretch_min = held.stretch_max = 0.0;
-  if (options.window_low != 0.0 || options.window_high != 0.0) {
-    held.window_low = reference_wavenumber(options.window_low, found.shift, found.stretch);
-    held.window_high = reference_wavenumber(options.window_high, found.shift, found.stretch);
-  }
+  held.fit_shift = found.shift != 0.0;
+  held.shift_min = held.shift_max = found.shift;
+  held.fit_stretch = true;
+  held.stretch_min = held.stretch_max = found.stretch;
   return held;
 }
 
@@ -347,9 +341,6 @@ InstrumentFit mixture_instrument(std::span<const ReferenceSpectrum> library,
   std::vector<ReferenceSpectrum> refs;
   for (std::size_t j : set) refs.push_back(library[j]);
   const std::vector<std::int32_t> codes = apodizations_asked(options);
-  std::vector<double> sigma(mx.size());
-  for (std::size_t i = 0; i < mx.size(); ++i)
-    sigma[i] = reference_wavenumber(mx[i], found.shift, found.stretch);
   std::vector<InstrumentFit> fits(codes.size());
   core::run_tasks(codes.size(), core::task_thread_count(threads, codes.size()),
                   [&](std::size_t i, int) {
@@ -357,7 +348,7 @@ InstrumentFit mixture_instrument(std::span<const ReferenceSpectrum> library,
                     at.apodization = codes[i];
                     QuantifyWork work;
                     try {
-                      fits[i] = quantify(refs, sigma, my, aligned(options, at), work).fit;
+                      fits[i] = quantify(refs, mx, my, aligned(options, at), work).fit;
                     } catch (const core::ArgumentError& e) {
                       fits[i].apodization = codes[i];
                       fits[i].failure = e.what();
@@ -370,12 +361,8 @@ InstrumentFit mixture_instrument(std::span<const ReferenceSpectrum> library,
     none.failure = "no apodization could be fitted";
     return none;
   }
-  // The scale was held at the one found: it is the instrument's.
+  // The scale was held where the match found it, and keeps its uncertainties.
   InstrumentFit f = fits[best];
-  f.shift = found.shift;
-  f.stretch = found.stretch;
-  f.centre_shift = found.centre_shift;
-  f.centre = found.centre;
   f.shift_error = found.shift_error;
   f.stretch_error = found.stretch_error;
   f.centre_shift_error = found.centre_shift_error;
